@@ -1,0 +1,25 @@
+// The statement analysis of one line: normalise it, skip comments, record the names that its
+// statement keyword gives, then scan it for parameters and variables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "symbols/run_counters.h"
+#include "symbols/symbol_tree.h"
+
+// A line holds at most 254 bytes and its terminator.
+constexpr std::size_t kLineBufferSize = 255;
+
+// What the analysis of a run records into. The name buffer lives for the whole run and is not
+// cleared between lines.
+struct Analysis {
+  SymbolTable& symbols;
+  RunCounters& counters;
+  char name_buffer[kLineBufferSize] = {};
+};
+
+// Analyses one line as read (with its line feed when it had one), rewriting it in place.
+// `line_number` is passed unchanged to every recording. Throws std::bad_alloc when the symbol
+// table runs out of storage.
+void classify_line(Analysis& analysis, char* line, std::int64_t line_number);

@@ -1,0 +1,13 @@
+// Project and report file names.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// `text` with a to z turned into capitals; every other byte stays.
+std::string upper_case_ascii(std::string text);
+
+// The report path for the project file opened at `opened_path`: the same directory, and the
+// final component upper-cased with X and R at its third-last and second-last bytes
+// (work/menu.prj gives work/MENU.XRJ). Empty when the final component is shorter than 3 bytes.
+std::optional<std::string> derive_report_name(const std::string& opened_path);

@@ -1,0 +1,84 @@
+// Text-file reading.
+#include "driver/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kLongestLine = 254;
+constexpr char kEndOfData = 26;  // Ctrl-Z
+
+// Refills an exhausted buffer. Returns false on a read error.
+bool refill(LineReader& reader) {
+  reader.begin = 0;
+  reader.end = 0;
+  for (;;) {
+    ssize_t got = reader.read_bytes(reader.fd, reader.buffer.data(), reader.buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) reader.at_end = true;
+    reader.end = static_cast<std::size_t>(got);
+    return true;
+  }
+}
+
+enum class Step { more, line_done, end_of_data, error };
+
+// Takes the next byte into `out`. Stops a line at a line feed; drops carriage returns.
+Step take_byte(LineReader& reader, char* out, std::size_t& length) {
+  if (reader.begin == reader.end) {
+    if (reader.at_end) return Step::end_of_data;
+    if (!refill(reader)) return Step::error;
+    if (reader.at_end) return Step::end_of_data;
+  }
+  char byte = reader.buffer[reader.begin++];
+  if (byte == '\r') return Step::more;
+  if (byte == kEndOfData) {
+    reader.at_end = true;
+    reader.begin = reader.end;
+    return Step::end_of_data;
+  }
+  out[length++] = byte;
+  return byte == '\n' ? Step::line_done : Step::more;
+}
+
+}  // namespace
+
+LineReader line_reader_for_fd(int fd) {
+  LineReader reader;
+  reader.fd = fd;
+  reader.read_bytes = ::read;
+  reader.buffer.resize(kBlockSize);
+  return reader;
+}
+
+ReadStatus read_line(LineReader& reader, char* line) {
+  std::size_t length = 0;
+  while (length < kLongestLine) {
+    Step step = take_byte(reader, line, length);
+    if (step == Step::line_done) break;
+    if (step == Step::error) return ReadStatus::error;
+    if (step == Step::end_of_data) {
+      if (length == 0) return ReadStatus::end;
+      break;
+    }
+  }
+  line[length] = '\0';
+  return ReadStatus::line;
+}
+
+bool read_answer(LineReader& reader, std::string& text) {
+  text.clear();
+  char byte[2];
+  for (;;) {
+    std::size_t length = 0;
+    Step step = take_byte(reader, byte, length);
+    if (step == Step::end_of_data || step == Step::error) return !text.empty();
+    if (step == Step::line_done) return true;
+    text.append(byte, length);
+  }
+}

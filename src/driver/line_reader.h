@@ -1,0 +1,34 @@
+// The project file's line reader, with the text-file rules done here rather than by the C
+// library: every carriage return is dropped, a byte 26 (Ctrl-Z) ends the data, and a line is
+// delivered in pieces of at most 254 bytes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct LineReader {
+  int fd = -1;
+  // The system call that fetches bytes; a seam for tests that make reading fail.
+  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
+  std::vector<char> buffer;
+  std::size_t begin = 0;  // next unread byte of `buffer`
+  std::size_t end = 0;    // one past the last byte read into `buffer`
+  bool at_end = false;    // end of the file or a Ctrl-Z was met
+};
+
+enum class ReadStatus { line, end, error };
+
+// A reader on an open file descriptor, read with ::read in large blocks.
+LineReader line_reader_for_fd(int fd);
+
+// Reads the next line into `line` (at least 255 bytes): at most 254 bytes, up to and including
+// its line feed, zero-terminated. Reports `end` when nothing is left and `error` when the file
+// cannot be read.
+ReadStatus read_line(LineReader& reader, char* line);
+
+// Reads one line of keyboard input into `text`, without its line feed and without a length
+// limit. Returns false when the input ends, or fails, before a single character.
+bool read_answer(LineReader& reader, std::string& text);

@@ -1,0 +1,164 @@
+// The run driver: a straight list of steps, each one "do it; on failure report and leave".
+#include "driver/run.h"
+
+#include <unistd.h>
+
+#include <new>
+#include <optional>
+
+#include "analysis/statement_classifier.h"
+#include "driver/command_line.h"
+#include "driver/file_names.h"
+#include "driver/line_reader.h"
+#include "driver/messages.h"
+#include "driver/progress.h"
+#include "driver/project_file.h"
+#include "driver/report_file.h"
+#include "report/banner.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+
+void print(const RunEnvironment& environment, const char* text) {
+  std::fputs(text, environment.out);
+}
+
+void print(const RunEnvironment& environment, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), environment.out);
+}
+
+void print_banner(const RunEnvironment& environment) {
+  print(environment, kBannerLead);
+  print(environment, kTitleLine);
+  print(environment, kNoticeLine);
+  print(environment, kContactLine);
+  print(environment, kVersionLine);
+}
+
+// The name from the command line is echoed as typed; otherwise one line is read from the
+// keyboard. Empty when the answer is empty or the input ends first.
+std::optional<std::string> ask_project_name(const std::string& given,
+                                            const RunEnvironment& environment) {
+  print(environment, kPrompt);
+  if (!given.empty()) {
+    print(environment, given);
+    print(environment, "\n");
+    return given;
+  }
+  std::fflush(environment.out);
+  LineReader keyboard = line_reader_for_fd(environment.keyboard_fd);
+  if (environment.read_bytes != nullptr) keyboard.read_bytes = environment.read_bytes;
+  std::string answer;
+  if (!read_answer(keyboard, answer) || answer.empty()) return std::nullopt;
+  return answer;
+}
+
+enum class ReadOutcome { complete, read_error, out_of_memory };
+
+ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analysis,
+                              const RunEnvironment& environment) {
+  LineReader reader = line_reader_for_fd(fd);
+  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  char line[kLineBufferSize];
+  std::int64_t& lines_read = analysis.counters.lines_read;
+  try {
+    for (;;) {
+      ReadStatus status = read_line(reader, line);
+      if (status == ReadStatus::error) return ReadOutcome::read_error;
+      if (status == ReadStatus::end) break;
+      ++lines_read;
+      if (lines_read % 32 == 0) {
+        refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
+                         analysis.symbols.symbol_space);
+      }
+      classify_line(analysis, line, lines_read);
+    }
+  } catch (const std::bad_alloc&) {
+    return ReadOutcome::out_of_memory;
+  }
+  refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
+                   analysis.symbols.symbol_space);
+  return ReadOutcome::complete;
+}
+
+// Writes the report under a temporary name and renames it into place. Prints the failure
+// message and returns false when anything goes wrong; an earlier report then stays as it was.
+bool write_report_file(const std::string& report_name, const std::string& project_name,
+                       const RunCounters& counters, SymbolTable& symbols,
+                       const RunEnvironment& environment) {
+  std::optional<ReportFile> report = create_report_file(report_name);
+  if (!report) {
+    print(environment, kCannotCreate);
+    return false;
+  }
+  print(environment, kWriting);
+  TextWriter writer = text_writer_for_fd(report->fd);
+  if (environment.write_bytes != nullptr) writer.write_bytes = environment.write_bytes;
+  write_report(writer, project_name.c_str(), counters, symbols, environment.clock);
+  if (!flush_text(writer)) {
+    discard_report_file(*report);
+    print(environment, kWriteError);
+    return false;
+  }
+  if (!commit_report_file(*report)) {
+    print(environment, kWriteError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
+  print_banner(environment);
+  CommandLine command_line = scan_arguments(arguments);
+
+  std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
+  if (!typed_name) return kFailure;
+  std::string project_name = upper_case_ascii(*typed_name);
+
+  std::optional<ProjectFile> project = open_project_file(*typed_name);
+  if (!project) {
+    print(environment, kNotFound);
+    return kFailure;
+  }
+  std::optional<std::string> report_name = derive_report_name(project->opened_path);
+  if (!report_name) {
+    ::close(project->fd);
+    print(environment, kNameTooShort);
+    return kFailure;
+  }
+  if (names_open_file(*report_name, project->fd)) {
+    ::close(project->fd);
+    print(environment, kWouldReplace);
+    return kFailure;
+  }
+
+  ProgressDisplay progress{environment.out, environment.video, {}};
+  start_progress(progress);
+  RunCounters counters;
+  SymbolTable symbols;
+  symbols.no_line_numbers = command_line.no_line_numbers;
+  Analysis analysis{symbols, counters};
+  ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
+  ::close(project->fd);
+  if (outcome == ReadOutcome::read_error) {
+    print(environment, kReadError);
+    return kFailure;
+  }
+  if (outcome == ReadOutcome::out_of_memory) {
+    print(environment, kMemoryError);
+    return kFailure;
+  }
+
+  if (!write_report_file(*report_name, project_name, counters, symbols, environment)) {
+    return kFailure;
+  }
+  print(environment, kDone);
+  print(environment, kOutputIs);
+  print(environment, *report_name);
+  print(environment, "\n");
+  return kSuccess;
+}

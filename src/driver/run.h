@@ -1,0 +1,28 @@
+// One run of the program, from the banner to the exit status.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+
+struct VideoService;
+
+// What a run talks to. main() passes the process's own; tests pass their own streams, clock and
+// failing system calls.
+struct RunEnvironment {
+  std::FILE* out = stdout;
+  int keyboard_fd = 0;
+  VideoService* video = nullptr;  // the terminal, or empty when output is redirected
+  LocalClock clock = read_local_clock;
+  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;  // ::read when empty
+  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;  // ::write
+};
+
+// Runs the program on `arguments` (those after the program's path) and returns the exit status:
+// 0 after a complete run, 1 after a failure whose message has been printed.
+int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment);

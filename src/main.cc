@@ -1,0 +1,20 @@
+// Tessavor: a cross-reference generator for project files.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/video_service.h"
+#include "driver/run.h"
+
+int main(int argc, char** argv) {
+  // Console text appears as it is printed on a terminal and goes out in blocks otherwise.
+  if (::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::unique_ptr<VideoService> video = open_terminal_video(stdout);
+  RunEnvironment environment;
+  environment.video = video.get();
+  int status = run_tessavor(std::vector<std::string>(argv + 1, argv + argc), environment);
+  if (std::fflush(stdout) != 0 && status == 0) status = 1;
+  return status;
+}

@@ -1,0 +1,21 @@
+// The report file: header, totals, legend, the listing of all elements, the category sections
+// and the end line.
+#pragma once
+
+#include <ctime>
+
+#include "report/text_writer.h"
+#include "symbols/run_counters.h"
+#include "symbols/symbol_tree.h"
+
+// Where the time stamp comes from; the run passes read_local_clock, tests a fixed time.
+using LocalClock = std::tm (*)();
+
+// The local date and time now.
+std::tm read_local_clock();
+
+// Writes the whole report for `project_name` (upper-cased, as opened). Reads the clock once,
+// when the header line is written. Moves the `last_cell` cursors of the listed nodes, so nothing
+// may be recorded into `symbols` afterwards.
+void write_report(TextWriter& out, const char* project_name, const RunCounters& counters,
+                  SymbolTable& symbols, LocalClock clock);

@@ -1,0 +1,106 @@
+// Buffered CR LF text output.
+#include "report/text_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+void write_out(TextWriter& writer, const char* data, std::size_t size) {
+  if (writer.capture != nullptr) {
+    writer.capture->append(data, size);
+    return;
+  }
+  while (size > 0 && !writer.failed) {
+    ssize_t written = writer.write_bytes(writer.fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      writer.failed = true;
+      return;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
+  if (writer.failed) return;
+  while (size > 0) {
+    if (writer.used == writer.buffer.size()) {
+      write_out(writer, writer.buffer.data(), writer.used);
+      writer.used = 0;
+      if (writer.failed) return;
+    }
+    std::size_t room = std::min(size, writer.buffer.size() - writer.used);
+    std::memcpy(writer.buffer.data() + writer.used, data, room);
+    writer.used += room;
+    data += room;
+    size -= room;
+  }
+}
+
+}  // namespace
+
+TextWriter text_writer_for_fd(int fd) {
+  TextWriter writer;
+  writer.fd = fd;
+  writer.write_bytes = ::write;
+  writer.buffer.resize(kBufferSize);
+  return writer;
+}
+
+TextWriter text_writer_for_string(std::string& capture) {
+  TextWriter writer;
+  writer.capture = &capture;
+  writer.buffer.resize(kBufferSize);
+  return writer;
+}
+
+void put_text(TextWriter& writer, std::string_view text) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  while (size > 0) {
+    const void* feed = std::memchr(data, '\n', size);
+    if (feed == nullptr) {
+      put_bytes(writer, data, size);
+      return;
+    }
+    std::size_t before = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+    put_bytes(writer, data, before);
+    put_bytes(writer, "\r\n", 2);
+    data += before + 1;
+    size -= before + 1;
+  }
+}
+
+void put_format(TextWriter& writer, const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    writer.failed = true;
+  } else if (static_cast<std::size_t>(length) < sizeof small) {
+    put_text(writer, std::string_view(small, static_cast<std::size_t>(length)));
+  } else {
+    std::string large(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(large.data(), large.size(), format, again);
+    put_text(writer, std::string_view(large.data(), static_cast<std::size_t>(length)));
+  }
+  va_end(again);
+}
+
+bool flush_text(TextWriter& writer) {
+  if (writer.used > 0 && !writer.failed) write_out(writer, writer.buffer.data(), writer.used);
+  writer.used = 0;
+  return !writer.failed;
+}

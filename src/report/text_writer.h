@@ -1,0 +1,32 @@
+// A buffered text-file writer that ends every line in CR LF, as the report file's lines end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TextWriter {
+  int fd = -1;
+  // The system call that takes the bytes; a seam for tests that make writes fail.
+  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
+  std::string* capture = nullptr;  // when set, flushed bytes go here instead of to `fd`
+  bool failed = false;             // a write has failed; nothing more is written
+  std::vector<char> buffer;
+  std::size_t used = 0;
+};
+
+// A writer on an open file descriptor, written with ::write.
+TextWriter text_writer_for_fd(int fd);
+// A writer that collects everything it writes in `capture`.
+TextWriter text_writer_for_string(std::string& capture);
+
+// Writes `text`, turning every line feed into a carriage return and a line feed.
+void put_text(TextWriter& writer, std::string_view text);
+// Writes the printf-style `format` with its arguments through put_text. The format is always
+// one of the program's own constants, never text from a file.
+void put_format(TextWriter& writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Hands every buffered byte to the file. Returns false if any write so far has failed.
+bool flush_text(TextWriter& writer);

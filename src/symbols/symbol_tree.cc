@@ -1,0 +1,150 @@
+// Recording into the symbol tree: find or create the name's node, count the occurrence, append
+// its line, promote the kind, and keep the tree balanced (AVL) so that generated scripts whose
+// names arrive in ascending order do not turn the tree into a chain.
+#include "symbols/symbol_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The fixed figures of the space accounting, whatever the real structures take.
+constexpr std::int64_t kNodeSpace = 23;
+constexpr std::int64_t kCellSpace = 6;
+
+bool is_declaring(SymbolKind kind) {
+  return kind == SymbolKind::procedure || kind == SymbolKind::label;
+}
+
+bool counts_repeats(SymbolKind kind) {
+  return kind != SymbolKind::variable && kind != SymbolKind::parameter;
+}
+
+SymbolNode* new_symbol_node(SymbolTable& table) {
+  table.symbol_space += kNodeSpace;
+  return static_cast<SymbolNode*>(
+      request_storage(table.storage, sizeof(SymbolNode), alignof(SymbolNode)));
+}
+
+LineCell* new_line_cell(SymbolTable& table, std::int64_t line) {
+  table.symbol_space += kCellSpace;
+  auto* cell =
+      static_cast<LineCell*>(request_storage(table.storage, sizeof(LineCell), alignof(LineCell)));
+  *cell = LineCell{line, nullptr};
+  return cell;
+}
+
+const char* copy_symbol_name(SymbolTable& table, const char* name) {
+  std::size_t size = std::strlen(name) + 1;
+  table.symbol_space += static_cast<std::int64_t>(size);
+  auto* copy = static_cast<char*>(request_storage(table.storage, size, 1));
+  std::memcpy(copy, name, size);
+  return copy;
+}
+
+SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
+                       std::int64_t& counter) {
+  ++counter;
+  ++table.symbol_count;
+  SymbolNode* node = new_symbol_node(table);
+  *node = SymbolNode{copy_symbol_name(table, name), kind, 1, 1, nullptr, nullptr, nullptr, nullptr};
+  if (!table.no_line_numbers) {
+    node->first_cell = new_line_cell(table, is_declaring(kind) ? line : 0);
+    node->last_cell = new_line_cell(table, line);
+    node->first_cell->next = node->last_cell;
+  }
+  return node;
+}
+
+void record_repeat(SymbolTable& table, SymbolNode& node, SymbolKind kind, std::int64_t line,
+                   std::int64_t& counter) {
+  ++node.occurrences;
+  if (counts_repeats(kind)) ++counter;
+  if (!table.no_line_numbers) {
+    LineCell* cell = new_line_cell(table, line);
+    node.last_cell->next = cell;
+    node.last_cell = cell;
+  }
+  // Only a declaration changes a kind; a second declaration of the same kind keeps the first
+  // declaration line, while a label later declared as a procedure (or back) takes the later one.
+  if (is_declaring(kind) && kind != node.kind) {
+    node.kind = kind;
+    if (!table.no_line_numbers) node.first_cell->line = line;
+  }
+}
+
+int height(const SymbolNode* node) { return node == nullptr ? 0 : node->height; }
+
+void update_height(SymbolNode* node) {
+  node->height = static_cast<std::int8_t>(1 + std::max(height(node->left), height(node->right)));
+}
+
+SymbolNode* rotate_right(SymbolNode* node) {
+  SymbolNode* top = node->left;
+  node->left = top->right;
+  top->right = node;
+  update_height(node);
+  update_height(top);
+  return top;
+}
+
+SymbolNode* rotate_left(SymbolNode* node) {
+  SymbolNode* top = node->right;
+  node->right = top->left;
+  top->left = node;
+  update_height(node);
+  update_height(top);
+  return top;
+}
+
+SymbolNode* rebalance(SymbolNode* node) {
+  update_height(node);
+  int balance = height(node->left) - height(node->right);
+  if (balance > 1) {
+    if (height(node->left->left) < height(node->left->right)) node->left = rotate_left(node->left);
+    return rotate_right(node);
+  }
+  if (balance < -1) {
+    if (height(node->right->right) < height(node->right->left)) {
+      node->right = rotate_right(node->right);
+    }
+    return rotate_left(node);
+  }
+  return node;
+}
+
+// strcmp orders by unsigned bytes, and a name that ends where another goes on sorts first.
+int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
+
+SymbolNode* insert_new(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
+                       std::int64_t line, std::int64_t& counter) {
+  if (root == nullptr) return new_symbol(table, name, kind, line, counter);
+  if (compare_names(name, root->name) < 0) {
+    root->left = insert_new(table, root->left, name, kind, line, counter);
+  } else {
+    root->right = insert_new(table, root->right, name, kind, line, counter);
+  }
+  return rebalance(root);
+}
+
+}  // namespace
+
+SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
+                          std::int64_t line, std::int64_t& counter) {
+  // Repeats are by far the most common recording: find them without touching the tree's shape.
+  for (SymbolNode* node = root; node != nullptr;) {
+    int order = compare_names(name, node->name);
+    if (order == 0) {
+      record_repeat(table, *node, kind, line, counter);
+      return root;
+    }
+    node = order < 0 ? node->left : node->right;
+  }
+  // The recursion only ever runs as deep as the balanced tree is high.
+  return insert_new(table, root, name, kind, line, counter);
+}
+
+void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
+                     std::int64_t& counter) {
+  table.root = record_symbol(table, table.root, name, kind, line, counter);
+}

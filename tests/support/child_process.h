@@ -1,0 +1,24 @@
+// Runs the built program as a child process and collects what it prints.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ChildResult {
+  int status = -1;     // the exit status, or -1 when the child did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+};
+
+struct ChildOptions {
+  std::string directory;              // working directory; the current one when empty
+  std::optional<std::string> input;   // standard input; /dev/null when empty
+  std::function<void()> before_exec;  // runs in the child, e.g. to set resource limits
+  std::string program = TESSAVOR_BINARY;
+};
+
+// Runs the program with `arguments` (after its own path) and waits for it.
+ChildResult run_child(const std::vector<std::string>& arguments, const ChildOptions& options = {});

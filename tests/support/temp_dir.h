@@ -1,0 +1,27 @@
+// A temporary directory for a test, removed with everything in it when the test ends.
+#pragma once
+
+#include <string>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the directory.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, replacing what was there.
+void write_file(const std::string& path, const std::string& bytes);
+// The whole content of `path`; empty if it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// The names in directory `path`, sorted.
+std::string list_directory(const std::string& path);

@@ -1,0 +1,245 @@
+// Tests of the symbol tree: recording, kinds, counters, space accounting and name order.
+#include "symbols/symbol_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::int64_t> lines_of(const SymbolNode& node) {
+  std::vector<std::int64_t> lines;
+  for_each_occurrence_line(node, [&](std::int64_t line) { lines.push_back(line); });
+  return lines;
+}
+
+const SymbolNode* find(const SymbolTable& table, const std::string& name) {
+  const SymbolNode* node = table.root;
+  while (node != nullptr && name != node->name)
+    node = name < std::string(node->name) ? node->left : node->right;
+  return node;
+}
+
+// The names of the tree in the order an in-order walk visits them.
+std::vector<std::string> in_order(const SymbolNode* root) {
+  std::vector<std::string> names;
+  std::vector<const SymbolNode*> stack;
+  for (const SymbolNode* node = root; node != nullptr || !stack.empty();) {
+    if (node != nullptr) {
+      stack.push_back(node);
+      node = node->left;
+    } else {
+      node = stack.back();
+      stack.pop_back();
+      names.push_back(node->name);
+      node = node->right;
+    }
+  }
+  return names;
+}
+
+int height_of(const SymbolNode* node) {
+  return node == nullptr ? 0 : 1 + std::max(height_of(node->left), height_of(node->right));
+}
+
+struct Recording {
+  const char* name;
+  SymbolKind kind;
+  std::int64_t line;
+};
+
+TEST(SymbolTree, WorkedExampleWithLineNumbers) {
+  SymbolTable table;
+  std::int64_t procedure_calls = 0, variables_used = 0, procedures_named = 0;
+  struct Step {
+    Recording recording;
+    std::int64_t* counter;
+    std::int64_t counter_after, count_after, space_after;
+  } steps[] = {
+      {{"MAIN", SymbolKind::call, 3}, &procedure_calls, 1, 1, 40},
+      {{"$X", SymbolKind::variable, 4}, &variables_used, 1, 2, 78},
+      {{"$X", SymbolKind::variable, 4}, &variables_used, 1, 2, 84},
+      {{"MAIN", SymbolKind::procedure, 10}, &procedures_named, 1, 2, 90},
+      {{"MAIN", SymbolKind::procedure, 20}, &procedures_named, 2, 2, 96},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.recording.name);
+    record_in_table(table, step.recording.name, step.recording.kind, step.recording.line,
+                    *step.counter);
+    EXPECT_EQ(*step.counter, step.counter_after);
+    EXPECT_EQ(table.symbol_count, step.count_after);
+    EXPECT_EQ(table.symbol_space, step.space_after);
+  }
+  const SymbolNode* main_node = find(table, "MAIN");
+  ASSERT_NE(main_node, nullptr);
+  EXPECT_EQ(main_node->kind, SymbolKind::procedure);
+  EXPECT_EQ(main_node->occurrences, 3);
+  EXPECT_EQ(main_node->first_cell->line, 10);
+  EXPECT_EQ(lines_of(*main_node), (std::vector<std::int64_t>{3, 10, 20}));
+  const SymbolNode* x = find(table, "$X");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->first_cell->line, 0);
+  EXPECT_EQ(lines_of(*x), (std::vector<std::int64_t>{4, 4}));
+  EXPECT_EQ(procedure_calls, 1);
+}
+
+TEST(SymbolTree, WorkedExampleWithoutLineNumbers) {
+  SymbolTable table;
+  table.no_line_numbers = true;
+  std::int64_t calls = 0, variables = 0, procedures = 0;
+  record_in_table(table, "MAIN", SymbolKind::call, 3, calls);
+  record_in_table(table, "$X", SymbolKind::variable, 4, variables);
+  record_in_table(table, "$X", SymbolKind::variable, 4, variables);
+  record_in_table(table, "MAIN", SymbolKind::procedure, 10, procedures);
+  record_in_table(table, "MAIN", SymbolKind::procedure, 20, procedures);
+  EXPECT_EQ(table.symbol_space, 54);
+  EXPECT_EQ(table.symbol_count, 2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(variables, 1);
+  EXPECT_EQ(procedures, 2);
+  const SymbolNode* main_node = find(table, "MAIN");
+  ASSERT_NE(main_node, nullptr);
+  EXPECT_EQ(main_node->kind, SymbolKind::procedure);
+  EXPECT_EQ(main_node->occurrences, 3);
+  EXPECT_TRUE(lines_of(*main_node).empty());
+}
+
+TEST(SymbolTree, KindPromotionAndCounterRule) {
+  struct Case {
+    const char* what;
+    std::vector<Recording> recordings;
+    SymbolKind kind;
+    std::int64_t head_line;
+    std::int64_t counter;  // the one counter that every recording of the case is given
+  } cases[] = {
+      {"call then declaration",
+       {{"P", SymbolKind::call, 1}, {"P", SymbolKind::procedure, 5}},
+       SymbolKind::procedure,
+       5,
+       2},
+      {"jump then label",
+       {{"L", SymbolKind::jump, 2}, {"L", SymbolKind::label, 7}},
+       SymbolKind::label,
+       7,
+       2},
+      {"two declarations keep the first line",
+       {{"P", SymbolKind::procedure, 3}, {"P", SymbolKind::procedure, 9}},
+       SymbolKind::procedure,
+       3,
+       2},
+      {"label then procedure takes the later",
+       {{"N", SymbolKind::label, 3}, {"N", SymbolKind::procedure, 9}},
+       SymbolKind::procedure,
+       9,
+       2},
+      {"call of a label changes nothing",
+       {{"N", SymbolKind::label, 3}, {"N", SymbolKind::call, 9}},
+       SymbolKind::label,
+       3,
+       2},
+      {"variable repeats count once",
+       {{"$V", SymbolKind::variable, 1},
+        {"$V", SymbolKind::variable, 1},
+        {"$V", SymbolKind::variable, 2},
+        {"$V", SymbolKind::variable, 3},
+        {"$V", SymbolKind::variable, 4}},
+       SymbolKind::variable,
+       0,
+       1},
+      {"variable of a label is a repeat",
+       {{"$L", SymbolKind::label, 1}, {"$L", SymbolKind::variable, 1}},
+       SymbolKind::label,
+       1,
+       1},
+      {"parameter repeats count once",
+       {{"%1", SymbolKind::parameter, 1}, {"%1", SymbolKind::parameter, 1}},
+       SymbolKind::parameter,
+       0,
+       1},
+      {"executes count every time",
+       {{"A.PRJ", SymbolKind::execute, 1}, {"A.PRJ", SymbolKind::execute, 2}},
+       SymbolKind::execute,
+       0,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SymbolTable table;
+    std::int64_t counter = 0;
+    for (const Recording& r : c.recordings) record_in_table(table, r.name, r.kind, r.line, counter);
+    ASSERT_NE(table.root, nullptr);
+    EXPECT_EQ(table.symbol_count, 1);
+    EXPECT_EQ(table.root->kind, c.kind);
+    EXPECT_EQ(table.root->first_cell->line, c.head_line);
+    EXPECT_EQ(table.root->occurrences, static_cast<std::int64_t>(c.recordings.size()));
+    EXPECT_EQ(lines_of(*table.root).size(), c.recordings.size());
+    EXPECT_EQ(counter, c.counter);
+  }
+}
+
+TEST(SymbolTree, OrdersNamesByUnsignedBytes) {
+  SymbolTable table;
+  std::int64_t counter = 0;
+  for (const char* name : {"b", "\xA0X", "ABC", "AB", "A", "%1", "$Z", "9", "", "a", "\x80"}) {
+    record_in_table(table, name, SymbolKind::variable, 1, counter);
+  }
+  EXPECT_EQ(in_order(table.root), (std::vector<std::string>{"", "$Z", "%1", "9", "A", "AB", "ABC",
+                                                            "a", "b", "\x80", "\xA0X"}));
+  EXPECT_EQ(table.symbol_count, 11);
+}
+
+TEST(SymbolTree, EmptyNameTakesOneByteOfNameSpace) {
+  SymbolTable table;
+  std::int64_t counter = 0;
+  record_in_table(table, "", SymbolKind::variable, 1, counter);
+  EXPECT_EQ(table.symbol_space, 23 + 1 + 6 + 6);
+}
+
+TEST(SymbolTree, AnyInsertionOrderGivesTheSameWalkAndStaysShallow) {
+  constexpr int kNames = 5000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kNames; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "L%05d", i);
+    names.push_back(name);
+  }
+  std::vector<std::string> descending(names.rbegin(), names.rend());
+  std::vector<std::string> shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (const auto* order : {&names, &descending, &shuffled}) {
+    SymbolTable table;
+    std::int64_t counter = 0;
+    for (const std::string& name : *order)
+      record_in_table(table, name.c_str(), SymbolKind::label, 1, counter);
+    EXPECT_EQ(in_order(table.root), names);
+    EXPECT_EQ(table.symbol_count, kNames);
+    EXPECT_EQ(counter, kNames);
+    // An AVL tree of n nodes is at most about 1.44 log2(n) high: 18 for 5000 names.
+    EXPECT_LE(height_of(table.root), 18);
+    EXPECT_EQ(table.root->height, height_of(table.root));
+  }
+}
+
+TEST(SymbolTree, SameNameTwiceOnOneLineGivesTwoCells) {
+  SymbolTable table;
+  std::int64_t counter = 0;
+  record_in_table(table, "$A", SymbolKind::variable, 2, counter);
+  record_in_table(table, "$A", SymbolKind::variable, 2, counter);
+  EXPECT_EQ(lines_of(*table.root), (std::vector<std::int64_t>{2, 2}));
+  EXPECT_EQ(table.symbol_space, 2 + 36 + 6);
+}
+
+TEST(SymbolTree, KeepsTheNameAsItsOwnCopy) {
+  SymbolTable table;
+  std::int64_t counter = 0;
+  char buffer[] = "NAME";
+  record_in_table(table, buffer, SymbolKind::variable, 1, counter);
+  buffer[0] = 'X';
+  EXPECT_STREQ(table.root->name, "NAME");
+}
+
+}  // namespace
