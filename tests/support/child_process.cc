@@ -51,6 +51,13 @@ void collect(int out_fd, int err_fd, int in_fd, const std::string& input, ChildR
 
 }  // namespace
 
+ChildOptions in_directory(const std::string& directory, std::optional<std::string> input) {
+  ChildOptions options;
+  options.directory = directory;
+  options.input = std::move(input);
+  return options;
+}
+
 ChildResult run_child(const std::vector<std::string>& arguments, const ChildOptions& options) {
   int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {

@@ -20,5 +20,9 @@ struct ChildOptions {
   std::string program = TESSAVOR_BINARY;
 };
 
+// Options that run the program in `directory` with `input` as its standard input.
+ChildOptions in_directory(const std::string& directory,
+                          std::optional<std::string> input = std::nullopt);
+
 // Runs the program with `arguments` (after its own path) and waits for it.
 ChildResult run_child(const std::vector<std::string>& arguments, const ChildOptions& options = {});

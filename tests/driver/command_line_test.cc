@@ -1,0 +1,65 @@
+// Tests of the argument scan and the file-name rules.
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/file_names.h"
+
+namespace {
+
+TEST(CommandLine, FindsTheNameAndTheSwitch) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string name;
+    bool no_line_numbers;
+  } cases[] = {
+      {{}, "", false},
+      {{"menu.prj"}, "menu.prj", false},
+      {{"/NL"}, "", true},
+      {{"/nl", "menu.prj"}, "menu.prj", true},
+      {{"menu.prj", "/Nl"}, "menu.prj", true},
+      {{"/NLX"}, "/NLX", false},
+      {{"/N", "/NL"}, "/N", true},
+      {{"first.prj", "second.prj"}, "first.prj", false},
+      {{"", "menu.prj"}, "", false},
+      {{"menu.prj", ""}, "menu.prj", false},
+      {{"/NL", "/nl", "a b.prj"}, "a b.prj", true},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    CommandLine command_line = scan_arguments(c.arguments);
+    EXPECT_EQ(command_line.project_name, c.name);
+    EXPECT_EQ(command_line.no_line_numbers, c.no_line_numbers);
+  }
+}
+
+TEST(FileNames, UpperCasesOnlyAsciiLetters) {
+  EXPECT_EQ(upper_case_ascii("menu.prj"), "MENU.PRJ");
+  EXPECT_EQ(upper_case_ascii("a-z_\xE4\xFF{`"), "A-Z_\xE4\xFF{`");
+}
+
+TEST(FileNames, DerivesTheReportBesideTheProjectFile) {
+  struct Case {
+    std::string opened;
+    std::optional<std::string> report;
+  } cases[] = {
+      {"PROJECT.PRJ", "PROJECT.XRJ"},
+      {"menu.prj", "MENU.XRJ"},
+      {"work/menu.prj", "work/MENU.XRJ"},
+      {"/tmp/Work.D/a.p", "/tmp/Work.D/XRP"},
+      {"MENU", "MXRU"},
+      {"A.P", "XRP"},
+      {"ab", std::nullopt},
+      {"dir/ab", std::nullopt},
+      {"dir/", std::nullopt},
+      {"X.XRJ", "X.XRJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    EXPECT_EQ(derive_report_name(c.opened), c.report);
+  }
+}
+
+}  // namespace

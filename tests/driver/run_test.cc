@@ -1,0 +1,279 @@
+// End-to-end tests of a run: console texts, naming and opening, refusals and failures.
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "report/banner.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kBanner = std::string("\n\n\n") + std::string(kTitleLine) +
+                            std::string(kNoticeLine) + std::string(kContactLine) +
+                            std::string(kVersionLine);
+const std::string kPrompt = "Enter Project File name to Cross Reference: ";
+const std::string kLabels =
+    "\nWorking: Line #...        Symbols Found...         Symbol Space Used...";
+const std::string kDemo = "LABEL TOP\n$A = $A + %1\nJUMP TOP\n";
+const std::string kEarlier = "an earlier report\r\n";
+
+// What the console shows up to the first line of the progress display.
+std::string opening(const std::string& echo) { return kBanner + kPrompt + echo; }
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(Run, MissingFileNamedOnTheCommandLine) {
+  TempDir dir;
+  ChildResult result = run_child({"menu.prj"}, in_directory(dir.path()));
+  EXPECT_EQ(result.output, opening("menu.prj\n") + "Project file not found...\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(list_directory(dir.path()), "");
+}
+
+TEST(Run, CompleteRunPrintsTheCompletionMessages) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  ChildResult result = run_child({"demo.prj"}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind(opening("demo.prj\n") + kLabels, 0), 0u) << result.output;
+  EXPECT_TRUE(ends_with(result.output, "\n\nWriting Cross Reference Output Data...\nDone\n\n"
+                                       "Output Filename is:  DEMO.XRJ\n"))
+      << result.output;
+  EXPECT_TRUE(file_exists(dir.file("DEMO.XRJ")));
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST(Run, NameFromTheKeyboard) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> input;
+    int status;
+    bool report;
+  } cases[] = {
+      {"typed name", {}, "demo.prj\n", 0, true},
+      {"typed name with carriage return", {}, "demo.prj\r\n", 0, true},
+      {"only the switch", {"/NL"}, "demo.prj\n", 0, true},
+      {"empty quoted argument first", {"", "demo.prj"}, "demo.prj\n", 0, true},
+      {"empty answer", {}, "\n", 1, false},
+      {"input ends at once", {}, "", 1, false},
+      {"no input at all", {}, std::nullopt, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    ChildOptions options = in_directory(dir.path(), c.input);
+    ChildResult result = run_child(c.arguments, options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(file_exists(dir.file("DEMO.XRJ")), c.report);
+    // Nothing is echoed after the prompt when the name was typed.
+    std::string expected_start = opening(c.status == 0 ? kLabels : "");
+    if (c.status == 0) {
+      EXPECT_EQ(result.output.rfind(expected_start, 0), 0u) << result.output;
+    } else {
+      EXPECT_EQ(result.output, expected_start);
+    }
+  }
+}
+
+TEST(Run, ArgumentForms) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string echo;
+    int status;
+  } cases[] = {
+      {{"/nl", "demo.prj"}, "demo.prj", 0},
+      {{"demo.prj", "/Nl"}, "demo.prj", 0},
+      {{"demo.prj", "other.prj"}, "demo.prj", 0},
+      {{"demo.prj", ""}, "demo.prj", 0},
+      {{"/NLX", "demo.prj"}, "/NLX", 1},
+      {{"/N"}, "/N", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.echo);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    ChildResult result = run_child(c.arguments, in_directory(dir.path()));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.output.rfind(opening(c.echo + "\n"), 0), 0u) << result.output;
+    if (c.status == 1) {
+      EXPECT_TRUE(ends_with(result.output, "Project file not found...\n"));
+    }
+  }
+}
+
+TEST(Run, FindsTheFileOnACaseSensitiveFileSystem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // created with these names
+    std::string typed;
+    std::string report;  // expected path, relative to the directory
+  } cases[] = {
+      {"upper-case file, lower-case name", {"MENU.PRJ"}, "menu.prj", "MENU.XRJ"},
+      {"only the lower-case file", {"menu.prj"}, "menu.prj", "MENU.XRJ"},
+      {"mixed-case file", {"Menu.Prj"}, "Menu.Prj", "MENU.XRJ"},
+      {"in a lower-case folder", {"work/menu.prj"}, "work/menu.prj", "work/MENU.XRJ"},
+      {"name without extension", {"MENU"}, "menu", "MXRU"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::mkdir(dir.file("work").c_str(), 0755);
+    for (const std::string& name : c.files) write_file(dir.file(name), kDemo);
+    ChildResult result = run_child({c.typed}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(file_exists(dir.file(c.report)));
+    EXPECT_TRUE(ends_with(result.output, "Output Filename is:  " + c.report + "\n"));
+  }
+}
+
+TEST(Run, OpensTheUpperCasedNameFirst) {
+  TempDir dir;
+  write_file(dir.file("MENU.PRJ"), kDemo);
+  ::mkdir(dir.file("menu.prj").c_str(), 0755);  // would not open as a file
+  ChildResult result = run_child({"menu.prj"}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST(Run, RefusesWhatItCannotOpen) {
+  TempDir dir;
+  ::mkdir(dir.file("FOLDER.PRJ").c_str(), 0755);
+  for (const char* name : {"folder.prj", "missing.prj", "FOLDER.PRJ/x"}) {
+    SCOPED_TRACE(name);
+    ChildResult result = run_child({name}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(ends_with(result.output, "Project file not found...\n")) << result.output;
+  }
+  EXPECT_EQ(list_directory(dir.path()), "FOLDER.PRJ\n");
+}
+
+// Each refusal ends with its message and status 1, writes no report and leaves the files that
+// were there exactly as they were.
+TEST(Run, RefusalsKeepEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    void (*prepare)(const TempDir&);
+    std::string message;
+  } cases[] = {
+      {"name too short", "ab",
+       [](const TempDir& d) { write_file(d.file("AB"), kDemo); }, "Project file name too short...\n"},
+      {"too short in a folder", "work/ab",
+       [](const TempDir& d) {
+         ::mkdir(d.file("work").c_str(), 0755);
+         write_file(d.file("work/ab"), kDemo);
+       },
+       "Project file name too short...\n"},
+      {"name already has X and R", "old.xrj",
+       [](const TempDir& d) { write_file(d.file("OLD.XRJ"), kDemo); },
+       "Output file would replace the project file...\n"},
+      {"project file is a link to the report name", "link.prj",
+       [](const TempDir& d) {
+         write_file(d.file("LINK.XRJ"), kDemo);
+         ASSERT_EQ(::symlink("LINK.XRJ", d.file("LINK.PRJ").c_str()), 0);
+       },
+       "Output file would replace the project file...\n"},
+      {"report name is a directory", "demo.prj",
+       [](const TempDir& d) {
+         write_file(d.file("DEMO.PRJ"), kDemo);
+         ::mkdir(d.file("DEMO.XRJ").c_str(), 0755);
+       },
+       "Output file cannot be created...\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    std::string before = list_directory(dir.path());
+    ChildResult result = run_child({c.typed}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(ends_with(result.output, c.message)) << result.output;
+    EXPECT_EQ(list_directory(dir.path()), before);
+  }
+}
+
+TEST(Run, RefusedShortNameComesBeforeTheProgressLine) {
+  TempDir dir;
+  write_file(dir.file("AB"), kDemo);
+  ChildResult result = run_child({"ab"}, in_directory(dir.path()));
+  EXPECT_EQ(result.output, opening("ab\n") + "Project file name too short...\n");
+}
+
+TEST(Run, ReportInAnUnwritableFolderCannotBeCreated) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  write_file(dir.file("DEMO.XRJ"), kEarlier);
+  ::chmod(dir.path().c_str(), 0555);
+  ChildResult result = run_child({"demo.prj"}, in_directory(dir.path()));
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ends_with(result.output, "Output file cannot be created...\n")) << result.output;
+  EXPECT_EQ(read_file(dir.file("DEMO.XRJ")), kEarlier);
+}
+
+TEST(Run, ReplacesAnEarlierReportKeepingItsPermissions) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  write_file(dir.file("DEMO.XRJ"), kEarlier);
+  ::chmod(dir.file("DEMO.XRJ").c_str(), 0640);
+  ChildResult result = run_child({"DEMO.PRJ"}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(read_file(dir.file("DEMO.XRJ")), kEarlier);
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.file("DEMO.XRJ").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
+// In-process runs reach the read seam, which no child process offers.
+int reads_before_failure = 0;
+ssize_t failing_read(int fd, void* data, std::size_t size) {
+  if (reads_before_failure-- <= 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::read(fd, data, std::min<std::size_t>(size, 64));
+}
+
+std::string captured(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+TEST(Run, ReadErrorEndsTheRunWithoutAReport) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "LINE " + std::to_string(i) + "\n";
+  write_file(dir.file("DEMO.PRJ"), lines);
+  write_file(dir.file("DEMO.XRJ"), kEarlier);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  RunEnvironment environment;
+  environment.out = out;
+  environment.read_bytes = failing_read;
+  reads_before_failure = 3;
+  int status = run_tessavor({dir.file("DEMO.PRJ")}, environment);
+  std::string output = captured(out);
+  std::fclose(out);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(ends_with(output, "Error reading project file...\n")) << output;
+  EXPECT_EQ(output.find("Writing"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("DEMO.XRJ")), kEarlier);
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
+}  // namespace
