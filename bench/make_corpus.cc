@@ -1,0 +1,137 @@
+// Writes a deterministic benchmark corpus: the same kind and line count always give the same
+// bytes, on any machine.
+//
+//   make_corpus KIND LINES OUTPUT
+//
+// KIND is one of typical, ascending, shuffled, dense, long.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// xorshift64*: a generator whose sequence is fixed by its definition, unlike the standard
+// library's distributions.
+struct Random {
+  std::uint64_t state;
+};
+
+std::uint64_t next(Random& random) {
+  random.state ^= random.state >> 12;
+  random.state ^= random.state << 25;
+  random.state ^= random.state >> 27;
+  return random.state * 2685821657736338717ULL;
+}
+
+std::uint64_t below(Random& random, std::uint64_t bound) { return next(random) % bound; }
+
+std::string number(const char* format, std::uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// About 20,000 distinct names in all: labels, procedures, files, variables and parameters.
+std::string typical_line(Random& random) {
+  std::uint64_t n = below(random, 5000);
+  switch (below(random, 16)) {
+    case 0:
+      return "LABEL L" + number("%04" PRIu64, n);
+    case 1:
+      return "   JUMP L" + number("%04" PRIu64, n);
+    case 2:
+      return "PROCEDURE P" + number("%04" PRIu64, n);
+    case 3:
+      return "   CALL P" + number("%04" PRIu64, n) + " $ARG" + number("%" PRIu64, n % 50);
+    case 4:
+      return "   EXECUTE F" + number("%04" PRIu64, n) + ".PRJ %1 %2";
+    case 5:
+      return "   TRANSFER F" + number("%04" PRIu64, n) + ".PRJ";
+    case 6:
+      return "   COMMAND COPY D" + number("%" PRIu64, n % 300) + ".DAT A:\\ /V";
+    case 7:
+      return "   MESSAGE Now working on $V" + number("%04" PRIu64, n);
+    case 8:
+      return "   ASK Which file? $V" + number("%04" PRIu64, n);
+    case 9:
+      return "' a comment that mentions CALL X and $Y";
+    case 10:
+      return "   IF $V" + number("%04" PRIu64, n) + " = %3 JUMP L" + number("%04" PRIu64, n);
+    case 11:
+      return "   MENU 1 Start 2 Stop 3 Quit";
+    default:
+      return "   $V" + number("%04" PRIu64, n) + " = $V" + number("%04" PRIu64, (n * 7) % 5000) +
+             " + %" + number("%" PRIu64, n % 10) + " + $TOTAL";
+  }
+}
+
+// Every name declared and used in ascending order: five lines for each of lines / 5 names.
+std::vector<std::string> ascending_lines(std::uint64_t lines) {
+  std::vector<std::string> result;
+  for (std::uint64_t i = 0; result.size() < lines; ++i) {
+    std::string id = number("%06" PRIu64, i);
+    for (std::string line : {"LABEL L" + id, "PROCEDURE P" + id, "   CALL P" + id, "   JUMP L" + id,
+                             "   $V" + id + " = %1"}) {
+      if (result.size() < lines) result.push_back(line);
+    }
+  }
+  return result;
+}
+
+std::string dense_line(Random& random) {
+  std::string line;
+  if (below(random, 2) == 0) {
+    while (line.size() < 200) line += "CALL C" + number("%" PRIu64, below(random, 500)) + " ";
+    line += "$R" + number("%" PRIu64, below(random, 100)) + " %1";
+  } else {
+    while (line.size() < 210) {
+      line += "$W" + number("%" PRIu64, below(random, 2000)) + " %" +
+              number("%" PRIu64, below(random, 10)) + " ";
+    }
+  }
+  return line;
+}
+
+std::string long_line(Random& random) {
+  std::string line = "MESSAGE";
+  std::uint64_t length = 300 + below(random, 700);
+  while (line.size() < length) line += " WORD" + number("%" PRIu64, below(random, 100000));
+  return line + " $END %9";
+}
+
+int usage() {
+  std::fputs("usage: make_corpus typical|ascending|shuffled|dense|long LINES OUTPUT\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return usage();
+  std::string kind = argv[1];
+  std::uint64_t lines = std::strtoull(argv[2], nullptr, 10);
+  std::FILE* out = std::fopen(argv[3], "wb");
+  if (out == nullptr) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  Random random{0x9E3779B97F4A7C15ULL};
+  if (kind == "ascending" || kind == "shuffled") {
+    std::vector<std::string> all = ascending_lines(lines);
+    if (kind == "shuffled") {
+      for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
+    }
+    for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
+  } else if (kind == "typical" || kind == "dense" || kind == "long") {
+    auto make = kind == "typical" ? typical_line : kind == "dense" ? dense_line : long_line;
+    for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
+  } else {
+    std::fclose(out);
+    return usage();
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
