@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,19 +57,45 @@ LineReader line_reader_for_fd(int fd) {
   return reader;
 }
 
+namespace {
+
+// The first byte of `data` (of `size` bytes) that a line cannot simply take over, or `size`.
+std::size_t plain_prefix(const char* data, std::size_t size) {
+  const void* feed = std::memchr(data, '\n', size);
+  if (feed != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
+  for (char special : {'\r', kEndOfData}) {
+    const void* hit = std::memchr(data, special, size);
+    if (hit != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+  }
+  return size;
+}
+
+}  // namespace
+
 ReadStatus read_line(LineReader& reader, char* line) {
   std::size_t length = 0;
   while (length < kLongestLine) {
-    Step step = take_byte(reader, line, length);
-    if (step == Step::line_done) break;
-    if (step == Step::error) return ReadStatus::error;
-    if (step == Step::end_of_data) {
-      if (length == 0) return ReadStatus::end;
+    if (reader.begin == reader.end) {
+      if (!reader.at_end && !refill(reader)) return ReadStatus::error;
+      if (reader.begin == reader.end) break;
+    }
+    const char* data = reader.buffer.data() + reader.begin;
+    std::size_t window = std::min(reader.end - reader.begin, kLongestLine - length);
+    std::size_t plain = plain_prefix(data, window);
+    std::memcpy(line + length, data, plain);
+    length += plain;
+    reader.begin += plain;
+    if (plain > 0 && line[length - 1] == '\n') break;
+    if (plain == window) continue;
+    if (data[plain] == kEndOfData) {
+      reader.at_end = true;
+      reader.begin = reader.end;
       break;
     }
+    ++reader.begin;  // a carriage return, dropped wherever it stands
   }
   line[length] = '\0';
-  return ReadStatus::line;
+  return length == 0 ? ReadStatus::end : ReadStatus::line;
 }
 
 bool read_answer(LineReader& reader, std::string& text) {
