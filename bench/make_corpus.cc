@@ -3,7 +3,7 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, ascending, shuffled, dense, long.
+// KIND is one of typical, ascending, shuffled, dense, long, repeat.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +96,12 @@ std::string dense_line(Random& random) {
   return line;
 }
 
+// A few distinct names over and over, for the memory bound of a huge file read with /NL.
+std::string repeat_line(Random& random) {
+  return "   CALL P" + number("%" PRIu64, below(random, 8)) + " $A" +
+         number("%" PRIu64, below(random, 8)) + " %1";
+}
+
 std::string long_line(Random& random) {
   std::string line = "MESSAGE";
   std::uint64_t length = 300 + below(random, 700);
@@ -104,7 +110,8 @@ std::string long_line(Random& random) {
 }
 
 int usage() {
-  std::fputs("usage: make_corpus typical|ascending|shuffled|dense|long LINES OUTPUT\n", stderr);
+  std::fputs("usage: make_corpus typical|ascending|shuffled|dense|long|repeat LINES OUTPUT\n",
+             stderr);
   return 2;
 }
 
@@ -126,8 +133,11 @@ int main(int argc, char** argv) {
       for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
     }
     for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
-  } else if (kind == "typical" || kind == "dense" || kind == "long") {
-    auto make = kind == "typical" ? typical_line : kind == "dense" ? dense_line : long_line;
+  } else if (kind == "typical" || kind == "dense" || kind == "long" || kind == "repeat") {
+    auto make = kind == "typical" ? typical_line
+                : kind == "dense" ? dense_line
+                : kind == "long"  ? long_line
+                                  : repeat_line;
     for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
   } else {
     std::fclose(out);
