@@ -1,0 +1,69 @@
+// Fuzz target: arbitrary bytes, split into lines as the line reader splits them, analysed into a
+// symbol table; the table must stay ordered and its totals consistent.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/statement_classifier.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Walks the tree in order and checks the byte order, the heights and the occurrence lists.
+std::int64_t check_tree(const SymbolTable& table) {
+  std::vector<const SymbolNode*> stack;
+  const SymbolNode* previous = nullptr;
+  std::int64_t nodes = 0;
+  for (const SymbolNode* node = table.root; node != nullptr || !stack.empty();) {
+    if (node != nullptr) {
+      stack.push_back(node);
+      node = node->left;
+      continue;
+    }
+    node = stack.back();
+    stack.pop_back();
+    if (previous != nullptr) check(std::strcmp(previous->name, node->name) < 0);
+    check(node->occurrences >= 1);
+    std::int64_t cells = 0, last = 0;
+    for_each_occurrence_line(*node, [&](std::int64_t line) {
+      check(line >= last && line >= 1);
+      last = line;
+      ++cells;
+    });
+    check(cells == (table.no_line_numbers ? 0 : node->occurrences));
+    previous = node;
+    ++nodes;
+    node = node->right;
+  }
+  return nodes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  SymbolTable symbols;
+  symbols.no_line_numbers = size > 0 && data[0] == '!';
+  RunCounters counters;
+  Analysis analysis{symbols, counters};
+  char line[kLineBufferSize];
+  std::size_t position = 0;
+  while (position < size) {
+    std::size_t length = 0;
+    while (position < size && length < kLineBufferSize - 1) {
+      char byte = static_cast<char>(data[position++]);
+      line[length++] = byte;
+      if (byte == '\n') break;
+    }
+    line[length] = '\0';
+    classify_line(analysis, line, ++counters.lines_read);
+  }
+  check(check_tree(symbols) == symbols.symbol_count);
+  check(counters.variables_used + counters.parameters_used <= symbols.symbol_count);
+  check(counters.variable_refs >= 0 && counters.parameter_refs >= counters.parameters_used);
+  return 0;
+}
