@@ -1,4 +1,147 @@
-// Statement classifier.
+// Statement classifier: the statement keywords are tried in a fixed order and the first one
+// found on the line decides it, even when it then records nothing.
 #include "analysis/statement_classifier.h"
 
-void classify_line(Analysis& /*analysis*/, char* /*line*/, std::int64_t /*line_number*/) {}
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "analysis/parameter_scan.h"
+#include "analysis/text_search.h"
+
+namespace {
+
+constexpr int kLongestLine = static_cast<int>(kLineBufferSize) - 1;
+
+// The keywords that may stand several times on a line, each match naming one more symbol.
+// Their trailing blank is part of the match and of the step past it.
+struct RepeatedKeyword {
+  const char* text;
+  SymbolKind kind;
+  std::int64_t RunCounters::*counter;
+};
+
+constexpr RepeatedKeyword kRepeatedKeywords[] = {
+    {"CALL ", SymbolKind::call, &RunCounters::procedure_calls},
+    {"EXECUTE ", SymbolKind::execute, &RunCounters::exec_transfers},
+    {"TRANSFER ", SymbolKind::execute, &RunCounters::exec_transfers},  // counted as EXECUTE
+};
+
+// A branch's verdict: the position the parameter and variable scan starts from, or empty when
+// the line is done without a scan.
+using ScanFrom = std::optional<int>;
+
+int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
+
+bool starts_with(const char* line, const char* keyword) {
+  return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
+}
+
+// Only the bare word COMMENT, as the last line of a file without a final line feed, is caught:
+// the terminator is compared too, so COMMENT and its line feed is an ordinary line.
+bool is_comment_line(const char* line) {
+  return line[0] == '\'' || std::strcmp(line, "COMMENT") == 0;
+}
+
+// A keyword with no word behind it records nothing: the name buffer would still hold an earlier
+// line's name.
+void record_word(Analysis& analysis, const char* text, SymbolKind kind, std::int64_t line_number,
+                 std::int64_t& counter) {
+  if (!read_word(text, analysis.name_buffer)) return;
+  record_in_table(analysis.symbols, analysis.name_buffer, kind, line_number, counter);
+}
+
+// LABEL and PROCEDURE stand at the start of the line, and the one byte behind them is skipped
+// unseen: LABELS ARE FUN declares ARE.
+ScanFrom declaration(Analysis& analysis, const char* line, int skip, SymbolKind kind,
+                     std::int64_t line_number, std::int64_t& counter) {
+  int scan_position = std::min(skip, length_of(line));
+  record_word(analysis, line + scan_position, kind, line_number, counter);
+  return scan_position;
+}
+
+// Only the first JUMP counts, and whatever stands before it: XJUMP Y jumps to Y.
+ScanFrom jump(Analysis& analysis, const char* line, int at, std::int64_t line_number) {
+  if (is_guarded(line, at) == kGuarded) return std::nullopt;
+  int scan_position = at + length_of("JUMP ");
+  record_word(analysis, line + scan_position, SymbolKind::jump, line_number,
+              analysis.counters.label_jumps);
+  return scan_position;
+}
+
+// Every further match is sought behind the previous one and is not guard-tested again. A match
+// must start the searched text or follow a blank (a tab does not do), else the search stops.
+ScanFrom repeated(Analysis& analysis, const char* line, int first, const RepeatedKeyword& keyword,
+                  std::int64_t line_number) {
+  if (is_guarded(line, first) == kGuarded) return std::nullopt;
+  const int step = length_of(keyword.text);
+  int scan_position = 0;
+  for (int at = first; at != kNotFound; at = find_text(keyword.text, line + scan_position)) {
+    if (at > 0 && line[scan_position + at - 1] != ' ') break;
+    scan_position += at + step;
+    record_word(analysis, line + scan_position, keyword.kind, line_number,
+                analysis.counters.*keyword.counter);
+  }
+  return scan_position;
+}
+
+// The DOS command is the whole line less its last byte, which is the line feed unless the file
+// ended without one. A COMMAND glued to what stands before it (RUNCOMMAND) records nothing.
+ScanFrom command(Analysis& analysis, const char* line, int at, std::int64_t line_number) {
+  if (is_guarded(line, at) == kGuarded) return std::nullopt;
+  if (at > 0 && line[at - 1] != ' ') return 0;
+  int length = length_of(line);
+  std::memcpy(analysis.name_buffer, line, length - 1);
+  analysis.name_buffer[length - 1] = '\0';
+  record_in_table(analysis.symbols, analysis.name_buffer, SymbolKind::dos_command, line_number,
+                  analysis.counters.dos_commands);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> classify_statement(Analysis& analysis, const char* line,
+                                      std::int64_t line_number) {
+  RunCounters& counters = analysis.counters;
+  if (starts_with(line, "LABEL")) {
+    return declaration(analysis, line, 6, SymbolKind::label, line_number, counters.labels_named);
+  }
+  // JUMP is tried before PROCEDURE: PROCEDURE JUMP X is a jump.
+  if (int at = find_text("JUMP ", line); at != kNotFound) {
+    return jump(analysis, line, at, line_number);
+  }
+  if (starts_with(line, "PROCEDURE")) {
+    return declaration(analysis, line, 10, SymbolKind::procedure, line_number,
+                       counters.procedures_named);
+  }
+  for (const RepeatedKeyword& keyword : kRepeatedKeywords) {
+    if (int at = find_text(keyword.text, line); at != kNotFound) {
+      return repeated(analysis, line, at, keyword, line_number);
+    }
+  }
+  if (int at = find_text("COMMAND", line); at != kNotFound) {
+    return command(analysis, line, at, line_number);
+  }
+  return 0;
+}
+
+void normalise_line(char* line) {
+  // Cutting an over-long text keeps every word within the name buffer.
+  const void* end = std::memchr(line, '\0', kLongestLine);
+  int length =
+      end == nullptr ? kLongestLine : static_cast<int>(static_cast<const char*>(end) - line);
+  line[length] = '\0';
+  int start = 0;
+  while (is_white_space(static_cast<unsigned char>(line[start]))) ++start;
+  std::memmove(line, line + start, length - start + 1);
+  for (char* byte = line; *byte != '\0'; ++byte) {
+    if (*byte >= 'a' && *byte <= 'z') *byte = static_cast<char>(*byte - ('a' - 'A'));
+  }
+}
+
+void classify_line(Analysis& analysis, char* line, std::int64_t line_number) {
+  normalise_line(line);
+  if (is_comment_line(line)) return;
+  std::optional<int> scan_position = classify_statement(analysis, line, line_number);
+  if (scan_position) scan_parameters_and_variables(analysis, line, *scan_position, line_number);
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
@@ -23,3 +24,12 @@ struct Analysis {
 // `line_number` is passed unchanged to every recording. Throws std::bad_alloc when the symbol
 // table runs out of storage.
 void classify_line(Analysis& analysis, char* line, std::int64_t line_number);
+
+// Rewrites `line` in place without its leading white space and with a to z in capitals; every
+// other byte stays as it was. A text longer than 254 bytes is cut there.
+void normalise_line(char* line);
+
+// Records the names that the statement keyword of the normalised `line` gives and returns the
+// position the parameter and variable scan starts from, or nothing when the line ends here.
+std::optional<int> classify_statement(Analysis& analysis, const char* line,
+                                      std::int64_t line_number);

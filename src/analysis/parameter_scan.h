@@ -1,0 +1,11 @@
+// The parameter and variable scan: the last step of every line that its statement did not end.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/statement_classifier.h"
+
+// Counts and records every "%" parameter of `line` from `scan_position` on, and every "$"
+// variable unless a guard keyword stands before the first "$". Uses the analysis's name buffer.
+void scan_parameters_and_variables(Analysis& analysis, const char* line, int scan_position,
+                                   std::int64_t line_number);
