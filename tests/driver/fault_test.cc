@@ -1,0 +1,85 @@
+// End-to-end tests of runs that fail part-way: exhausted storage while reading, and a full disk
+// while the report is written. Each must end with its message and status 1, leave no report or
+// temporary file, and keep an earlier report byte for byte.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kEarlier = "an earlier report\r\n";
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A project file of `count` distinct labels.
+std::string distinct_labels(int count) {
+  std::string text;
+  char line[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "LABEL L%07d\n", i);
+    text += line;
+  }
+  return text;
+}
+
+TEST(Faults, ExhaustedStorageWhileReading) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  TempDir dir;
+  write_file(dir.file("BIG.PRJ"), distinct_labels(1'000'000));
+  write_file(dir.file("BIG.XRJ"), kEarlier);
+  ChildOptions options = in_directory(dir.path());
+  options.before_exec = [] {
+    rlimit limit{64 << 20, 64 << 20};  // far less than a million names take
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  ChildResult result = run_child({"BIG.PRJ"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ends_with(result.output, "Memory error...aborting\n"))
+      << result.output.substr(0, 400);
+  EXPECT_EQ(result.output.find("Writing"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
+  EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\n");
+}
+
+TEST(Faults, FullDiskWhileTheReportIsWritten) {
+  struct Case {
+    const char* what;
+    rlim_t file_size_limit;
+  } cases[] = {
+      {"nothing can be written", 0},
+      {"the first block fits", 70 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
+    write_file(dir.file("MANY.XRJ"), kEarlier);
+    ChildOptions options = in_directory(dir.path());
+    rlim_t limit_bytes = c.file_size_limit;
+    options.before_exec = [limit_bytes] {
+      ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing us
+      rlimit limit{limit_bytes, limit_bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    ChildResult result = run_child({"MANY.PRJ"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(ends_with(result.output,
+                          "Writing Cross Reference Output Data...\n"
+                          "Error writing output file...\n"))
+        << result.output.substr(result.output.size() > 300 ? result.output.size() - 300 : 0);
+    EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
+    EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
+  }
+}
+
+}  // namespace
