@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "report/text_writer.h"
 #include "symbols/run_counters.h"
@@ -13,6 +14,10 @@ using LocalClock = std::tm (*)();
 
 // The local date and time now.
 std::tm read_local_clock();
+
+// The time stamp of the header line, "Tue Mar 05 14:07:09 1991" and a line feed: 25 bytes while
+// the year has four digits.
+std::string format_time_stamp(const std::tm& time);
 
 // Writes the whole report for `project_name` (upper-cased, as opened). Reads the clock once,
 // when the header line is written. Moves the `last_cell` cursors of the listed nodes, so nothing

@@ -1,0 +1,14 @@
+// Golden files of the report tests: where they live and a comparison that shows the first
+// differing line when a report is not byte for byte the expected one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The bytes of tests/report/golden/`name`; the test fails when the file cannot be read.
+std::string read_golden(const std::string& name);
+
+// Succeeds when `actual` equals `expected` byte for byte; otherwise names the first line that
+// differs and shows both versions with carriage returns and other control bytes made visible.
+testing::AssertionResult same_report(const std::string& actual, const std::string& expected);
