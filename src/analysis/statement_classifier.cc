@@ -37,8 +37,9 @@ bool starts_with(const char* line, const char* keyword) {
   return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
 }
 
-// Only the bare word COMMENT, as the last line of a file without a final line feed, is caught:
-// the terminator is compared too, so COMMENT and its line feed is an ordinary line.
+// A remark starts with an apostrophe. COMMENT is a remark only as the whole line, terminator
+// compared too: the last line of a file without a final line feed. With its line feed, or with
+// anything behind it, it is an ordinary line.
 bool is_comment_line(const char* line) {
   return line[0] == '\'' || std::strcmp(line, "COMMENT") == 0;
 }
