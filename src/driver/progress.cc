@@ -3,15 +3,64 @@
 
 #include <cinttypes>
 
+#include "console/cursor_service.h"
+
 namespace {
+
 constexpr const char* kLabels =
     "\nWorking: Line #...        Symbols Found...         Symbol Space Used...";
+constexpr int kLabelsEnd = 71;         // the cursor column behind the labels on a wide screen
+constexpr int kLinesBehindEnd = 53;    // "Working: Line #..." ends at column 18
+constexpr int kSymbolsBehindEnd = 29;  // "Symbols Found..." ends at column 42
+
+bool labels_fit(const ProgressLine& line) { return line.column == kLabelsEnd; }
+
+ProgressLine read_cursor(ProgressDisplay& progress) {
+  std::fflush(progress.out);
+  std::int16_t row = 0;
+  std::int16_t column = 0;
+  get_cursor(*progress.video, row, column);
+  return ProgressLine{row, column};
 }
 
-void start_progress(ProgressDisplay& progress) { std::fputs(kLabels, progress.out); }
+void move_to(ProgressDisplay& progress, int column) {
+  set_cursor(*progress.video, static_cast<std::int16_t>(progress.line.row),
+             static_cast<std::int16_t>(column));
+}
+
+void print_number(std::FILE* out, std::int64_t number) { std::fprintf(out, "%" PRId64, number); }
+
+}  // namespace
+
+void start_progress(ProgressDisplay& progress) {
+  std::fputs(kLabels, progress.out);
+  if (progress.video == nullptr) return;
+  progress.line = read_cursor(progress);
+  if (labels_fit(progress.line)) return;
+  // The labels wrapped, so columns behind them cannot be told: the numbers get the fresh row
+  // below, which nothing else writes to.
+  std::fputc('\n', progress.out);
+  progress.line = read_cursor(progress);
+}
 
 void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                       std::int64_t symbol_space) {
-  std::fprintf(progress.out, "%" PRId64 "%" PRId64 "%" PRId64, lines_read, symbol_count,
-               symbol_space);
+  if (progress.video == nullptr) {
+    print_number(progress.out, lines_read);
+    print_number(progress.out, symbol_count);
+    print_number(progress.out, symbol_space);
+    return;
+  }
+  if (!labels_fit(progress.line)) {
+    move_to(progress, progress.line.column);
+    std::fprintf(progress.out, "%" PRId64 "  %" PRId64 "  %" PRId64, lines_read, symbol_count,
+                 symbol_space);
+    return;
+  }
+  move_to(progress, progress.line.column - kLinesBehindEnd);
+  print_number(progress.out, lines_read);
+  move_to(progress, progress.line.column - kSymbolsBehindEnd);
+  print_number(progress.out, symbol_count);
+  move_to(progress, progress.line.column);
+  print_number(progress.out, symbol_space);
 }
