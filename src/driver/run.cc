@@ -94,10 +94,19 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     return false;
   }
   print(environment, kWriting);
-  TextWriter writer = text_writer_for_fd(report->fd);
-  if (environment.write_bytes != nullptr) writer.write_bytes = environment.write_bytes;
-  write_report(writer, project_name.c_str(), counters, symbols, environment.clock);
-  if (!flush_text(writer)) {
+  bool written = false;
+  // The listing's buffers may still find storage exhausted; the half-written file then goes.
+  try {
+    TextWriter writer = text_writer_for_fd(report->fd);
+    if (environment.write_bytes != nullptr) writer.write_bytes = environment.write_bytes;
+    write_report(writer, project_name.c_str(), counters, symbols, environment.clock);
+    written = flush_text(writer);
+  } catch (const std::bad_alloc&) {
+    discard_report_file(*report);
+    print(environment, kMemoryError);
+    return false;
+  }
+  if (!written) {
     discard_report_file(*report);
     print(environment, kWriteError);
     return false;
