@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -241,15 +240,10 @@ void TerminalVideo::read_video_state(std::uint8_t& mode, std::uint8_t& columns,
 std::unique_ptr<VideoService> open_terminal_video(std::FILE* out) {
   int out_fd = ::fileno(out);
   if (out_fd < 0 || ::isatty(out_fd) == 0) return nullptr;
+  // The cursor report comes from the controlling terminal, so it must be the one that shows
+  // the output.
+  if (::tcgetsid(out_fd) != ::getsid(0)) return nullptr;
   int tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd < 0) return nullptr;
-  // The cursor report must come from the terminal that shows the output.
-  struct stat out_device {};
-  struct stat tty_device {};
-  if (::fstat(out_fd, &out_device) != 0 || ::fstat(tty_fd, &tty_device) != 0 ||
-      out_device.st_rdev != tty_device.st_rdev) {
-    ::close(tty_fd);
-    return nullptr;
-  }
   return std::make_unique<TerminalVideo>(out, tty_fd);
 }

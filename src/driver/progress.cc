@@ -12,6 +12,7 @@ constexpr const char* kLabels =
 constexpr int kLabelsEnd = 71;         // the cursor column behind the labels on a wide screen
 constexpr int kLinesBehindEnd = 53;    // "Working: Line #..." ends at column 18
 constexpr int kSymbolsBehindEnd = 29;  // "Symbols Found..." ends at column 42
+constexpr int kFarRight = 255;         // the cursor stops at the row's last column
 
 bool labels_fit(const ProgressLine& line) { return line.column == kLabelsEnd; }
 
@@ -28,6 +29,16 @@ void move_to(ProgressDisplay& progress, int column) {
              static_cast<std::int16_t>(column));
 }
 
+// A terminal may hold the cursor behind the last cell of a row exactly 71 columns wide, waiting
+// to wrap, and report it at column 71. Moving far right and reading where the cursor stopped
+// tells whether the row has a column 71; the cursor then goes back behind the labels.
+bool row_reaches_labels_end(ProgressDisplay& progress) {
+  move_to(progress, kFarRight);
+  int last_column = read_cursor(progress).column;
+  move_to(progress, kLabelsEnd);
+  return last_column >= kLabelsEnd;
+}
+
 void print_number(std::FILE* out, std::int64_t number) { std::fprintf(out, "%" PRId64, number); }
 
 }  // namespace
@@ -36,7 +47,7 @@ void start_progress(ProgressDisplay& progress) {
   std::fputs(kLabels, progress.out);
   if (progress.video == nullptr) return;
   progress.line = read_cursor(progress);
-  if (labels_fit(progress.line)) return;
+  if (labels_fit(progress.line) && row_reaches_labels_end(progress)) return;
   // The labels wrapped, so columns behind them cannot be told: the numbers get the fresh row
   // below, which nothing else writes to.
   std::fputc('\n', progress.out);
