@@ -13,6 +13,9 @@ constexpr int kLabelsEnd = 71;         // the cursor column behind the labels on
 constexpr int kLinesBehindEnd = 53;    // "Working: Line #..." ends at column 18
 constexpr int kSymbolsBehindEnd = 29;  // "Symbols Found..." ends at column 42
 constexpr int kFarRight = 255;         // the cursor stops at the row's last column
+// Behind its label at column 71, the symbol space needs the nine columns of an 80-column row
+// to grow into: on a row of 72 to 79 columns a large figure would wrap and scroll the screen.
+constexpr int kWideRowLastColumn = 79;
 
 bool labels_fit(const ProgressLine& line) { return line.column == kLabelsEnd; }
 
@@ -29,14 +32,14 @@ void move_to(ProgressDisplay& progress, int column) {
              static_cast<std::int16_t>(column));
 }
 
-// A terminal may hold the cursor behind the last cell of a row exactly 71 columns wide, waiting
-// to wrap, and report it at column 71. Moving far right and reading where the cursor stopped
-// tells whether the row has a column 71; the cursor then goes back behind the labels.
-bool row_reaches_labels_end(ProgressDisplay& progress) {
+// Moving far right and reading where the cursor stopped tells the row's width; the cursor then
+// goes back behind the labels. This also catches a row exactly 71 columns wide, where a terminal
+// may hold the cursor behind the last cell, waiting to wrap, and report it at column 71.
+bool row_is_wide(ProgressDisplay& progress) {
   move_to(progress, kFarRight);
   int last_column = read_cursor(progress).column;
   move_to(progress, kLabelsEnd);
-  return last_column >= kLabelsEnd;
+  return last_column >= kWideRowLastColumn;
 }
 
 void print_number(std::FILE* out, std::int64_t number) { std::fprintf(out, "%" PRId64, number); }
@@ -47,9 +50,9 @@ void start_progress(ProgressDisplay& progress) {
   std::fputs(kLabels, progress.out);
   if (progress.video == nullptr) return;
   progress.line = read_cursor(progress);
-  if (labels_fit(progress.line) && row_reaches_labels_end(progress)) return;
-  // The labels wrapped, so columns behind them cannot be told: the numbers get the fresh row
-  // below, which nothing else writes to.
+  if (labels_fit(progress.line) && row_is_wide(progress)) return;
+  // The labels wrapped, or the row leaves the numbers too little room behind them: the numbers
+  // get the fresh row below, which nothing else writes to.
   std::fputc('\n', progress.out);
   progress.line = read_cursor(progress);
 }
