@@ -27,7 +27,8 @@ const std::string kEarlier = "an earlier report\r\n";
 std::string opening(const std::string& echo) { return kBanner + kPrompt + echo; }
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(Run, MissingFileNamedOnTheCommandLine) {
@@ -44,8 +45,9 @@ TEST(Run, CompleteRunPrintsTheCompletionMessages) {
   ChildResult result = run_child({"demo.prj"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output.rfind(opening("demo.prj\n") + kLabels, 0), 0u) << result.output;
-  EXPECT_TRUE(ends_with(result.output, "\n\nWriting Cross Reference Output Data...\nDone\n\n"
-                                       "Output Filename is:  DEMO.XRJ\n"))
+  EXPECT_TRUE(ends_with(result.output,
+                        "\n\nWriting Cross Reference Output Data...\nDone\n\n"
+                        "Output Filename is:  DEMO.XRJ\n"))
       << result.output;
   EXPECT_TRUE(file_exists(dir.file("DEMO.XRJ")));
   EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
@@ -92,12 +94,9 @@ TEST(Run, ArgumentForms) {
     std::string echo;
     int status;
   } cases[] = {
-      {{"/nl", "demo.prj"}, "demo.prj", 0},
-      {{"demo.prj", "/Nl"}, "demo.prj", 0},
-      {{"demo.prj", "other.prj"}, "demo.prj", 0},
-      {{"demo.prj", ""}, "demo.prj", 0},
-      {{"/NLX", "demo.prj"}, "/NLX", 1},
-      {{"/N"}, "/N", 1},
+      {{"/nl", "demo.prj"}, "demo.prj", 0},       {{"demo.prj", "/Nl"}, "demo.prj", 0},
+      {{"demo.prj", "other.prj"}, "demo.prj", 0}, {{"demo.prj", ""}, "demo.prj", 0},
+      {{"/NLX", "demo.prj"}, "/NLX", 1},          {{"/N"}, "/N", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.echo);
@@ -166,8 +165,8 @@ TEST(Run, RefusalsKeepEveryFileAsItWas) {
     void (*prepare)(const TempDir&);
     std::string message;
   } cases[] = {
-      {"name too short", "ab",
-       [](const TempDir& d) { write_file(d.file("AB"), kDemo); }, "Project file name too short...\n"},
+      {"name too short", "ab", [](const TempDir& d) { write_file(d.file("AB"), kDemo); },
+       "Project file name too short...\n"},
       {"too short in a folder", "work/ab",
        [](const TempDir& d) {
          ::mkdir(d.file("work").c_str(), 0755);
@@ -234,6 +233,31 @@ TEST(Run, ReplacesAnEarlierReportKeepingItsPermissions) {
   ASSERT_EQ(::stat(dir.file("DEMO.XRJ").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
   EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
+TEST(Run, CountsLinesByTheTextFileRules) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* total;  // the report's line count
+  } cases[] = {
+      {"a 300-byte line", std::string(300, 'x') + "\n", "Total Lines Read  :    2\r\n"},
+      {"a 254-byte line", std::string(254, 'x') + "\n", "Total Lines Read  :    2\r\n"},
+      {"Ctrl-Z mid-file",
+       "A\nB\nC\x1A"
+       "D\nE\n",
+       "Total Lines Read  :    3\r\n"},
+      {"carriage returns only", "A\rB\rC\r", "Total Lines Read  :    1\r\n"},
+      {"empty file", "", "Total Lines Read  :    0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("LINES.PRJ"), c.bytes);
+    ChildResult result = run_child({"LINES.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(read_file(dir.file("LINES.XRJ")).find(c.total), std::string::npos);
+  }
 }
 
 // In-process runs reach the read seam, which no child process offers.
