@@ -1,6 +1,8 @@
-// Text search over the normalised line: plain byte-by-byte searches, since a line holds at most
-// 254 bytes and a search costs at most the product of the two lengths.
+// Text search over the normalised line. Every line goes through several searches and a guard
+// test, so each skips to candidate first bytes with the C library's vectorised strchr.
 #include "analysis/text_search.h"
+
+#include <cstring>
 
 namespace {
 
@@ -16,34 +18,47 @@ constexpr std::array<bool, 256> make_white_space_table() {
 
 constexpr std::array<bool, 256> kWhiteSpaceTable = make_white_space_table();
 
+// The bytes that begin a guard keyword, so the guard test looks closer only there.
+constexpr std::array<bool, 256> make_guard_start_table() {
+  std::array<bool, 256> table{};
+  for (const char* keyword : kGuardKeywords) table[static_cast<unsigned char>(keyword[0])] = true;
+  return table;
+}
+
+constexpr std::array<bool, 256> kGuardStartTable = make_guard_start_table();
+
+bool starts_with(const char* text, const char* keyword) {
+  // strncmp stops at the text's terminator, so a keyword running past the end never matches.
+  return std::strncmp(text, keyword, std::strlen(keyword)) == 0;
+}
+
 }  // namespace
 
 bool is_white_space(unsigned char byte) { return kWhiteSpaceTable[byte]; }
 
 int find_text(const char* needle, const char* text) {
   if (needle[0] == '\0') return kNotFound;
-  for (int start = 0; text[start] != '\0'; ++start) {
-    for (int i = 0;; ++i) {
-      if (needle[i] == '\0') return start;
-      // Every later start would run past the end too.
-      if (text[start + i] == '\0') return kNotFound;
-      if (text[start + i] != needle[i]) break;
-    }
+  for (const char* at = std::strchr(text, needle[0]); at != nullptr;
+       at = std::strchr(at + 1, needle[0])) {
+    if (starts_with(at, needle)) return static_cast<int>(at - text);
   }
   return kNotFound;
 }
 
 int find_char(char byte, const char* text) {
-  for (int i = 0;; ++i) {
-    if (text[i] == byte) return i;
-    if (text[i] == '\0') return kNotFound;
-  }
+  // strchr also finds the terminator itself, which gives the text's length for the zero byte.
+  const char* at = std::strchr(text, byte);
+  return at == nullptr ? kNotFound : static_cast<int>(at - text);
 }
 
+// A keyword whose first occurrence lies below the limit is exactly a keyword with some occurrence
+// below it, so one pass over the bytes before the limit answers for all seven.
 int is_guarded(const char* text, int limit) {
-  for (const char* keyword : kGuardKeywords) {
-    int at = find_text(keyword, text);
-    if (at != kNotFound && at < limit) return kGuarded;
+  for (int at = 0; at < limit && text[at] != '\0'; ++at) {
+    if (!kGuardStartTable[static_cast<unsigned char>(text[at])]) continue;
+    for (const char* keyword : kGuardKeywords) {
+      if (starts_with(text + at, keyword)) return kGuarded;
+    }
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 
@@ -88,6 +89,41 @@ TEST(TextSearch, IsGuarded) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("\"") + row.text + "\" limit " + std::to_string(row.limit));
     EXPECT_EQ(is_guarded(row.text, row.limit), row.expected);
+  }
+}
+
+// The searches skip ahead to candidate bytes; on texts made of keyword fragments they must give
+// exactly what the definitions give: the first full match, and for the guard test any keyword
+// whose first occurrence lies below the limit.
+int first_match_by_definition(const std::string& needle, const std::string& text) {
+  if (needle.empty()) return -1;
+  std::size_t at = text.find(needle);
+  return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+int guarded_by_definition(const std::string& text, int limit) {
+  for (const char* keyword : kGuardKeywords) {
+    int at = first_match_by_definition(keyword, text);
+    if (at != -1 && at < limit) return -1;
+  }
+  return 0;
+}
+
+TEST(TextSearch, SearchesAgreeWithTheirDefinitionsOnRandomTexts) {
+  const char* fragments[] = {"MENU",  "MENU ",   "ASK ", "MESS", "MESSAGE ", "INPUT ", "WAIT",
+                             "BEEP ", "COMMAND", " ",    "M",    "E",        "CALL ",  "\xA0"};
+  const char* needles[] = {"CALL ", "JUMP ", "COMMAND", "MENU ", "MM", "E", "\xA0"};
+  std::mt19937 random(2024);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int pieces = static_cast<int>(random() % 12);
+    for (int i = 0; i < pieces; ++i) text += fragments[random() % std::size(fragments)];
+    int limit = static_cast<int>(random() % (text.size() + 3)) - 1;
+    SCOPED_TRACE("\"" + text + "\" limit " + std::to_string(limit));
+    EXPECT_EQ(is_guarded(text.c_str(), limit), guarded_by_definition(text, limit));
+    for (const char* needle : needles) {
+      EXPECT_EQ(find_text(needle, text.c_str()), first_match_by_definition(needle, text));
+    }
   }
 }
 
