@@ -48,7 +48,7 @@ void append_entry_line(std::string& text, const SymbolNode& node) {
 // written just before it in this entry, across a row boundary too, shows as the repeat mark; the
 // declaration line in the marker does not count as written before.
 void append_line_rows(std::string& text, const SymbolNode& node) {
-  std::int64_t declared = node.first_cell->line;
+  std::int64_t declared = node.declared_line;
   if (declared >= 1) {
     text.append(kDeclarationMark);
     append_number(text, declared, kLineWidth);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,12 +27,36 @@ SymbolNode* new_symbol_node(SymbolTable& table) {
       request_storage(table.storage, sizeof(SymbolNode), alignof(SymbolNode)));
 }
 
-LineCell* new_line_cell(SymbolTable& table, std::int64_t line) {
-  table.symbol_space += kCellSpace;
-  auto* cell =
-      static_cast<LineCell*>(request_storage(table.storage, sizeof(LineCell), alignof(LineCell)));
-  *cell = LineCell{line, nullptr};
-  return cell;
+// Pieces grow with the list, so a name met once takes little and a frequent one few pieces.
+constexpr std::uint32_t kFirstCellBytes = 16;
+constexpr std::uint32_t kLargestCellBytes = 1024;
+// The most bytes one line takes: 64 bits, seven to a byte.
+constexpr std::uint32_t kLongestEncodedLine = 10;
+
+LineCell* new_line_cell(SymbolTable& table, std::uint32_t capacity) {
+  void* storage =
+      request_storage(table.line_storage, sizeof(LineCell) + capacity, alignof(LineCell));
+  return new (storage) LineCell{nullptr, 0, capacity};
+}
+
+// Appends `line` to the node's list, in a new piece when the last one might not hold it.
+void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
+  LineCell* cell = node.last_cell;
+  if (cell == nullptr || cell->capacity - cell->used < kLongestEncodedLine) {
+    std::uint32_t capacity =
+        cell == nullptr ? kFirstCellBytes : std::min(cell->capacity * 2, kLargestCellBytes);
+    LineCell* added = new_line_cell(table, capacity);
+    (cell == nullptr ? node.first_cell : cell->next) = added;
+    node.last_cell = cell = added;
+  }
+  auto* byte = reinterpret_cast<unsigned char*>(cell + 1) + cell->used;
+  unsigned char* start = byte;
+  std::uint64_t growth =
+      static_cast<std::uint64_t>(line) - static_cast<std::uint64_t>(node.last_line);
+  for (; growth >= 0x80; growth >>= 7) *byte++ = static_cast<unsigned char>(growth | 0x80);
+  *byte++ = static_cast<unsigned char>(growth);
+  cell->used += static_cast<std::uint32_t>(byte - start);
+  node.last_line = line;
 }
 
 const char* copy_symbol_name(SymbolTable& table, const char* name) {
@@ -42,16 +67,25 @@ const char* copy_symbol_name(SymbolTable& table, const char* name) {
   return copy;
 }
 
+// The accounting still counts a head cell and one cell per occurrence.
 SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                        std::int64_t& counter) {
   ++counter;
   ++table.symbol_count;
   SymbolNode* node = new_symbol_node(table);
-  *node = SymbolNode{copy_symbol_name(table, name), kind, 1, 1, nullptr, nullptr, nullptr, nullptr};
+  *node = SymbolNode{copy_symbol_name(table, name),
+                     nullptr,
+                     nullptr,
+                     1,
+                     is_declaring(kind) ? line : 0,
+                     0,
+                     nullptr,
+                     nullptr,
+                     kind,
+                     1};
   if (!table.no_line_numbers) {
-    node->first_cell = new_line_cell(table, is_declaring(kind) ? line : 0);
-    node->last_cell = new_line_cell(table, line);
-    node->first_cell->next = node->last_cell;
+    table.symbol_space += 2 * kCellSpace;
+    append_line(table, *node, line);
   }
   return node;
 }
@@ -61,15 +95,14 @@ void record_repeat(SymbolTable& table, SymbolNode& node, SymbolKind kind, std::i
   ++node.occurrences;
   if (counts_repeats(kind)) ++counter;
   if (!table.no_line_numbers) {
-    LineCell* cell = new_line_cell(table, line);
-    node.last_cell->next = cell;
-    node.last_cell = cell;
+    table.symbol_space += kCellSpace;
+    append_line(table, node, line);
   }
   // Only a declaration changes a kind; a second declaration of the same kind keeps the first
   // declaration line, while a label later declared as a procedure (or back) takes the later one.
   if (is_declaring(kind) && kind != node.kind) {
     node.kind = kind;
-    if (!table.no_line_numbers) node.first_cell->line = line;
+    node.declared_line = line;
   }
 }
 

@@ -18,21 +18,28 @@ enum class SymbolKind : char {
   parameter = '%',    // "%" and the byte after it
 };
 
-// One cell of an occurrence list.
+// One piece of an occurrence list: the lines of consecutive recordings, each stored as its growth
+// over the line before it (the first over 0), seven bits to a byte, low bits first, the high bit
+// set on every byte but a line's last. Lines are recorded in reading order, so a growth mostly
+// takes one or two bytes where a linked cell per line took sixteen. The encoded bytes follow the
+// header directly.
 struct LineCell {
-  std::int64_t line;  // a line number counted from 1; 0 in the head cell of an undeclared name
-  LineCell* next;     // the following cell; never followed past the last occurrence
+  LineCell* next;          // the following piece; null after the last
+  std::uint32_t used;      // bytes of encoded lines behind the header
+  std::uint32_t capacity;  // bytes behind the header
 };
 
 struct SymbolNode {
-  const char* name;  // the node's own zero-terminated copy of the name
+  const char* name;   // the node's own zero-terminated copy of the name
+  SymbolNode* left;   // names that sort before `name`
+  SymbolNode* right;  // names that sort after `name`
+  std::int64_t occurrences;
+  std::int64_t declared_line;  // the declaration line, or 0 for a name never declared
+  std::int64_t last_line;      // the latest recorded line, which the next one grows from
+  LineCell* first_cell;        // the pieces of the `occurrences` lines, in recording order;
+  LineCell* last_cell;         // null without line numbers; the next line goes into the last
   SymbolKind kind;
   std::int8_t height;  // of the subtree rooted here, for balancing; a leaf has 1
-  std::int64_t occurrences;
-  LineCell* first_cell;  // head cell: the declaration line or 0, then `occurrences` cells
-  LineCell* last_cell;   // the tail while recording; the report's cursor afterwards
-  SymbolNode* left;      // names that sort before `name`
-  SymbolNode* right;     // names that sort after `name`
 };
 
 // The tree and its run-wide totals. `symbol_space` follows fixed figures (23 per node, 6 per
@@ -42,7 +49,8 @@ struct SymbolTable {
   std::int64_t symbol_count = 0;
   std::int64_t symbol_space = 0;
   bool no_line_numbers = false;  // when set, no occurrence lists are kept
-  SymbolStorage storage;
+  SymbolStorage storage;         // nodes and names, kept together for the searches
+  SymbolStorage line_storage;    // the pieces of the occurrence lists
 };
 
 // Records one occurrence of `name` in the subtree at `root` and returns the subtree's root after
@@ -56,11 +64,21 @@ SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter);
 
-// The line numbers of a node's occurrences in recording order (empty without line numbers);
-// walks `occurrences` cells from the head cell and leaves `last_cell` alone.
+// The line numbers of a node's occurrences in recording order (empty without line numbers).
 template <typename Visit>
 void for_each_occurrence_line(const SymbolNode& node, Visit visit) {
-  if (node.first_cell == nullptr) return;
-  const LineCell* cell = node.first_cell->next;
-  for (std::int64_t i = 0; i < node.occurrences; ++i, cell = cell->next) visit(cell->line);
+  std::uint64_t line = 0;  // unsigned, so that any growth wraps back exactly
+  for (const LineCell* cell = node.first_cell; cell != nullptr; cell = cell->next) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(cell + 1);
+    const unsigned char* end = byte + cell->used;
+    while (byte != end) {
+      std::uint64_t growth = 0;
+      for (int shift = 0;; shift += 7) {
+        growth |= static_cast<std::uint64_t>(*byte & 0x7F) << shift;
+        if ((*byte++ & 0x80) == 0) break;
+      }
+      line += growth;
+      visit(static_cast<std::int64_t>(line));
+    }
+  }
 }

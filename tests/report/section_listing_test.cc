@@ -262,7 +262,11 @@ TEST(SectionListing, ListsAChainOfTwoHundredThousandNames) {
     char name[16];
     std::snprintf(name, sizeof name, "$N%06d", i);
     names[i] = name;
-    nodes[i] = SymbolNode{names[i].c_str(), V, 1, 1, nullptr, nullptr, nullptr, nullptr};
+    nodes[i] = SymbolNode{};
+    nodes[i].name = names[i].c_str();
+    nodes[i].occurrences = 1;
+    nodes[i].kind = V;
+    nodes[i].height = 1;
     if (i > 0) nodes[i].left = &nodes[i - 1];
   }
   std::string text = listing(&nodes[kNames - 1], 'V', true);

@@ -78,11 +78,11 @@ TEST(SymbolTree, WorkedExampleWithLineNumbers) {
   ASSERT_NE(main_node, nullptr);
   EXPECT_EQ(main_node->kind, SymbolKind::procedure);
   EXPECT_EQ(main_node->occurrences, 3);
-  EXPECT_EQ(main_node->first_cell->line, 10);
+  EXPECT_EQ(main_node->declared_line, 10);
   EXPECT_EQ(lines_of(*main_node), (std::vector<std::int64_t>{3, 10, 20}));
   const SymbolNode* x = find(table, "$X");
   ASSERT_NE(x, nullptr);
-  EXPECT_EQ(x->first_cell->line, 0);
+  EXPECT_EQ(x->declared_line, 0);
   EXPECT_EQ(lines_of(*x), (std::vector<std::int64_t>{4, 4}));
   EXPECT_EQ(procedure_calls, 1);
 }
@@ -174,7 +174,7 @@ TEST(SymbolTree, KindPromotionAndCounterRule) {
     ASSERT_NE(table.root, nullptr);
     EXPECT_EQ(table.symbol_count, 1);
     EXPECT_EQ(table.root->kind, c.kind);
-    EXPECT_EQ(table.root->first_cell->line, c.head_line);
+    EXPECT_EQ(table.root->declared_line, c.head_line);
     EXPECT_EQ(table.root->occurrences, static_cast<std::int64_t>(c.recordings.size()));
     EXPECT_EQ(lines_of(*table.root).size(), c.recordings.size());
     EXPECT_EQ(counter, c.counter);
