@@ -1,0 +1,19 @@
+# Renders the manual page PAGE with GROFF and fails on any warning or error it reports.
+if(NOT GROFF)
+  message("groff not found: the manual page was not rendered")
+  return()
+endif()
+execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${PAGE}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE warnings)
+if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "groff on ${PAGE} (status ${status}):\n${warnings}${output}")
+endif()
+execute_process(COMMAND ${GROFF} -man -Tutf8 -P-cbou ${PAGE} RESULT_VARIABLE status
+                OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+foreach(section NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" DIAGNOSTICS EXAMPLES)
+  string(FIND "${page}" "\n${section}\n" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the rendered page has no section ${section}")
+  endif()
+endforeach()
+message("rendered without warnings: ${PAGE}")

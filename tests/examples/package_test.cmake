@@ -1,0 +1,93 @@
+# Builds a package of the build tree with cpack into a temporary directory, installs it there
+# and runs the installed program on a copy of an installed example. GENERATOR is TGZ or DEB.
+#   cmake -DCPACK=... -DCONFIG=<build>/CPackConfig.cmake -DGENERATOR=TGZ
+#         -DEXPECTED=<examples>/CLINIC.XRJ.expected -P package_test.cmake
+execute_process(COMMAND mktemp -d -t tessavor-package-XXXXXX OUTPUT_VARIABLE work
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR work STREQUAL "")
+  message(FATAL_ERROR "mktemp -d failed")
+endif()
+
+macro(fail text)
+  file(REMOVE_RECURSE ${work})
+  message(FATAL_ERROR "${text}")
+endmacro()
+
+# Runs a command; fails with its output unless it ends with status 0.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    fail("${ARGN}: status ${status}\n${output}${errors}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+run(${CPACK} -G ${GENERATOR} --config ${CONFIG} -B ${work}/packages)
+set(prefix ${work}/prefix)
+if(GENERATOR STREQUAL "TGZ")
+  file(GLOB packages ${work}/packages/*.tar.gz)
+  list(LENGTH packages count)
+  if(NOT count EQUAL 1)
+    fail("expected one .tar.gz in ${work}/packages, found: ${packages}")
+  endif()
+  file(ARCHIVE_EXTRACT INPUT ${packages} DESTINATION ${work}/unpacked)
+  # The archive holds one top directory named after the package; that is the prefix.
+  file(GLOB prefix LIST_DIRECTORIES true ${work}/unpacked/*)
+elseif(GENERATOR STREQUAL "DEB")
+  file(GLOB packages ${work}/packages/*.deb)
+  list(LENGTH packages count)
+  if(NOT count EQUAL 1)
+    fail("expected one .deb in ${work}/packages, found: ${packages}")
+  endif()
+  run(dpkg-deb --field ${packages} Package Section Maintainer Description)
+  foreach(field "Package: tessavor" "Section: devel" "Maintainer: The Tessavor developers"
+                "Description: cross-reference generator for project files")
+    string(FIND "${output}" "${field}" at)
+    if(at LESS 0)
+      fail("the .deb has no \"${field}\":\n${output}")
+    endif()
+  endforeach()
+  run(dpkg-deb -x ${packages} ${work}/unpacked)
+  set(prefix ${work}/unpacked/usr)
+else()
+  fail("unknown GENERATOR ${GENERATOR}")
+endif()
+
+foreach(installed bin/tessavor share/man/man1/tessavor.1 share/doc/tessavor/README.md
+                  share/doc/tessavor/examples/CLINIC.PRJ)
+  if(NOT EXISTS ${prefix}/${installed})
+    fail("the package does not install ${installed}")
+  endif()
+endforeach()
+
+file(MAKE_DIRECTORY ${work}/run)
+file(COPY ${prefix}/share/doc/tessavor/examples/CLINIC.PRJ DESTINATION ${work}/run)
+execute_process(COMMAND ${prefix}/bin/tessavor CLINIC.PRJ WORKING_DIRECTORY ${work}/run
+                INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  fail("the installed program ended with status ${status}:\n${output}${errors}")
+endif()
+string(FIND "${output}" "Output Filename is:  CLINIC.XRJ\n" at)
+if(at LESS 0)
+  fail("the installed program did not name its report:\n${output}")
+endif()
+if(NOT EXISTS ${work}/run/CLINIC.XRJ)
+  fail("the installed program wrote no CLINIC.XRJ")
+endif()
+# The report, time stamp masked, is the one committed beside the example.
+set(stamp "AS OF [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9][0-9][0-9][0-9]")
+file(READ ${work}/run/CLINIC.XRJ written HEX)
+file(READ ${EXPECTED} expected HEX)
+file(READ ${work}/run/CLINIC.XRJ written_text)
+file(READ ${EXPECTED} expected_text)
+string(REGEX REPLACE "${stamp}" "AS OF <time stamp>" written_text "${written_text}")
+string(REGEX REPLACE "${stamp}" "AS OF <time stamp>" expected_text "${expected_text}")
+string(LENGTH "${written}" written_size)
+string(LENGTH "${expected}" expected_size)
+if(NOT written_text STREQUAL expected_text OR NOT written_size EQUAL expected_size)
+  fail("the installed program's CLINIC.XRJ differs from ${EXPECTED}")
+endif()
+file(REMOVE_RECURSE ${work})
+message("${GENERATOR} package installed and run: ${packages}")
