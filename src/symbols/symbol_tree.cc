@@ -73,7 +73,8 @@ SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, st
   ++counter;
   ++table.symbol_count;
   SymbolNode* node = new_symbol_node(table);
-  *node = SymbolNode{copy_symbol_name(table, name),
+  *node = SymbolNode{name_key(name),
+                     copy_symbol_name(table, name),
                      nullptr,
                      nullptr,
                      1,
@@ -146,13 +147,25 @@ SymbolNode* rebalance(SymbolNode* node) {
   return node;
 }
 
-// strcmp orders by unsigned bytes, and a name that ends where another goes on sorts first.
-int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
+// A name being searched for, with its key worked out once for the whole descent.
+struct SoughtName {
+  const char* text;
+  std::uint64_t key;
+};
 
-SymbolNode* insert_new(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
-                       std::int64_t line, std::int64_t& counter) {
-  if (root == nullptr) return new_symbol(table, name, kind, line, counter);
-  if (compare_names(name, root->name) < 0) {
+// Unsigned byte order, and a name that ends where another goes on sorts first, as strcmp has
+// it; the keys settle most comparisons without reading the node's copy of the name.
+int compare_names(const SoughtName& name, const SymbolNode& node) {
+  if (name.key != node.key) return name.key < node.key ? -1 : 1;
+  // Equal keys whose last byte is zero belong to two names that both ended within them.
+  if ((name.key & 0xFF) == 0) return 0;
+  return std::strcmp(name.text + kKeyBytes, node.name + kKeyBytes);
+}
+
+SymbolNode* insert_new(SymbolTable& table, SymbolNode* root, const SoughtName& name,
+                       SymbolKind kind, std::int64_t line, std::int64_t& counter) {
+  if (root == nullptr) return new_symbol(table, name.text, kind, line, counter);
+  if (compare_names(name, *root) < 0) {
     root->left = insert_new(table, root->left, name, kind, line, counter);
   } else {
     root->right = insert_new(table, root->right, name, kind, line, counter);
@@ -162,11 +175,20 @@ SymbolNode* insert_new(SymbolTable& table, SymbolNode* root, const char* name, S
 
 }  // namespace
 
+std::uint64_t name_key(const char* name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < kKeyBytes && name[i] != '\0'; ++i) {
+    key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (kKeyBytes - 1 - i));
+  }
+  return key;
+}
+
 SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
                           std::int64_t line, std::int64_t& counter) {
+  const SoughtName sought{name, name_key(name)};
   // Repeats are by far the most common recording: find them without touching the tree's shape.
   for (SymbolNode* node = root; node != nullptr;) {
-    int order = compare_names(name, node->name);
+    int order = compare_names(sought, *node);
     if (order == 0) {
       record_repeat(table, *node, kind, line, counter);
       return root;
@@ -174,7 +196,7 @@ SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name
     node = order < 0 ? node->left : node->right;
   }
   // The recursion only ever runs as deep as the balanced tree is high.
-  return insert_new(table, root, name, kind, line, counter);
+  return insert_new(table, root, sought, kind, line, counter);
 }
 
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,

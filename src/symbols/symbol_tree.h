@@ -2,6 +2,7 @@
 // unsigned bytes, each with its kind, its number of occurrences and its occurrence list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "symbols/symbol_storage.h"
@@ -29,7 +30,11 @@ struct LineCell {
   std::uint32_t capacity;  // bytes behind the header
 };
 
+// How many of a name's first bytes its key holds.
+constexpr std::size_t kKeyBytes = 8;
+
 struct SymbolNode {
+  std::uint64_t key;  // name_key(name), which orders most names without reading them
   const char* name;   // the node's own zero-terminated copy of the name
   SymbolNode* left;   // names that sort before `name`
   SymbolNode* right;  // names that sort after `name`
@@ -52,6 +57,10 @@ struct SymbolTable {
   SymbolStorage storage;         // nodes and names, kept together for the searches
   SymbolStorage line_storage;    // the pieces of the occurrence lists
 };
+
+// The first kKeyBytes bytes of `name` as one number, the first byte most significant and the
+// bytes after a shorter name's end zero, so that keys order as those bytes do.
+std::uint64_t name_key(const char* name);
 
 // Records one occurrence of `name` in the subtree at `root` and returns the subtree's root after
 // the recording, which the caller stores in place of `root`. Increments `counter` for every new

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <numeric>
 #include <random>
 #include <string>
@@ -222,6 +224,53 @@ TEST(SymbolTree, AnyInsertionOrderGivesTheSameWalkAndStaysShallow) {
     EXPECT_LE(height_of(table.root), 18);
     EXPECT_EQ(table.root->height, height_of(table.root));
   }
+}
+
+// Names of up to twelve bytes from a few letters cover every way two names can relate around the
+// eighth byte, up to which nodes compare a number rather than the bytes.
+TEST(SymbolTree, NamesAroundTheEighthByteOrderAndRepeatExactly) {
+  const char letters[] = {'A', 'B', '\xC0'};
+  std::mt19937 random(11);
+  std::map<std::string, std::int64_t> expected;  // std::string orders by unsigned bytes as well
+  SymbolTable table;
+  std::int64_t counter = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string name(random() % 13, 'A');
+    for (char& byte : name) byte = letters[random() % 3];
+    if (random() % 2 == 0 && name.size() >= 8) name.replace(0, 8, "ABABABAB");  // one shared key
+    ++expected[name];
+    record_in_table(table, name.c_str(), SymbolKind::variable, i + 1, counter);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, count] : expected) names.push_back(name);
+  ASSERT_EQ(in_order(table.root), names);
+  for (const auto& [name, count] : expected) {
+    SCOPED_TRACE(name);
+    const SymbolNode* node = find(table, name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->occurrences, count);
+    EXPECT_EQ(static_cast<std::int64_t>(lines_of(*node).size()), count);
+  }
+}
+
+// Lines are kept as the growth over the line before; any sequence at all must come back as it went
+// in, over many pieces of the list and across every width of the growth.
+TEST(SymbolTree, KeepsAnySequenceOfLines) {
+  std::vector<std::int64_t> lines = {1, 1};
+  for (int bits = 1; bits < 62; ++bits) {  // growths of every width, all bits set and one more
+    lines.push_back(lines.back() + (std::int64_t{1} << bits) - 1);
+    lines.push_back(lines.back() + 1);
+  }
+  for (std::int64_t line : {INT64_MAX, std::int64_t{0}, std::int64_t{-1}, INT64_MIN,
+                            std::int64_t{5}, std::int64_t{5}}) {
+    lines.push_back(line);
+  }
+  for (std::int64_t line = 6; line < 3000; line += 7) lines.push_back(line);
+  SymbolTable table;
+  std::int64_t counter = 0;
+  for (std::int64_t line : lines) record_in_table(table, "$L", SymbolKind::variable, line, counter);
+  EXPECT_EQ(lines_of(*table.root), lines);
+  EXPECT_EQ(table.root->occurrences, static_cast<std::int64_t>(lines.size()));
 }
 
 TEST(SymbolTree, SameNameTwiceOnOneLineGivesTwoCells) {
