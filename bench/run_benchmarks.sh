@@ -5,8 +5,8 @@
 #
 #   bench/run_benchmarks.sh [RUNS]      (default 5 runs of each command)
 #
-# Corpora are generated once into build/bench/corpus (about 1.3 GB; the 1 GB file is only
-# made for the memory check with /NL).
+# Corpora are generated once into build/bench/corpus (about 2.3 GB, of which the 1 GB file of
+# few names serves the memory check with /NL) and kept for later runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
@@ -28,22 +28,27 @@ make_corpus SHUFFLE.PRJ shuffled 1000000
 make_corpus DENSE.PRJ dense 1000000
 make_corpus LONG.PRJ long 1000000
 make_corpus REPEAT.PRJ repeat 60000000
+# The demo is run from a copy, so that its report does not land among the examples.
+cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 
-# Runs a command RUNS times after one warm-up; prints "median_seconds peak_kilobytes".
+# Runs a command once under /usr/bin/time for its peak memory (which also warms the page cache),
+# then RUNS times timed by the shell's microsecond clock, since /usr/bin/time counts only
+# hundredths and the small runs take less. Prints "median_seconds peak_kilobytes".
 measure() {
-  local times=() peak=0 out
-  "$@" >/dev/null 2>&1 </dev/null || true
+  local times=() peak start stop out
+  out=$(mktemp)
+  /usr/bin/time -f "%M" -o "$out" "$@" >/dev/null 2>&1 </dev/null || true
+  peak=$(tail -n 1 "$out")
+  rm -f "$out"
   for ((i = 0; i < runs; i++)); do
-    out=$(mktemp)
-    /usr/bin/time -f "%e %M" -o "$out" "$@" >/dev/null 2>&1 </dev/null || true
-    read -r seconds kilobytes <"$out"
-    rm -f "$out"
-    times+=("$seconds")
-    ((kilobytes > peak)) && peak=$kilobytes
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 </dev/null || true
+    stop=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.6f", b - a }')")
   done
   printf '%s\n' "${times[@]}" | sort -g | awk -v peak="$peak" '
     { t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2;
-                         printf "%.3f %d\n", m, peak }'
+                         printf "%.4f %d\n", m, peak }'
 }
 
 pipeline() {  # the grep | sort cross reference a user might write instead
@@ -68,6 +73,7 @@ symbol_space() {
     END { printf "%d\n", space }' "$1"
 }
 
+echo "Whole-process wall times, median of $runs runs each; peak memory from /usr/bin/time -f %M."
 printf '%-34s %10s %12s\n' "command" "median s" "peak KiB"
 declare -A median peak
 row() {  # KEY LABEL COMMAND...
@@ -88,9 +94,8 @@ row dense "tessavor DENSE" "$tessavor" "$corpus/DENSE.PRJ"
 row dense_nl "tessavor /NL DENSE" "$tessavor" /NL "$corpus/DENSE.PRJ"
 row long "tessavor LONG" "$tessavor" "$corpus/LONG.PRJ"
 row repeat_nl "tessavor /NL REPEAT (1 GB)" "$tessavor" /NL "$corpus/REPEAT.PRJ"
-row demo "tessavor examples/DEMO.PRJ" "$tessavor" "$root/examples/DEMO.PRJ"
-row cat "cat examples/DEMO.PRJ" cat "$root/examples/DEMO.PRJ"
-rm -f "$root/examples/DEMO.XRJ"
+row demo "tessavor DEMO.PRJ (examples)" "$tessavor" "$corpus/DEMO.PRJ"
+row cat "cat DEMO.PRJ (examples)" cat "$corpus/DEMO.PRJ"
 
 "$tessavor" "$corpus/TYPICAL.PRJ" >/dev/null
 space=$(symbol_space "$corpus/TYPICAL.XRJ")
