@@ -13,6 +13,7 @@ runs=${1:-5}
 build=$root/build/bench
 corpus=$build/corpus
 
+cd "$root"  # the presets are looked up in the current directory
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 mkdir -p "$corpus"
@@ -37,12 +38,15 @@ cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 measure() {
   local times=() peak start stop out
   out=$(mktemp)
-  /usr/bin/time -f "%M" -o "$out" "$@" >/dev/null 2>&1 </dev/null || true
+  if ! /usr/bin/time -f "%M" -o "$out" "$@" >/dev/null 2>&1 </dev/null; then
+    echo "failed: $*" >&2
+    exit 1
+  fi
   peak=$(tail -n 1 "$out")
   rm -f "$out"
   for ((i = 0; i < runs; i++)); do
     start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 </dev/null || true
+    "$@" >/dev/null 2>&1 </dev/null
     stop=$EPOCHREALTIME
     times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.6f", b - a }')")
   done
@@ -79,7 +83,9 @@ declare -A median peak
 row() {  # KEY LABEL COMMAND...
   local key=$1 label=$2
   shift 2
-  read -r median[$key] peak[$key] < <(measure "$@")
+  local result
+  result=$(measure "$@")  # an assignment, so that a failed run stops the script
+  read -r "median[$key]" "peak[$key]" <<<"$result"
   printf '%-34s %10s %12s\n' "$label" "${median[$key]}" "${peak[$key]}"
 }
 row typical "tessavor TYPICAL (1M lines)" "$tessavor" "$corpus/TYPICAL.PRJ"
