@@ -297,7 +297,10 @@ TEST(ProgressDisplay, RedirectedOutputCarriesTheNumbersOneAfterAnother) {
 // the server goes with the object.
 struct TmuxSession {
   TmuxSession(const TempDir& dir, int columns, int rows, const std::string& script)
-      : socket(dir.file("tmux.socket")) {
+      // A socket of each session's own: a server that is still going away after kill-server
+      // must not take the next session with it.
+      : socket(
+            dir.file("tmux-" + std::to_string(columns) + "x" + std::to_string(rows) + ".socket")) {
     std::string command = tmux() + " new-session -d -s progress -x " + std::to_string(columns) +
                           " -y " + std::to_string(rows) + " /bin/sh -c " + quoted(script);
     started = std::system(command.c_str()) == 0;
