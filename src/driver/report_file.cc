@@ -1,15 +1,51 @@
 // Report file creation and replacement.
 #include "driver/report_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// While a temporary report exists, a Ctrl-C or a kill removes it before the process ends, so an
+// interrupted run leaves the folder as it found it. The handler may only use what is safe in a
+// signal handler: the path is kept in a fixed buffer.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+char pending_path[4096];
+volatile sig_atomic_t has_pending_path = 0;
+struct sigaction earlier_actions[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+
+void remove_pending_report(int signal_number) {
+  if (has_pending_path) ::unlink(pending_path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void guard_temporary_file(const std::string& path) {
+  if (path.size() >= sizeof pending_path) return;
+  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  has_pending_path = 1;
+  struct sigaction action {};
+  action.sa_handler = remove_pending_report;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], &action, &earlier_actions[i]);
+  }
+}
+
+void release_guard() {
+  if (!has_pending_path) return;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], &earlier_actions[i], nullptr);
+  }
+  has_pending_path = 0;
+}
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -41,6 +77,7 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
   int fd = ::mkstemp(name.data());
   if (fd < 0) return std::nullopt;
   ReportFile report{final_path, name.data(), fd};
+  guard_temporary_file(report.temp_path);
   if (::fchmod(fd, mode_for(final_path)) != 0) {
     discard_report_file(report);
     return std::nullopt;
@@ -51,15 +88,16 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;
-  if (closed != 0 || std::rename(report.temp_path.c_str(), report.final_path.c_str()) != 0) {
-    ::unlink(report.temp_path.c_str());
-    return false;
-  }
-  return true;
+  bool renamed =
+      closed == 0 && std::rename(report.temp_path.c_str(), report.final_path.c_str()) == 0;
+  if (!renamed) ::unlink(report.temp_path.c_str());
+  release_guard();
+  return renamed;
 }
 
 void discard_report_file(ReportFile& report) {
   if (report.fd >= 0) ::close(report.fd);
   report.fd = -1;
   ::unlink(report.temp_path.c_str());
+  release_guard();
 }
