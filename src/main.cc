@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   // A console pipe closed early (tessavor X.PRJ | head) must not kill the run half-way through
   // its report; the lost console text shows in the exit status instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write then fails, so the run can report it and remove its
+  // temporary file, instead of being killed with the file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<VideoService> video = open_terminal_video(stdout);
   RunEnvironment environment;
   environment.video = video.get();

@@ -24,21 +24,30 @@ bool is_directory(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Opens `path` as a file to read; a directory does not count. Sets errno to EISDIR for one.
+int open_file(const std::string& path) {
+  int fd = open_for_reading(path);
+  if (fd >= 0 && is_directory(fd)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::optional<ProjectFile> open_project_file(const std::string& typed_name) {
   if (typed_name.empty()) return std::nullopt;
   ProjectFile file{-1, upper_case_ascii(typed_name)};
-  file.fd = open_for_reading(file.opened_path);
-  if (file.fd < 0 && (errno == ENOENT || errno == ENOTDIR) && file.opened_path != typed_name) {
+  file.fd = open_file(file.opened_path);
+  // Only when no file stands at the upper-cased path does the name as typed get its turn.
+  bool no_file = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
+  if (file.fd < 0 && no_file && file.opened_path != typed_name) {
     file.opened_path = typed_name;
-    file.fd = open_for_reading(file.opened_path);
+    file.fd = open_file(file.opened_path);
   }
   if (file.fd < 0) return std::nullopt;
-  if (is_directory(file.fd)) {
-    ::close(file.fd);
-    return std::nullopt;
-  }
   return file;
 }
 

@@ -35,7 +35,10 @@ void guard_temporary_file(const std::string& path) {
   action.sa_handler = remove_pending_report;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], &action, &earlier_actions[i]);
+    ::sigaction(kEndingSignals[i], nullptr, &earlier_actions[i]);
+    // A signal the user had ignored (nohup, a background job) stays ignored.
+    if (earlier_actions[i].sa_handler == SIG_IGN) continue;
+    ::sigaction(kEndingSignals[i], &action, nullptr);
   }
 }
 

@@ -118,9 +118,7 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   return true;
 }
 
-}  // namespace
-
-int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
+int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
   print_banner(environment);
   CommandLine command_line = scan_arguments(arguments);
 
@@ -170,4 +168,17 @@ int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment
   print(environment, *report_name);
   print(environment, "\n");
   return kSuccess;
+}
+
+}  // namespace
+
+int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
+  // Storage may run out outside the symbol table too (the readers' buffers, the names); that
+  // ends the run the same way.
+  try {
+    return run_steps(arguments, environment);
+  } catch (const std::bad_alloc&) {
+    print(environment, kMemoryError);
+    return kFailure;
+  }
 }

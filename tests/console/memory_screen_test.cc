@@ -6,15 +6,12 @@
 #include <memory>
 
 #include "console/cursor_service.h"
+#include "support/streams.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 TEST(MemoryScreen, ShowsPrintedTextAtTheCursorInTheOrderPrinted) {
-  std::unique_ptr<std::FILE, FileCloser> console(std::tmpfile());
+  File console(std::tmpfile());
   ASSERT_NE(console, nullptr);
   MemoryScreen screen(4, 20);
   screen.console = console.get();

@@ -16,24 +16,9 @@
 #include <thread>
 
 #include "console/cursor_service.h"
+#include "support/streams.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string contents(std::FILE* file) {
-  std::fflush(file);
-  std::string text;
-  char buffer[256];
-  std::rewind(file);
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, got);
-  }
-  return text;
-}
 
 TEST(TerminalVideo, ParsesTheCursorPositionReport) {
   struct Case {
@@ -104,7 +89,7 @@ TEST(TerminalVideo, PrintsEscapeSequencesOnTheOutputStream) {
     ASSERT_NE(out, nullptr);
     TerminalVideo video(out.get(), -1);
     c.call(video);
-    EXPECT_EQ(contents(out.get()), c.printed);
+    EXPECT_EQ(stream_contents(out.get()), c.printed);
   }
 }
 
@@ -178,7 +163,7 @@ TEST(TerminalVideo, ReadsTheCursorFromTheTerminalsReport) {
   EXPECT_FALSE(terminal->cursor_unknown);
   EXPECT_TRUE(fake.modes_restored());
   // Printed text went out before the question.
-  EXPECT_EQ(contents(fake.out.get()), "text not yet on the screen");
+  EXPECT_EQ(stream_contents(fake.out.get()), "text not yet on the screen");
 }
 
 TEST(TerminalVideo, WithoutAUsableAnswerMovesStayOnTheCurrentRow) {
@@ -204,7 +189,7 @@ TEST(TerminalVideo, WithoutAUsableAnswerMovesStayOnTheCurrentRow) {
 
     set_cursor(*terminal, 3, 18);
     set_cursor(*terminal, 3, 0);
-    EXPECT_EQ(contents(fake.out.get()), "\r\x1b[18C\r");
+    EXPECT_EQ(stream_contents(fake.out.get()), "\r\x1b[18C\r");
     // The terminal is not asked again.
     int asked = fake.queries;
     get_cursor(*terminal, row, column);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(Faults, FullDiskWhileTheReportIsWritten) {
     ChildOptions options = in_directory(dir.path());
     rlim_t limit_bytes = c.file_size_limit;
     options.before_exec = [limit_bytes] {
-      ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing us
+      ::signal(SIGXFSZ, SIG_DFL);  // the program itself must see to a failing write
       rlimit limit{limit_bytes, limit_bytes};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     };

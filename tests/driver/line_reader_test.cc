@@ -44,7 +44,8 @@ Reading read_all(FakeFile& file) {
   reader.read_bytes = fake_read;
   Reading reading;
   char line[255];
-  while ((reading.last = read_line(reader, line)) == ReadStatus::line) reading.lines.push_back(line);
+  while ((reading.last = read_line(reader, line)) == ReadStatus::line)
+    reading.lines.push_back(line);
   return reading;
 }
 
@@ -61,12 +62,20 @@ TEST(LineReader, DeliversLinesByTheTextFileRules) {
       {"last line without a line feed", "A\nB", {"A\n", "B"}},
       {"carriage returns are dropped", "A\r\nB\r\n", {"A\n", "B\n"}},
       {"lines separated only by carriage returns are one", "A\rB\rC\n", {"ABC\n"}},
-      {"a carriage return does not count towards the limit", std::string(254, 'z') + "\r\n",
+      {"a carriage return does not count towards the limit",
+       std::string(254, 'z') + "\r\n",
        {std::string(254, 'z'), "\n"}},
       {"a trailing carriage return is no line", "A\n\r", {"A\n"}},
-      {"Ctrl-Z ends the data", "A\nB\x1A" "C\nD\n", {"A\n", "B"}},
-      {"Ctrl-Z at a line start", "A\n\x1A" "B\n", {"A\n"}},
-      {"a 300-byte line is two lines", long_line + "\n",
+      {"Ctrl-Z ends the data",
+       "A\nB\x1A"
+       "C\nD\n",
+       {"A\n", "B"}},
+      {"Ctrl-Z at a line start",
+       "A\n\x1A"
+       "B\n",
+       {"A\n"}},
+      {"a 300-byte line is two lines",
+       long_line + "\n",
        {std::string(254, 'x'), std::string(46, 'x') + "\n"}},
       {"a 254-byte line and its line feed are two lines", full_line + "\n", {full_line, "\n"}},
       {"bytes above 127 pass", "\xA0\xFF\n", {"\xA0\xFF\n"}},
@@ -101,7 +110,10 @@ TEST(LineReader, ReadsOneKeyboardAnswer) {
       {"input ends after some bytes", "menu", true, "menu"},
       {"empty answer", "\n", true, ""},
       {"input ends at once", "", false, ""},
-      {"Ctrl-Z ends the answer", "ab\x1A" "cd\n", true, "ab"},
+      {"Ctrl-Z ends the answer",
+       "ab\x1A"
+       "cd\n",
+       true, "ab"},
       {"longer than any buffer", std::string(5000, 'n') + "\n", true, std::string(5000, 'n')},
   };
   for (const Case& c : cases) {

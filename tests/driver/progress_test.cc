@@ -16,17 +16,13 @@
 #include "driver/run.h"
 #include "report/banner.h"
 #include "support/child_process.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string kLabels =
     "\nWorking: Line #...        Symbols Found...         Symbol Space Used...";
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string number(std::int64_t value) {
   char text[24];

@@ -10,6 +10,7 @@
 
 #include "report/banner.h"
 #include "support/child_process.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,6 +137,15 @@ TEST(Run, FindsTheFileOnACaseSensitiveFileSystem) {
   }
 }
 
+TEST(Run, ADirectoryAtTheUpperCasedNameIsNoFile) {
+  TempDir dir;
+  ::mkdir(dir.file("DEMO.PRJ").c_str(), 0755);
+  write_file(dir.file("demo.prj"), kDemo);
+  ChildResult result = run_child({"demo.prj"}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(file_exists(dir.file("DEMO.XRJ")));
+}
+
 TEST(Run, OpensTheUpperCasedNameFirst) {
   TempDir dir;
   write_file(dir.file("MENU.PRJ"), kDemo);
@@ -180,6 +190,12 @@ TEST(Run, RefusalsKeepEveryFileAsItWas) {
        [](const TempDir& d) {
          write_file(d.file("LINK.XRJ"), kDemo);
          ASSERT_EQ(::symlink("LINK.XRJ", d.file("LINK.PRJ").c_str()), 0);
+       },
+       "Output file would replace the project file...\n"},
+      {"project file is a hard link of the report name", "hard.prj",
+       [](const TempDir& d) {
+         write_file(d.file("HARD.XRJ"), kDemo);
+         ASSERT_EQ(::link(d.file("HARD.XRJ").c_str(), d.file("HARD.PRJ").c_str()), 0);
        },
        "Output file would replace the project file...\n"},
       {"report name is a directory", "demo.prj",
@@ -270,14 +286,6 @@ ssize_t failing_read(int fd, void* data, std::size_t size) {
   return ::read(fd, data, std::min<std::size_t>(size, 64));
 }
 
-std::string captured(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 TEST(Run, ReadErrorEndsTheRunWithoutAReport) {
   TempDir dir;
   std::string lines;
@@ -291,7 +299,7 @@ TEST(Run, ReadErrorEndsTheRunWithoutAReport) {
   environment.read_bytes = failing_read;
   reads_before_failure = 3;
   int status = run_tessavor({dir.file("DEMO.PRJ")}, environment);
-  std::string output = captured(out);
+  std::string output = stream_contents(out);
   std::fclose(out);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(ends_with(output, "Error reading project file...\n")) << output;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,21 @@
 namespace {
 
 std::string directory;
+
+void remove_directory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+}
+
+// One scratch directory for the whole fuzzing session, removed when the process ends.
+std::string make_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessavor-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  std::atexit(remove_directory);
+  return pattern;
+}
 
 std::tm fixed_clock() {
   std::tm time{};
@@ -28,11 +44,7 @@ std::tm fixed_clock() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (directory.empty()) {
-    char pattern[] = "/tmp/tessavor-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
-    directory = pattern;
-  }
+  if (directory.empty()) directory = make_directory();
   std::string project = directory + "/FUZZ.PRJ";
   std::string report = directory + "/FUZZ.XRJ";
   {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -19,10 +20,6 @@ const std::string kEndLine = "\r\n\r\n\r\n************ END OF REPORT ***********
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 // Runs the program on `bytes` as TEST.PRJ and returns the report, which must be complete.
