@@ -33,10 +33,6 @@ using ScanFrom = std::optional<int>;
 
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
 
-bool starts_with(const char* line, const char* keyword) {
-  return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
-}
-
 // A remark starts with an apostrophe. COMMENT is a remark only as the whole line, terminator
 // compared too: the last line of a file without a final line feed. With its line feed, or with
 // anything behind it, it is an ordinary line.

@@ -27,12 +27,12 @@ constexpr std::array<bool, 256> make_guard_start_table() {
 
 constexpr std::array<bool, 256> kGuardStartTable = make_guard_start_table();
 
+}  // namespace
+
 bool starts_with(const char* text, const char* keyword) {
   // strncmp stops at the text's terminator, so a keyword running past the end never matches.
   return std::strncmp(text, keyword, std::strlen(keyword)) == 0;
 }
-
-}  // namespace
 
 bool is_white_space(unsigned char byte) { return kWhiteSpaceTable[byte]; }
 

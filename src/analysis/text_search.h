@@ -25,6 +25,9 @@ bool is_white_space(unsigned char byte);
 // never found, and a needle that would run past the end of the text is not found.
 int find_text(const char* needle, const char* text);
 
+// True when `text` begins with all of `keyword`.
+bool starts_with(const char* text, const char* keyword);
+
 // The index of the first byte of `text` equal to `byte`, or -1. The byte is compared before the
 // end is tested, so the zero byte gives the text's length.
 int find_char(char byte, const char* text);

@@ -86,7 +86,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
 // Writes the report under a temporary name and renames it into place. Prints the failure
 // message and returns false when anything goes wrong; an earlier report then stays as it was.
 bool write_report_file(const std::string& report_name, const std::string& project_name,
-                       const RunCounters& counters, SymbolTable& symbols,
+                       const RunCounters& counters, const SymbolTable& symbols,
                        const RunEnvironment& environment) {
   std::optional<ReportFile> report = create_report_file(report_name);
   if (!report) {

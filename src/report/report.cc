@@ -76,7 +76,7 @@ std::string format_time_stamp(const std::tm& time) {
 }
 
 void write_report(TextWriter& out, const char* project_name, const RunCounters& counters,
-                  SymbolTable& symbols, LocalClock clock) {
+                  const SymbolTable& symbols, LocalClock clock) {
   write_title(out);
   write_header_line(out, project_name, clock);
   write_totals(out, counters, symbols.symbol_count);

@@ -20,7 +20,6 @@ std::tm read_local_clock();
 std::string format_time_stamp(const std::tm& time);
 
 // Writes the whole report for `project_name` (upper-cased, as opened). Reads the clock once,
-// when the header line is written. Moves the `last_cell` cursors of the listed nodes, so nothing
-// may be recorded into `symbols` afterwards.
+// when the header line is written; leaves the tree as it was.
 void write_report(TextWriter& out, const char* project_name, const RunCounters& counters,
-                  SymbolTable& symbols, LocalClock clock);
+                  const SymbolTable& symbols, LocalClock clock);

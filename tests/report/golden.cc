@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
+#include "report/report_texts.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,6 +38,27 @@ std::string read_golden(const std::string& name) {
   std::string bytes = read_file(path);
   EXPECT_FALSE(bytes.empty()) << "cannot read " << path;
   return bytes;
+}
+
+const std::string kHeaderLead = "PROJECT FILE:       ";
+const std::string kStampLead = " --- AS OF ";
+constexpr std::size_t kStampLength = kTimeStampLength - 1;  // less its line feed
+
+// The report with the time stamp of its header line replaced by a fixed mark. Fails the test
+// when the header line is missing or its stamp is not of the usual shape, CR LF included.
+std::string with_masked_stamp(std::string report, const std::string& project_name) {
+  std::string lead = "\r\n" + kHeaderLead + project_name + kStampLead;
+  std::size_t at = report.find(lead);
+  EXPECT_NE(at, std::string::npos) << "no header line for " << project_name;
+  if (at == std::string::npos) return report;
+  std::size_t start = at + lead.size();
+  std::string stamp = report.substr(start, kStampLength + 2);
+  EXPECT_TRUE(std::regex_match(
+      stamp, std::regex("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+                        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                        "(0[1-9]|[12][0-9]|3[01]) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\r\n")))
+      << stamp;
+  return report.replace(start, kStampLength, "<time stamp>");
 }
 
 testing::AssertionResult same_report(const std::string& actual, const std::string& expected) {

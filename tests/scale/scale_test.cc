@@ -127,6 +127,8 @@ TEST(Scale, EveryByteValueInALine) {
     std::string report = report_for(c.bytes);
     EXPECT_TRUE(contains(report, "Total Lines Read  :    " + c.lines_read + "\r\n"));
     EXPECT_TRUE(contains(report, c.entry));
+    // No byte above 127 or control byte makes a symbol of its own.
+    EXPECT_TRUE(contains(report, "Total # of Symbols:    1\r\n"));
   }
 }
 
