@@ -118,9 +118,10 @@ TEST(Scale, EveryByteValueInALine) {
     std::string bytes;
     std::string lines_read;  // a line feed splits the line; Ctrl-Z ends the data
     std::string entry;
+    const char* symbols;  // the descending bytes hold "%$" and "$#", which name "%$" and "$"
   } cases[] = {
-      {"ascending", ascending, "2", "   1: $A                            : VARIABLE\r\n"},
-      {"descending", descending, "1", "   1: $Z                            : VARIABLE\r\n"},
+      {"ascending", ascending, "2", "   1: $A                            : VARIABLE\r\n", "1"},
+      {"descending", descending, "1", "   1: $Z                            : VARIABLE\r\n", "3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +129,7 @@ TEST(Scale, EveryByteValueInALine) {
     EXPECT_TRUE(contains(report, "Total Lines Read  :    " + c.lines_read + "\r\n"));
     EXPECT_TRUE(contains(report, c.entry));
     // No byte above 127 or control byte makes a symbol of its own.
-    EXPECT_TRUE(contains(report, "Total # of Symbols:    1\r\n"));
+    EXPECT_TRUE(contains(report, std::string("Total # of Symbols:    ") + c.symbols + "\r\n"));
   }
 }
 
