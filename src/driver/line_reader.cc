@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "analysis/statement_classifier.h"
+
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
-constexpr std::size_t kLongestLine = 254;
+// A line fills the analysis's line buffer but for its terminator.
+constexpr std::size_t kLongestLine = kLineBufferSize - 1;
 constexpr char kEndOfData = 26;  // Ctrl-Z
 
 // Refills an exhausted buffer. Returns false on a read error.
