@@ -19,6 +19,9 @@ struct RunEnvironment {
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
+  // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the
+  // clock's time is to be shown.
+  const char* source_date_epoch = nullptr;
   // The project file's and the keyboard's reads: read_descriptor when empty.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   // The report's writes: write_descriptor when empty.
