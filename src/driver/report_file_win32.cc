@@ -36,9 +36,12 @@ void release_guard() {
   has_pending_path = 0;
 }
 
-bool is_directory(const std::string& path) {
+// A folder cannot become the report, and a report its owner marked read-only is not replaced
+// (Windows itself refuses to move a file over it).
+bool cannot_be_replaced(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
 // Six letters and digits that differ from run to run and from try to try.
@@ -71,7 +74,7 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
-  if (is_directory(final_path)) return std::nullopt;
+  if (cannot_be_replaced(final_path)) return std::nullopt;
   std::string pattern = final_path.substr(0, final_component_start(final_path)) + ".tessavor-";
   ReportFile report{final_path, std::string(), -1};
   HANDLE file = create_unique_file(pattern, report.temp_path);
