@@ -43,14 +43,26 @@ void move_cursor(ConsoleVideo& video, const Screen& screen, int row, int column)
   SetConsoleCursorPosition(video.screen, at);
 }
 
-// The window's rows move up by one and its last row is cleared, as at the bottom of a screen.
+// The window's rows move up by one and its last row is cleared, as at the bottom of a screen:
+// the rows below the first go one up, and the row they leave is filled with blanks.
 void scroll_window_up(ConsoleVideo& video, const Screen& screen) {
   SMALL_RECT window = screen.info.srWindow;
-  COORD destination{window.Left, static_cast<SHORT>(window.Top - 1)};
+  SMALL_RECT below_first = window;
+  below_first.Top = static_cast<SHORT>(window.Top + 1);
   CHAR_INFO blank{};
   blank.Char.AsciiChar = ' ';
   blank.Attributes = screen.info.wAttributes;
-  ScrollConsoleScreenBufferA(video.screen, &window, &window, destination, &blank);
+  if (below_first.Top <= below_first.Bottom) {
+    ScrollConsoleScreenBufferA(video.screen, &below_first, &window, COORD{window.Left, window.Top},
+                               &blank);
+    return;
+  }
+  DWORD written = 0;  // a window of one row: that row is cleared
+  COORD first{window.Left, window.Top};
+  FillConsoleOutputCharacterA(video.screen, ' ', static_cast<DWORD>(screen.columns()), first,
+                              &written);
+  FillConsoleOutputAttribute(video.screen, screen.info.wAttributes,
+                             static_cast<DWORD>(screen.columns()), first, &written);
 }
 
 // The cursor one row down, at `column`, scrolling the window at its last row.
