@@ -69,8 +69,9 @@ TEST(CommandLine, TakesOptionsUntilTheEndOfOptions) {
     EXPECT_EQ(command_line.files, c.files);
     EXPECT_EQ(command_line.project_name, c.files.empty() ? "" : c.files[0]);
     EXPECT_EQ(command_line.unknown_option, c.unknown);
-    EXPECT_EQ(asks_for_option_run(command_line),
-              !c.flags.empty() && c.flags != "n" || !c.unknown.empty());
+    // Only /NL and names leave the run a report run.
+    bool report_run = c.unknown.empty() && c.flags.find_first_not_of('n') == std::string::npos;
+    EXPECT_EQ(asks_for_option_run(command_line), !report_run);
   }
 }
 
