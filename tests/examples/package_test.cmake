@@ -1,7 +1,9 @@
 # Builds a package of the build tree with cpack into a temporary directory, installs it there
 # and runs the installed program on a copy of an installed example. GENERATOR is TGZ or DEB.
+# When LINTIAN names the lintian program, a .deb must also pass it without an error or warning.
 #   cmake -DCPACK=... -DCONFIG=<build>/CPackConfig.cmake -DGENERATOR=TGZ
-#         -DEXPECTED=<examples>/CLINIC.XRJ.expected -P package_test.cmake
+#         -DEXPECTED=<examples>/CLINIC.XRJ.expected [-DLINTIAN=/usr/bin/lintian]
+#         -P package_test.cmake
 execute_process(COMMAND mktemp -d -t tessavor-package-XXXXXX OUTPUT_VARIABLE work
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR work STREQUAL "")
@@ -23,8 +25,40 @@ function(run)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
+# Debian tools take the package's version from its changelog: its latest entry must be this one.
+function(check_changelog_version package changelog)
+  if(NOT EXISTS ${changelog})
+    return()  # reported with the other missing files
+  endif()
+  run(dpkg-deb --field ${package} Version)
+  string(STRIP "${output}" version)
+  run(gzip -dc ${changelog})
+  if(NOT output MATCHES "^tessavor \\(([^)]*)\\)")
+    fail("the changelog does not begin with an entry \"tessavor (VERSION)\":\n${output}")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL version)
+    fail("the changelog's latest entry is for version ${CMAKE_MATCH_1}, the package is ${version}")
+  endif()
+endfunction()
+
+# lintian's status alone ends the check; its E: and W: lines say why.
+function(check_with_lintian package)
+  if(NOT LINTIAN)
+    message("lintian not found: the .deb was not checked with it")
+    return()
+  endif()
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${package} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${output}")
+  if(NOT status EQUAL 0 OR complaints)
+    fail("lintian ${package}: status ${status}\n${output}${errors}")
+  endif()
+  message("lintian found no error or warning in ${package}")
+endfunction()
+
 run(${CPACK} -G ${GENERATOR} --config ${CONFIG} -B ${work}/packages)
 set(prefix ${work}/prefix)
+set(installed_files bin/tessavor share/doc/tessavor/README.md share/doc/tessavor/examples/CLINIC.PRJ)
 if(GENERATOR STREQUAL "TGZ")
   file(GLOB packages ${work}/packages/*.tar.gz)
   list(LENGTH packages count)
@@ -34,6 +68,7 @@ if(GENERATOR STREQUAL "TGZ")
   file(ARCHIVE_EXTRACT INPUT ${packages} DESTINATION ${work}/unpacked)
   # The archive holds one top directory named after the package; that is the prefix.
   file(GLOB prefix LIST_DIRECTORIES true ${work}/unpacked/*)
+  list(APPEND installed_files share/man/man1/tessavor.1)
 elseif(GENERATOR STREQUAL "DEB")
   file(GLOB packages ${work}/packages/*.deb)
   list(LENGTH packages count)
@@ -41,7 +76,8 @@ elseif(GENERATOR STREQUAL "DEB")
     fail("expected one .deb in ${work}/packages, found: ${packages}")
   endif()
   run(dpkg-deb --field ${packages} Package Section Maintainer Description)
-  foreach(field "Package: tessavor" "Section: devel" "Maintainer: The Tessavor developers"
+  foreach(field "Package: tessavor" "Section: devel"
+                "Maintainer: The Tessavor developers <tessavor@users.noreply.github.com>"
                 "Description: cross-reference generator for project files")
     string(FIND "${output}" "${field}" at)
     if(at LESS 0)
@@ -50,12 +86,15 @@ elseif(GENERATOR STREQUAL "DEB")
   endforeach()
   run(dpkg-deb -x ${packages} ${work}/unpacked)
   set(prefix ${work}/unpacked/usr)
+  list(APPEND installed_files share/man/man1/tessavor.1.gz share/doc/tessavor/copyright
+              share/doc/tessavor/changelog.gz)
+  check_changelog_version(${packages} ${prefix}/share/doc/tessavor/changelog.gz)
+  check_with_lintian(${packages})
 else()
   fail("unknown GENERATOR ${GENERATOR}")
 endif()
 
-foreach(installed bin/tessavor share/man/man1/tessavor.1 share/doc/tessavor/README.md
-                  share/doc/tessavor/examples/CLINIC.PRJ)
+foreach(installed IN LISTS installed_files)
   if(NOT EXISTS ${prefix}/${installed})
     fail("the package does not install ${installed}")
   endif()

@@ -1,4 +1,4 @@
-// Project file opening.
+// Project file opening on POSIX.
 #include "driver/project_file.h"
 
 #include <fcntl.h>
