@@ -2,8 +2,6 @@
 // statement analysis, with a statement log attached; the checks read the log.
 #include "driver/option_run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -14,6 +12,7 @@
 #include "checks/check_texts.h"
 #include "checks/findings.h"
 #include "checks/tags.h"
+#include "driver/descriptor_io.h"
 #include "driver/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/option_texts.h"
@@ -90,7 +89,7 @@ std::optional<ReadFile> read_named_file(const std::string& name,
   ReadFile file{project->opened_path, {}};
   bool read = analyse_file(project->fd, file.checked, environment);
   int read_errno = errno;
-  ::close(project->fd);
+  close_descriptor(project->fd);
   if (!read) {
     complain(environment, name, kCannotRead, std::strerror(read_errno));
     return std::nullopt;
@@ -103,7 +102,7 @@ std::optional<ReadFile> read_named_file(const std::string& name,
 bool target_exists(const std::string& folder, const std::string& as_written) {
   std::optional<ProjectFile> target = open_project_file(as_written, folder);
   if (!target) return false;
-  ::close(target->fd);
+  close_descriptor(target->fd);
   return true;
 }
 
@@ -123,7 +122,7 @@ bool print_findings(const std::string& name, const ReadFile& file,
 }
 
 bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
-  auto write = environment.write_bytes != nullptr ? environment.write_bytes : ::write;
+  auto write = environment.write_bytes != nullptr ? environment.write_bytes : write_descriptor;
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
