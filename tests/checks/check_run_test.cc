@@ -133,6 +133,35 @@ TEST(CheckRun, UnreadableFileWithoutWarningsStillGivesStatusTwo) {
   EXPECT_EQ(result.status, 2);
 }
 
+// Every keyword that names something warns when nothing stands behind it; a report records
+// nothing for it.
+TEST(CheckRun, KeywordsWithNoNameBehindThem) {
+  struct Case {
+    std::string line;
+    std::string output;
+  } cases[] = {
+      {"LABEL\n", "A.PRJ:1: warning: LABEL with no name behind it records nothing\n"},
+      {"LABEL", "A.PRJ:1: warning: LABEL with no name behind it records nothing\n"},
+      {"PROCEDURE \t\n", "A.PRJ:1: warning: PROCEDURE with no name behind it records nothing\n"},
+      {"IF $X = 1 JUMP \n", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
+      {"CALL \n", "A.PRJ:1: warning: CALL with no name behind it records nothing\n"},
+      {"EXECUTE  \n", "A.PRJ:1: warning: EXECUTE with no name behind it records nothing\n"},
+      {"TRANSFER \n", "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
+      {"PROCEDURE P\nCALL P CALL \n",
+       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
+      {"JUMP\nCALL\n", ""},     // no blank behind the keyword: no keyword at all
+      {"MESSAGE JUMP \n", ""},  // the host's text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), c.line);
+    ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, c.output.empty() ? 0 : 1);
+  }
+}
+
 // Targets are looked up beside the checked file, upper-cased first and then as written; a
 // directory is no project file, and a name made of a variable or parameter is not looked up.
 TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
@@ -151,6 +180,8 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
       {"a directory", {}, {"NEXT.PRJ"}, "EXECUTE NEXT.PRJ", true},
       {"beside the checked file, not in the current folder", {}, {}, "EXECUTE CLEAN.PRJ", true},
       {"in a subfolder of the checked file's", {"SUB/X.PRJ"}, {"SUB"}, "EXECUTE SUB/X.PRJ", false},
+      {"indented, as written", {"next.prj"}, {}, " \t execute next.prj", false},
+      {"the second of two on a line", {"A.PRJ"}, {}, "EXECUTE a.prj EXECUTE b.prj", true},
       {"a variable", {}, {}, "EXECUTE $NEXT", false},
       {"a parameter", {}, {}, "EXECUTE %1.PRJ", false},
   };
