@@ -180,12 +180,16 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
     for (const ReadFile& file : read_files) tagged.push_back({file.opened_path, &file.checked.log});
     trouble = !write_tags_file(tagged, environment) || trouble;
   }
-  if (std::fflush(environment.out) != 0 || std::ferror(environment.out)) {
-    complain(environment, kStandardOutput, kCannotWrite, std::strerror(errno));
-    return kTrouble;
-  }
   if (trouble) return kTrouble;
   return warned ? kWarned : kSuccess;
+}
+
+// Output that did not reach standard output (a full disk, a closed pipe) is trouble too: the
+// findings or the help are lost.
+int after_output(int status, const RunEnvironment& environment) {
+  if (std::fflush(environment.out) == 0 && !std::ferror(environment.out)) return status;
+  complain(environment, kStandardOutput, kCannotWrite, std::strerror(errno));
+  return kTrouble;
 }
 
 }  // namespace
@@ -200,15 +204,15 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
   }
   if (command_line.help) {
     print(environment.out, kHelp);
-    return kSuccess;
+    return after_output(kSuccess, environment);
   }
   if (command_line.version) {
     print(environment.out, kVersionText);
     print(environment.out, kNoticeLine);
-    return kSuccess;
+    return after_output(kSuccess, environment);
   }
   try {
-    return check_and_tag(command_line, environment);
+    return after_output(check_and_tag(command_line, environment), environment);
   } catch (const std::bad_alloc&) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kOutOfMemory);

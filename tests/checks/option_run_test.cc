@@ -1,5 +1,7 @@
 // End-to-end tests of the command line's options: the help, the version, --, /? and the errors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -91,6 +93,27 @@ TEST(OptionRun, CheckAcceptsTheNoLinesSwitch) {
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.status, 0);
+}
+
+// Text lost on the way to standard output is trouble: the findings or the help did not arrive.
+TEST(OptionRun, LostStandardOutputEndsWithStatusTwo) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    std::vector<std::string> arguments;
+  } cases[] = {{{"--help"}}, {{"--version"}}, {{"--check", "WARN.PRJ"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    TempDir dir;
+    write_file(dir.file("WARN.PRJ"), "JUMP NOWHERE\n");
+    ChildOptions options = in_directory(dir.path());
+    options.before_exec = [] {
+      int full = ::open("/dev/full", O_WRONLY);
+      ::dup2(full, 1);
+    };
+    ChildResult result = run_child(c.arguments, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "tessavor: standard output: cannot write: No space left on device\n");
+  }
 }
 
 }  // namespace
