@@ -17,3 +17,8 @@ std::optional<std::string> derive_report_name(const std::string& opened_path) {
   component[n - 2] = 'R';
   return opened_path.substr(0, start) + component;
 }
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of(kSeparators);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}

@@ -10,6 +10,7 @@
 #include "driver/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
+#include "driver/option_run.h"
 #include "driver/progress.h"
 #include "driver/project_file.h"
 #include "driver/report_file.h"
@@ -119,8 +120,9 @@ bool write_report_file(const std::string& report_name, const std::string& projec
 }
 
 int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
-  print_banner(environment);
   CommandLine command_line = scan_arguments(arguments);
+  if (asks_for_option_run(command_line)) return run_option(command_line, environment);
+  print_banner(environment);
 
   std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
   if (!typed_name) return kFailure;

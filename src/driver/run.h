@@ -16,6 +16,7 @@ struct VideoService;
 // failing system calls.
 struct RunEnvironment {
   std::FILE* out = stdout;
+  std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
