@@ -148,6 +148,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
+  symbols.defer_order = true;
   Analysis analysis{symbols, counters};
   ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
   ::close(project->fd);
@@ -159,6 +160,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     print(environment, kMemoryError);
     return kFailure;
   }
+  order_symbols(symbols);
 
   if (!write_report_file(*report_name, project_name, counters, symbols, environment)) {
     return kFailure;

@@ -94,24 +94,20 @@ std::string_view kind_label(SymbolKind kind) {
   }
 }
 
-void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers) {
-  // An in-order walk with a stack of its own: no C stack depth, whatever the tree's shape.
-  std::vector<const SymbolNode*> waiting;  // ancestors whose left subtree is being listed
+void print_section_of(TextWriter& out, const std::vector<const SymbolNode*>& nodes, char selector,
+                      bool no_line_numbers) {
   std::string entry;
-  for (const SymbolNode* node = root; node != nullptr || !waiting.empty();) {
-    if (node != nullptr) {
-      waiting.push_back(node);
-      node = node->left;
-      continue;
-    }
-    node = waiting.back();
-    waiting.pop_back();
-    if (is_selected(*node, selector)) {
-      entry.clear();
-      append_entry_line(entry, *node);
-      if (!no_line_numbers) append_line_rows(entry, *node);
-      put_text(out, entry);
-    }
-    node = node->right;
+  for (const SymbolNode* node : nodes) {
+    if (!is_selected(*node, selector)) continue;
+    entry.clear();
+    append_entry_line(entry, *node);
+    if (!no_line_numbers) append_line_rows(entry, *node);
+    put_text(out, entry);
   }
+}
+
+void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers) {
+  std::vector<const SymbolNode*> nodes;
+  collect_in_order(root, nodes);
+  print_section_of(out, nodes, selector, no_line_numbers);
 }
