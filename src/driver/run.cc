@@ -78,8 +78,8 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   } catch (const std::bad_alloc&) {
     return ReadOutcome::out_of_memory;
   }
-  refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                   analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
+                  analysis.symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -143,7 +143,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
-  ProgressDisplay progress{environment.out, environment.video, {}};
+  ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;
