@@ -19,6 +19,5 @@ std::optional<std::string> derive_report_name(const std::string& opened_path) {
 }
 
 std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of(kSeparators);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return path.substr(0, final_component_start(path));
 }
