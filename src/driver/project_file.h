@@ -16,10 +16,13 @@ enum class ProjectFileRefusal {
 };
 
 // Opens the upper-cased `typed_name`, or `typed_name` itself when no regular file exists at the
-// upper-cased path. Empty when neither opens as a readable regular file, with `refusal` telling
-// why; nothing is read from what is not a regular file, and opening it never waits.
+// upper-cased path, each inside `folder` (which is never upper-cased) when one is given. Empty
+// when neither opens as a readable regular file, with `refusal` (when given) telling why;
+// nothing is read from what is not a regular file, and opening it never waits. errno then
+// tells the reason: EISDIR for a directory, ENXIO for anything else that is not a regular file.
 std::optional<ProjectFile> open_project_file(const std::string& typed_name,
-                                             ProjectFileRefusal& refusal);
+                                             const std::string& folder = {},
+                                             ProjectFileRefusal* refusal = nullptr);
 
 // True when `path` names the very file open at `fd` (the same device and inode).
 bool names_open_file(const std::string& path, int fd);

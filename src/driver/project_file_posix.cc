@@ -42,32 +42,37 @@ Attempt open_regular_file(const std::string& path) {
   if (fd < 0) return {-1, errno == ENOENT || errno == ENOTDIR ? Found::nothing : Found::refused};
   Found found = kind_of(fd);
   if (found == Found::file && blocks_again(fd)) return {fd, found};
+  int reason = errno;
   ::close(fd);
+  // errno tells the reason, as for a file that does not open.
+  if (found == Found::directory) reason = EISDIR;
+  if (found == Found::not_regular) reason = ENXIO;
+  errno = reason;
   return {-1, found == Found::file ? Found::refused : found};
 }
 
 }  // namespace
 
 std::optional<ProjectFile> open_project_file(const std::string& typed_name,
-                                             ProjectFileRefusal& refusal) {
-  refusal = ProjectFileRefusal::not_found;
+                                             const std::string& folder,
+                                             ProjectFileRefusal* refusal) {
+  if (refusal != nullptr) *refusal = ProjectFileRefusal::not_found;
   if (typed_name.empty()) return std::nullopt;
-  ProjectFile file{-1, upper_case_ascii(typed_name)};
+  ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   Attempt upper = open_regular_file(file.opened_path);
   Attempt typed = upper;
   // Only when no file stands at the upper-cased path does the name as typed get its turn.
   if (upper.found != Found::file && upper.found != Found::refused &&
-      file.opened_path != typed_name) {
-    file.opened_path = typed_name;
+      file.opened_path != folder + typed_name) {
+    file.opened_path = folder + typed_name;
     typed = open_regular_file(file.opened_path);
   }
   if (typed.found == Found::file) {
     file.fd = typed.fd;
     return file;
   }
-  if (upper.found == Found::not_regular || typed.found == Found::not_regular) {
-    refusal = ProjectFileRefusal::not_regular;
-  }
+  bool not_regular = upper.found == Found::not_regular || typed.found == Found::not_regular;
+  if (refusal != nullptr && not_regular) *refusal = ProjectFileRefusal::not_regular;
   return std::nullopt;
 }
 

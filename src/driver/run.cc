@@ -10,6 +10,7 @@
 #include "driver/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
+#include "driver/option_run.h"
 #include "driver/progress.h"
 #include "driver/project_file.h"
 #include "driver/report_file.h"
@@ -78,8 +79,8 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   } catch (const std::bad_alloc&) {
     return ReadOutcome::out_of_memory;
   }
-  refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                   analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
+                  analysis.symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -130,8 +131,9 @@ std::optional<LocalClock> report_clock(const RunEnvironment& environment) {
 }
 
 int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
-  print_banner(environment);
   CommandLine command_line = scan_arguments(arguments);
+  if (asks_for_option_run(command_line)) return run_option(command_line, environment);
+  print_banner(environment);
   // Checked before anything is read, so that a wrong setting costs nothing.
   std::optional<LocalClock> clock = report_clock(environment);
   if (!clock) {
@@ -144,7 +146,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   std::string project_name = upper_case_ascii(*typed_name);
 
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
-  std::optional<ProjectFile> project = open_project_file(*typed_name, refusal);
+  std::optional<ProjectFile> project = open_project_file(*typed_name, {}, &refusal);
   if (!project) {
     print(environment, refusal == ProjectFileRefusal::not_regular ? kNotRegular : kNotFound);
     return kFailure;
@@ -161,11 +163,12 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
-  ProgressDisplay progress{environment.out, environment.video, {}};
+  ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
+  symbols.defer_order = true;
   Analysis analysis{symbols, counters};
   ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
   close_descriptor(project->fd);
@@ -177,6 +180,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     print(environment, kMemoryError);
     return kFailure;
   }
+  order_symbols(symbols);
 
   if (!write_report_file(*report_name, project_name, counters, symbols, *clock, environment)) {
     return kFailure;

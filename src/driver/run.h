@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/progress.h"
 #include "report/report.h"
 
 struct VideoService;
@@ -16,9 +17,11 @@ struct VideoService;
 // failing system calls.
 struct RunEnvironment {
   std::FILE* out = stdout;
+  std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
+  ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
   // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the
   // clock's time is to be shown.
   const char* source_date_epoch = nullptr;
