@@ -16,6 +16,12 @@
 
 namespace {
 
+#ifdef TESSAVOR_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Forks a child that runs `body` and returns its wait status. A signal that dumps core leaves
 // no core file.
 template <typename Body>
@@ -44,8 +50,13 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
       if (!report || ::write(report->fd, "half", 4) != 4) ::_exit(2);
       ::raise(signal_number);
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+    if (kSanitized && signal_number == SIGSEGV) {
+      // The sanitizers' own handler was there before: it gets the signal next, reports and exits.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
     EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
     EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
   }
