@@ -8,8 +8,8 @@
 struct ReportFile {
   std::string final_path;
   std::string temp_path;  // the temporary file: `temp_name` in the folder of `final_path`
-  std::string temp_name;  // ".NAME.tessavor-" and six random letters, NAME the report's name
   int fd = -1;            // the temporary file, open for writing
+  std::string temp_name;  // ".NAME.tessavor-" and six random letters, NAME the report's name
   int folder_fd = -1;     // the report's folder, where the system names files relative to one
 };
 

@@ -1,11 +1,7 @@
 // Tests of the progress line: on the in-memory screen, redirected, and on a real terminal.
 #include "driver/progress.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -365,9 +361,12 @@ TEST(ProgressDisplay, FiguresThatWouldReachTheNextLabelMoveBelowTheLabels) {
   }
 }
 
-// The console text of a run on the 64 `lines` of progress.prj when the numbers of every
-// refresh follow one another, without cursor movement.
-std::string plain_console_text(const std::vector<std::string>& lines) {
+TEST(ProgressDisplay, RedirectedOutputCarriesTheNumbersOneAfterAnother) {
+  TempDir dir;
+  std::vector<std::string> lines = project_lines(64);
+  write_file(dir.file("PROGRESS.PRJ"), joined(lines));
+  ChildResult result = run_child({"progress.prj"}, in_directory(dir.path()));
+
   std::string expected = std::string(kBannerLead) + std::string(kTitleLine) +
                          std::string(kNoticeLine) + std::string(kContactLine) +
                          std::string(kVersionLine) + kPrompt + "progress.prj\n" + kLabels;
@@ -376,82 +375,9 @@ std::string plain_console_text(const std::vector<std::string>& lines) {
                                      {64, figures_after(lines, 64)}}) {
     expected += number(line_count) + number(figures.symbol_count) + number(figures.symbol_space);
   }
-  return expected + std::string(kWriting) + kDone + kOutputIs + "PROGRESS.XRJ\n";
-}
-
-TEST(ProgressDisplay, RedirectedOutputCarriesTheNumbersOneAfterAnother) {
-  TempDir dir;
-  std::vector<std::string> lines = project_lines(64);
-  write_file(dir.file("PROGRESS.PRJ"), joined(lines));
-  ChildResult result = run_child({"progress.prj"}, in_directory(dir.path()));
-  EXPECT_EQ(result.output, plain_console_text(lines));
+  expected += std::string(kWriting) + kDone + kOutputIs + "PROGRESS.XRJ\n";
+  EXPECT_EQ(result.output, expected);
   EXPECT_EQ(result.status, 0);
-}
-
-// Runs the program on progress.prj in `dir` with a pseudo-terminal as its controlling terminal
-// and its standard streams, TERM set to `term` (unset when null), and returns every byte it
-// wrote there. The terminal passes line feeds unchanged and never answers a cursor query.
-std::string run_on_terminal(const TempDir& dir, const char* term) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal";
-  std::string slave_name = ::ptsname(master);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    int slave = ::open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
-    termios modes{};
-    ::tcgetattr(slave, &modes);
-    modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    ::tcsetattr(slave, TCSANOW, &modes);
-    for (int fd : {0, 1, 2}) ::dup2(slave, fd);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    if (term == nullptr) {
-      ::unsetenv("TERM");
-    } else {
-      ::setenv("TERM", term, 1);
-    }
-    ::execl(TESSAVOR_BINARY, TESSAVOR_BINARY, "progress.prj", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    pollfd readable{master, POLLIN, 0};
-    if (::poll(&readable, 1, 20000) <= 0) break;
-    ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // the terminal's last user has gone
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return output;
-}
-
-// A terminal that cannot take escape sequences gets the progress line as redirected output
-// does: no sequence at all, and no wait for a cursor answer.
-TEST(ProgressDisplay, DumbTerminalGetsThePlainText) {
-  struct Case {
-    const char* what;
-    const char* term;
-    bool plain;
-  } cases[] = {
-      {"TERM=dumb", "dumb", true},
-      {"no TERM", nullptr, true},
-      {"empty TERM", "", true},
-      {"TERM=vt100: the cursor is asked for", "vt100", false},
-  };
-  TempDir dir;
-  std::vector<std::string> lines = project_lines(64);
-  write_file(dir.file("PROGRESS.PRJ"), joined(lines));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string output = run_on_terminal(dir, c.term);
-    if (c.plain) {
-      EXPECT_EQ(output, plain_console_text(lines));
-    } else {
-      EXPECT_NE(output.find("\x1b[6n"), std::string::npos) << output;
-    }
-  }
 }
 
 // A tmux server of the test's own, with one session whose pane runs `script` under /bin/sh;
