@@ -36,6 +36,7 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
                                              ProjectFileRefusal* refusal) {
   if (refusal != nullptr) *refusal = ProjectFileRefusal::not_found;
   if (typed_name.empty()) return std::nullopt;
+  // The file system ignores letter case, so the upper-cased name finds the file as typed too.
   ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -43,9 +44,6 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
   // A device (NUL, CON, COM1) or a pipe is no project file: it may never end, or block. A
   // directory does not count either.
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileType(handle) != FILE_TYPE_DISK && refusal != nullptr) {
-    *refusal = ProjectFileRefusal::not_regular;
-  }
   if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     CloseHandle(handle);
