@@ -17,3 +17,7 @@ std::optional<std::string> derive_report_name(const std::string& opened_path) {
   component[n - 2] = 'R';
   return opened_path.substr(0, start) + component;
 }
+
+std::string folder_of(const std::string& path) {
+  return path.substr(0, final_component_start(path));
+}

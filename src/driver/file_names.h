@@ -16,3 +16,7 @@ std::size_t final_component_start(const std::string& path);
 // final component upper-cased with X and R at its third-last and second-last bytes
 // (work/menu.prj gives work/MENU.XRJ). Empty when the final component is shorter than 3 bytes.
 std::optional<std::string> derive_report_name(const std::string& opened_path);
+
+// The folder part of `path`, with its final separator, or empty for a name without one
+// (work/menu.prj gives work/).
+std::string folder_of(const std::string& path);

@@ -10,6 +10,7 @@
 #include "driver/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
+#include "driver/option_run.h"
 #include "driver/progress.h"
 #include "driver/project_file.h"
 #include "driver/report_file.h"
@@ -77,8 +78,8 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   } catch (const std::bad_alloc&) {
     return ReadOutcome::out_of_memory;
   }
-  refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                   analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
+                  analysis.symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -119,8 +120,9 @@ bool write_report_file(const std::string& report_name, const std::string& projec
 }
 
 int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
-  print_banner(environment);
   CommandLine command_line = scan_arguments(arguments);
+  if (asks_for_option_run(command_line)) return run_option(command_line, environment);
+  print_banner(environment);
 
   std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
   if (!typed_name) return kFailure;
@@ -143,11 +145,12 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
-  ProgressDisplay progress{environment.out, environment.video, {}};
+  ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
+  symbols.defer_order = true;
   Analysis analysis{symbols, counters};
   ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
   close_descriptor(project->fd);
@@ -159,6 +162,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     print(environment, kMemoryError);
     return kFailure;
   }
+  order_symbols(symbols);
 
   if (!write_report_file(*report_name, project_name, counters, symbols, environment)) {
     return kFailure;
