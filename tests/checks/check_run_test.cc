@@ -171,12 +171,13 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
     std::vector<std::string> files;  // created in work/
     std::vector<std::string> folders;
     std::string line;
-    bool warned;
+    bool warned;                       // where file names keep letter case apart
+    bool by_letter_case_only = false;  // found where they do not (Windows)
   } cases[] = {
       {"upper-cased file", {"NEXT.PRJ"}, {}, "execute next.prj", false},
       {"file as written", {"next.prj"}, {}, "execute next.prj", false},
       {"mixed case as written", {"Next.Prj"}, {}, "TRANSFER Next.Prj", false},
-      {"a differently written file is not found", {"Next.Prj"}, {}, "EXECUTE next.prj", true},
+      {"a differently written file is not found", {"Next.Prj"}, {}, "EXECUTE next.prj", true, true},
       {"missing", {}, {}, "EXECUTE NEXT.PRJ", true},
       {"a directory", {}, {"NEXT.PRJ"}, "EXECUTE NEXT.PRJ", true},
       {"beside the checked file, not in the current folder", {}, {}, "EXECUTE CLEAN.PRJ", true},
@@ -196,8 +197,9 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
     write_file(dir.file("work/main.prj"), c.line + "\n");
     write_file(dir.file("CLEAN.PRJ"), "");
     ChildResult result = run_child({"--check", "work/main.prj"}, in_directory(dir.path()));
-    EXPECT_EQ(result.status, c.warned ? 1 : 0) << result.output << result.errors;
-    EXPECT_EQ(contains(result.output, "no project file of that name"), c.warned) << result.output;
+    bool warned = c.warned && !(c.by_letter_case_only && file_names_ignore_case());
+    EXPECT_EQ(result.status, warned ? 1 : 0) << result.output << result.errors;
+    EXPECT_EQ(contains(result.output, "no project file of that name"), warned) << result.output;
   }
 }
 
@@ -247,7 +249,7 @@ TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
 
 // Vim itself loads the findings into its quickfix list with errorformat %f:%l: %m.
 TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
-  if (::access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "vim is not installed";
+  if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
   TempDir dir;
   write_file(dir.file("FIX.PRJ"), kFixture);
   write_file(dir.file("HERE.PRJ"), "");

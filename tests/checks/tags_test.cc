@@ -111,7 +111,7 @@ TEST(TagsRun, CheckAndTagsTogetherDoBoth) {
 // Universal Ctags' readtags finds every declared label and procedure of the examples at its file
 // and line: -e gives the kind field, -t the tags file.
 TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
-  if (::access("/usr/bin/readtags", X_OK) != 0) GTEST_SKIP() << "readtags is not installed";
+  if (!can_start("/usr/bin/readtags")) GTEST_SKIP() << "readtags is not installed";
   struct Case {
     const char* name;
     std::string line;  // what readtags -e prints for it
