@@ -172,10 +172,17 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
       continue;
     }
     if (command_line.check) warned = print_findings(name, *file, environment) || warned;
-    // The log alone serves the tags file; a check-only run keeps no file after its findings.
-    if (command_line.tags) read_files.push_back(std::move(*file));
+    if (!command_line.tags) continue;  // a check-only run keeps no file after its findings
+    // The tags file has no way to write these in a name.
+    if (file->opened_path.find_first_of("\t\n") != std::string::npos) {
+      complain(environment, name, kCannotTag, kTabInName);
+      trouble = true;
+      continue;
+    }
+    read_files.push_back(std::move(*file));
   }
-  if (command_line.tags) {
+  // With no file read, an earlier tags file is worth more than an empty one.
+  if (command_line.tags && !read_files.empty()) {
     std::vector<TaggedFile> tagged;
     for (const ReadFile& file : read_files) tagged.push_back({file.opened_path, &file.checked.log});
     trouble = !write_tags_file(tagged, environment) || trouble;

@@ -85,6 +85,31 @@ TEST(TagsRun, UnreadableFilesAreToldAndTheOthersTagged) {
   EXPECT_EQ(read_file(dir.file("tags")), kHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 
+TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string errors;
+  } cases[] = {
+      {"missing",
+       {"--tags", "missing.prj"},
+       "tessavor: missing.prj: cannot open: No such file or directory\n"},
+      {"a tab in the name",
+       {"--tags", "A\tB.PRJ"},
+       "tessavor: A\tB.PRJ: cannot be tagged: its name holds a tab or a line feed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A\tB.PRJ"), "LABEL HERE\n");
+    write_file(dir.file("tags"), "an earlier tags file\n");
+    ChildResult result = run_child(c.arguments, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(read_file(dir.file("tags")), "an earlier tags file\n");
+  }
+}
+
 TEST(TagsRun, ATagsFileThatCannotBeWrittenKeepsTheFolderAsItWas) {
   TempDir dir;
   write_file(dir.file("A.PRJ"), "LABEL HERE\n");
