@@ -3,7 +3,7 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, ascending, shuffled, dense, long, repeat.
+// KIND is one of typical, report, ascending, shuffled, dense, long, repeat.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +69,31 @@ std::string typical_line(Random& random) {
   }
 }
 
+// Report-heavy: most lines assign and read several of about 80,000 variables and name one or
+// two parameters, so the report, which lists every occurrence twice, is larger than the input.
+// Names are drawn from a small pool more often than from the large one, as real scripts reuse
+// their common variables.
+std::string report_variable(Random& random) {
+  std::uint64_t n = below(random, 4) == 0 ? below(random, 80000) : below(random, 2000);
+  std::string name = "$";
+  name += static_cast<char>('A' + n % 26);
+  return name + number("%" PRIu64, n);
+}
+
+std::string report_line(Random& random) {
+  switch (below(random, 8)) {
+    case 0:
+      return "   CALL P" + number("%03" PRIu64, below(random, 500)) + " " +
+             report_variable(random) + " %" + number("%" PRIu64, below(random, 10));
+    case 1:
+      return "LABEL L" + number("%04" PRIu64, below(random, 2000));
+    default:
+      return "   " + report_variable(random) + " = " + report_variable(random) + " + " +
+             report_variable(random) + " * %" + number("%" PRIu64, below(random, 10)) + " - %" +
+             static_cast<char>('A' + below(random, 26));
+  }
+}
+
 // Every name declared and used in ascending order: five lines for each of lines / 5 names.
 std::vector<std::string> ascending_lines(std::uint64_t lines) {
   std::vector<std::string> result;
@@ -110,8 +135,9 @@ std::string long_line(Random& random) {
 }
 
 int usage() {
-  std::fputs("usage: make_corpus typical|ascending|shuffled|dense|long|repeat LINES OUTPUT\n",
-             stderr);
+  std::fputs(
+      "usage: make_corpus typical|report|ascending|shuffled|dense|long|repeat LINES OUTPUT\n",
+      stderr);
   return 2;
 }
 
@@ -133,11 +159,13 @@ int main(int argc, char** argv) {
       for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
     }
     for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
-  } else if (kind == "typical" || kind == "dense" || kind == "long" || kind == "repeat") {
-    auto make = kind == "typical" ? typical_line
-                : kind == "dense" ? dense_line
-                : kind == "long"  ? long_line
-                                  : repeat_line;
+  } else if (kind == "typical" || kind == "report" || kind == "dense" || kind == "long" ||
+             kind == "repeat") {
+    auto make = kind == "typical"  ? typical_line
+                : kind == "report" ? report_line
+                : kind == "dense"  ? dense_line
+                : kind == "long"   ? long_line
+                                   : repeat_line;
     for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
   } else {
     std::fclose(out);

@@ -1,11 +1,16 @@
 // Project and report file names.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 // `text` with a to z turned into capitals; every other byte stays.
 std::string upper_case_ascii(std::string text);
+
+// Windows both \ and / separate, and so does the colon of a drive (C:X.PRJ).
+// Windows both \\ and / separate, and so does the colon of a drive (C:X.PRJ).
+std::size_t final_component_start(const std::string& path);
 
 // The report path for the project file opened at `opened_path`: the same directory, and the
 // final component upper-cased with X and R at its third-last and second-last bytes

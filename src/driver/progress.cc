@@ -16,6 +16,14 @@ constexpr int kFarRight = 255;         // the cursor stops at the row's last col
 // Behind its label at column 71, the symbol space needs the nine columns of an 80-column row
 // to grow into: on a row of 72 to 79 columns a large figure would wrap and scroll the screen.
 constexpr int kWideRowLastColumn = 79;
+// The widest figures that fit behind their labels: eight blanks behind the lines read, nine
+// behind the symbols found, and the nine columns left on a wide row behind the symbol space.
+constexpr std::int64_t kWidestLinesRead = 99'999'999;
+constexpr std::int64_t kWidestSymbolCount = 999'999'999;
+constexpr std::int64_t kWidestSymbolSpace = 999'999'999;
+constexpr const char* kLinesReadBlanks = "        ";
+constexpr const char* kSymbolCountBlanks = "         ";
+constexpr const char* kSymbolSpaceBlanks = "         ";
 
 bool labels_fit(const ProgressLine& line) { return line.column == kLabelsEnd; }
 
@@ -44,6 +52,60 @@ bool row_is_wide(ProgressDisplay& progress) {
 
 void print_number(std::FILE* out, std::int64_t number) { std::fprintf(out, "%" PRId64, number); }
 
+bool fit_behind_labels(std::int64_t lines_read, std::int64_t symbol_count,
+                       std::int64_t symbol_space) {
+  return lines_read <= kWidestLinesRead && symbol_count <= kWidestSymbolCount &&
+         symbol_space <= kWidestSymbolSpace;
+}
+
+// Clears the numbers behind the labels and takes the fresh row below them, as a narrow screen
+// does from the start.
+void move_numbers_below(ProgressDisplay& progress) {
+  move_to(progress, progress.line.column - kLinesBehindEnd);
+  std::fputs(kLinesReadBlanks, progress.out);
+  move_to(progress, progress.line.column - kSymbolsBehindEnd);
+  std::fputs(kSymbolCountBlanks, progress.out);
+  move_to(progress, progress.line.column);
+  std::fputs(kSymbolSpaceBlanks, progress.out);
+  move_to(progress, 0);
+  std::fputc('\n', progress.out);
+  progress.line = read_cursor(progress);
+}
+
+void draw_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+                  std::int64_t symbol_space) {
+  if (labels_fit(progress.line) && !fit_behind_labels(lines_read, symbol_count, symbol_space)) {
+    move_numbers_below(progress);
+  }
+  if (!labels_fit(progress.line)) {
+    move_to(progress, progress.line.column);
+    std::fprintf(progress.out, "%" PRId64 "  %" PRId64 "  %" PRId64, lines_read, symbol_count,
+                 symbol_space);
+    return;
+  }
+  move_to(progress, progress.line.column - kLinesBehindEnd);
+  print_number(progress.out, lines_read);
+  move_to(progress, progress.line.column - kSymbolsBehindEnd);
+  print_number(progress.out, symbol_count);
+  move_to(progress, progress.line.column);
+  print_number(progress.out, symbol_space);
+}
+
+void show_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+                  std::int64_t symbol_space, bool always) {
+  if (progress.video == nullptr) {
+    print_number(progress.out, lines_read);
+    print_number(progress.out, symbol_count);
+    print_number(progress.out, symbol_space);
+    return;
+  }
+  std::chrono::steady_clock::time_point now = progress.clock();
+  if (!always && progress.drawn && now - progress.drawn_at < kRedrawInterval) return;
+  draw_numbers(progress, lines_read, symbol_count, symbol_space);
+  progress.drawn = true;
+  progress.drawn_at = now;
+}
+
 }  // namespace
 
 void start_progress(ProgressDisplay& progress) {
@@ -59,22 +121,10 @@ void start_progress(ProgressDisplay& progress) {
 
 void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                       std::int64_t symbol_space) {
-  if (progress.video == nullptr) {
-    print_number(progress.out, lines_read);
-    print_number(progress.out, symbol_count);
-    print_number(progress.out, symbol_space);
-    return;
-  }
-  if (!labels_fit(progress.line)) {
-    move_to(progress, progress.line.column);
-    std::fprintf(progress.out, "%" PRId64 "  %" PRId64 "  %" PRId64, lines_read, symbol_count,
-                 symbol_space);
-    return;
-  }
-  move_to(progress, progress.line.column - kLinesBehindEnd);
-  print_number(progress.out, lines_read);
-  move_to(progress, progress.line.column - kSymbolsBehindEnd);
-  print_number(progress.out, symbol_count);
-  move_to(progress, progress.line.column);
-  print_number(progress.out, symbol_space);
+  show_numbers(progress, lines_read, symbol_count, symbol_space, false);
+}
+
+void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+                     std::int64_t symbol_space) {
+  show_numbers(progress, lines_read, symbol_count, symbol_space, true);
 }

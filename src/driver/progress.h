@@ -1,6 +1,7 @@
 // The live progress line: lines read, symbols found and symbol space used, rewritten in place.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,15 +15,31 @@ struct ProgressLine {
   int column = 0;
 };
 
+// The time source that paces the refreshes on a terminal.
+using ProgressClock = std::chrono::steady_clock::time_point (*)();
+
+// On a terminal, numbers are redrawn at most this often: a person sees no difference, and the
+// terminal is spared drawing hundreds of thousands of refreshes of a large file.
+inline constexpr std::chrono::milliseconds kRedrawInterval{40};
+
 struct ProgressDisplay {
   std::FILE* out = nullptr;
   VideoService* video = nullptr;  // empty when output is not a terminal: numbers then follow on
   ProgressLine line;
+  ProgressClock clock = std::chrono::steady_clock::now;
+  bool drawn = false;                                // numbers have been drawn on the terminal
+  std::chrono::steady_clock::time_point drawn_at{};  // when they were drawn last
 };
 
 // Prints the labels and notes where the cursor stands after them.
 void start_progress(ProgressDisplay& progress);
 // Rewrites the three numbers behind their labels. The figures never decrease during a run, so
-// each number covers the one before it without erasing.
+// each number covers the one before it without erasing. On a terminal a refresh within
+// kRedrawInterval of the last drawn one is left out; redirected, every refresh is printed. Once
+// a figure would reach the label after it, the numbers are cleared and move to the row below
+// the labels for the rest of the run.
 void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                       std::int64_t symbol_space);
+// The refresh after the last line: as refresh_progress, but always drawn.
+void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+                     std::int64_t symbol_space);

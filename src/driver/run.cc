@@ -78,8 +78,8 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   } catch (const std::bad_alloc&) {
     return ReadOutcome::out_of_memory;
   }
-  refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                   analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
+                  analysis.symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -145,11 +145,12 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
-  ProgressDisplay progress{environment.out, environment.video, {}};
+  ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
+  symbols.defer_order = true;
   Analysis analysis{symbols, counters};
   ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
   close_descriptor(project->fd);
@@ -161,6 +162,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     print(environment, kMemoryError);
     return kFailure;
   }
+  order_symbols(symbols);
 
   if (!write_report_file(*report_name, project_name, counters, symbols, environment)) {
     return kFailure;

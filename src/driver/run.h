@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/progress.h"
 #include "report/report.h"
 
 struct VideoService;
@@ -20,6 +21,7 @@ struct RunEnvironment {
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
+  ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
   // The project file's and the keyboard's reads: read_descriptor when empty.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   // The report's writes: write_descriptor when empty.

@@ -49,11 +49,12 @@ void write_legend(TextWriter& out, bool no_line_numbers) {
 // The section goes by its counter alone: a section whose names all took another kind later
 // keeps its opening, title and column header over an empty listing.
 void write_category_section(TextWriter& out, const CategorySection& section,
-                            const char* project_name, const SymbolTable& symbols) {
+                            const char* project_name, const SymbolTable& symbols,
+                            const std::vector<const SymbolNode*>& nodes) {
   put_format(out, kSectionOpening, project_name);
   put_text(out, section.title);
   put_text(out, section.column_header);
-  print_section(out, symbols.root, section.selector, symbols.no_line_numbers);
+  print_section_of(out, nodes, section.selector, symbols.no_line_numbers);
 }
 
 }  // namespace
@@ -83,10 +84,13 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   write_legend(out, symbols.no_line_numbers);
   put_text(out, kAllElementsTitle);
   put_text(out, kAllElementsHeader);
-  print_section(out, symbols.root, kAllElements, symbols.no_line_numbers);
+  // One walk for all sections: each section then reads the nodes in name order from a list.
+  std::vector<const SymbolNode*> walked;
+  const std::vector<const SymbolNode*>& nodes = nodes_in_order(symbols, walked);
+  print_section_of(out, nodes, kAllElements, symbols.no_line_numbers);
   for (const CategorySection& section : kCategorySections) {
     if (counters.*section.counter != 0) {
-      write_category_section(out, section, project_name, symbols);
+      write_category_section(out, section, project_name, symbols, nodes);
     }
   }
   put_text(out, kEndOfReport);

@@ -1,10 +1,11 @@
-// The section listing. Each entry is built in one reused buffer and handed to the writer whole,
-// and numbers are converted with to_chars: the listing runs up to seven times per report over
-// trees of hundreds of thousands of names.
+// The section listing. It runs up to seven times per report over tables of hundreds of thousands
+// of names, so entries and rows are formatted straight into the writer's buffer with their
+// CR LF, and line numbers of up to five digits are converted by hand.
 #include "report/section_listing.h"
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,58 +20,105 @@ bool is_selected(const SymbolNode& node, char selector) {
          (selector == static_cast<char>(SymbolKind::label) && node.kind == SymbolKind::jump);
 }
 
-// Appends `value` right-aligned in `width` columns, or wider when it has more digits, as "%5d"
-// and "%4d" do.
-void append_number(std::string& text, std::int64_t value, std::size_t width) {
+// The most bytes one row takes: the declaration marker with a 64-bit line, then fourteen fields
+// of a blank and up to twenty characters, and the CR LF.
+constexpr std::size_t kLongestRow = 5 + 20 + kLinesPerRow * 21 + 2;
+// Names up to this length have their entry line formatted in place; longer ones, which no
+// project file line can hold, go through a string.
+constexpr std::size_t kLongestPlacedName = 1024;
+constexpr std::string_view kLineEnd = "\r\n";
+
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// `value` right-aligned in `width` columns, or wider when it has more digits, as "%5d" and
+// "%4d" do. A wider number directly behind another number is set off from it by a blank.
+char* put_number(char* at, std::int64_t value, std::size_t width, bool after_number) {
   char digits[24];
-  std::to_chars_result converted = std::to_chars(digits, digits + sizeof digits, value);
-  std::size_t length = static_cast<std::size_t>(converted.ptr - digits);
-  if (length < width) text.append(width - length, ' ');
-  text.append(digits, length);
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::size_t length = static_cast<std::size_t>(end - digits);
+  if (length < width) {
+    std::memset(at, ' ', width - length);
+    at += width - length;
+  } else if (length > width && after_number) {
+    *at++ = ' ';
+  }
+  std::memcpy(at, digits, length);
+  return at + length;
 }
 
-// Appends `name` filled with blanks to `width` bytes; a longer name is written whole.
-void append_name(std::string& text, std::string_view name, std::size_t width) {
-  text.append(name);
-  if (name.size() < width) text.append(width - name.size(), ' ');
+// A line of up to five digits, by far the most common field: "%5d" without a call.
+char* put_line(char* at, std::int64_t line, bool after_number) {
+  if (line < 0 || line > 99999) return put_number(at, line, kLineWidth, after_number);
+  auto value = static_cast<std::uint32_t>(line);
+  char* end = at + kLineWidth;
+  char* digit = end;
+  do {
+    *--digit = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (digit != at) *--digit = ' ';
+  return end;
 }
 
-void append_entry_line(std::string& text, const SymbolNode& node) {
-  append_number(text, node.occurrences, kCountWidth);
-  text.append(kEntrySeparator);
-  append_name(text, node.name, kNameWidth);
-  text.append(kEntrySeparator);
-  text.append(kind_label(node.kind));
-  text.push_back('\n');
+void put_entry_line(TextWriter& out, const SymbolNode& node) {
+  std::string_view name = node.name;
+  std::string_view label = kind_label(node.kind);
+  if (name.size() > kLongestPlacedName) {
+    std::string text(node.name);
+    if (name.size() < kNameWidth) text.append(kNameWidth - name.size(), ' ');
+    char count[24];
+    char* end = put_number(count, node.occurrences, kCountWidth, false);
+    put_text(out, std::string(count, end) + std::string(kEntrySeparator) + text +
+                      std::string(kEntrySeparator) + std::string(label) + "\n");
+    return;
+  }
+  char* at = reserve_bytes(out, kLongestPlacedName + 64);
+  at = put_number(at, node.occurrences, kCountWidth, false);
+  at = put(at, kEntrySeparator);
+  at = put(at, name);
+  if (name.size() < kNameWidth) {
+    std::memset(at, ' ', kNameWidth - name.size());
+    at += kNameWidth - name.size();
+  }
+  at = put(at, kEntrySeparator);
+  at = put(at, label);
+  commit_bytes(out, put(at, kLineEnd));
 }
 
 // The declaration marker, then every occurrence line, fourteen to a row. A line equal to the one
 // written just before it in this entry, across a row boundary too, shows as the repeat mark; the
 // declaration line in the marker does not count as written before.
-void append_line_rows(std::string& text, const SymbolNode& node) {
-  std::int64_t declared = node.declared_line;
-  if (declared >= 1) {
-    text.append(kDeclarationMark);
-    append_number(text, declared, kLineWidth);
+void put_line_rows(TextWriter& out, const SymbolNode& node) {
+  char* at = reserve_bytes(out, kLongestRow);
+  bool after_number = node.declared_line >= 1;
+  if (after_number) {
+    at = put(at, kDeclarationMark);
+    at = put_line(at, node.declared_line, false);
   } else {
-    text.append(kRowIndent);
+    at = put(at, kRowIndent);
   }
   std::int64_t previous = 0;
   std::int64_t written = 0;
   for_each_occurrence_line(node, [&](std::int64_t line) {
     if (written > 0 && written % kLinesPerRow == 0) {
-      text.push_back('\n');
-      text.append(kRowIndent);
+      commit_bytes(out, put(at, kLineEnd));
+      at = put(reserve_bytes(out, kLongestRow), kRowIndent);
+      after_number = false;
     }
     if (line == previous) {
-      text.append(kRepeatMark);
+      at = put(at, kRepeatMark);
+      after_number = false;
     } else {
-      append_number(text, line, kLineWidth);
+      at = put_line(at, line, after_number);
+      after_number = true;
     }
     previous = line;
     ++written;
   });
-  text.push_back('\n');
+  commit_bytes(out, put(at, kLineEnd));
 }
 
 }  // namespace
@@ -94,24 +142,21 @@ std::string_view kind_label(SymbolKind kind) {
   }
 }
 
-void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers) {
-  // An in-order walk with a stack of its own: no C stack depth, whatever the tree's shape.
-  std::vector<const SymbolNode*> waiting;  // ancestors whose left subtree is being listed
-  std::string entry;
-  for (const SymbolNode* node = root; node != nullptr || !waiting.empty();) {
-    if (node != nullptr) {
-      waiting.push_back(node);
-      node = node->left;
-      continue;
-    }
-    node = waiting.back();
-    waiting.pop_back();
-    if (is_selected(*node, selector)) {
-      entry.clear();
-      append_entry_line(entry, *node);
-      if (!no_line_numbers) append_line_rows(entry, *node);
-      put_text(out, entry);
-    }
-    node = node->right;
+void print_section_of(TextWriter& out, const std::vector<const SymbolNode*>& nodes, char selector,
+                      bool no_line_numbers) {
+  // Nodes of names met in random order lie scattered in storage: fetch ahead of the listing.
+  constexpr std::size_t kFetchAhead = 8;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i + kFetchAhead < nodes.size()) __builtin_prefetch(nodes[i + kFetchAhead]);
+    const SymbolNode& node = *nodes[i];
+    if (!is_selected(node, selector)) continue;
+    put_entry_line(out, node);
+    if (!no_line_numbers) put_line_rows(out, node);
   }
+}
+
+void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers) {
+  std::vector<const SymbolNode*> nodes;
+  collect_in_order(root, nodes);
+  print_section_of(out, nodes, selector, no_line_numbers);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "report/text_writer.h"
 #include "symbols/symbol_tree.h"
@@ -18,3 +19,8 @@ std::string_view kind_label(SymbolKind kind);
 // to, any other code the symbols of that kind. Unless `no_line_numbers` is set, each entry is
 // followed by its rows of line numbers. Leaves the tree as it was, so it can be listed again.
 void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers);
+
+// Writes the entries of `nodes`, which are in ascending name order, that `selector` picks, as
+// print_section does for a tree of them.
+void print_section_of(TextWriter& out, const std::vector<const SymbolNode*>& nodes, char selector,
+                      bool no_line_numbers);

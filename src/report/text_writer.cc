@@ -98,6 +98,20 @@ void put_format(TextWriter& writer, const char* format, ...) {
   va_end(again);
 }
 
+char* reserve_bytes(TextWriter& writer, std::size_t size) {
+  if (writer.buffer.size() - writer.used < size) {
+    if (!writer.failed) write_out(writer, writer.buffer.data(), writer.used);
+    writer.used = 0;
+  }
+  return writer.buffer.data() + writer.used;
+}
+
+void commit_bytes(TextWriter& writer, const char* end) {
+  writer.used = static_cast<std::size_t>(end - writer.buffer.data());
+  // A failed writer keeps nothing, as put_bytes does.
+  if (writer.failed) writer.used = 0;
+}
+
 bool flush_text(TextWriter& writer) {
   if (writer.used > 0 && !writer.failed) write_out(writer, writer.buffer.data(), writer.used);
   writer.used = 0;

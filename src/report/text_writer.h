@@ -29,5 +29,15 @@ void put_text(TextWriter& writer, std::string_view text);
 // Writes the printf-style `format` with its arguments through put_text. The format is always
 // one of the program's own constants, never text from a file.
 void put_format(TextWriter& writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The most bytes one reserve_bytes may ask for.
+inline constexpr std::size_t kLargestReservation = 4096;
+
+// A place for up to `size` (at most kLargestReservation) bytes of finished text, whose lines
+// already end in CR LF, at the end of the buffer, which is first flushed when too full. The text
+// counts as written once commit_bytes is given its end. After a failed write the place is still
+// there but nothing put in it reaches the file.
+char* reserve_bytes(TextWriter& writer, std::size_t size);
+// Takes the bytes from the place reserve_bytes gave up to `end` into the buffer.
+void commit_bytes(TextWriter& writer, const char* end);
 // Hands every buffered byte to the file. Returns false if any write so far has failed.
 bool flush_text(TextWriter& writer);

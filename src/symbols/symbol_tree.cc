@@ -162,15 +162,34 @@ int compare_names(const SoughtName& name, const SymbolNode& node) {
   return std::strcmp(name.text + kKeyBytes, node.name + kKeyBytes);
 }
 
-SymbolNode* insert_new(SymbolTable& table, SymbolNode* root, const SoughtName& name,
-                       SymbolKind kind, std::int64_t line, std::int64_t& counter) {
-  if (root == nullptr) return new_symbol(table, name.text, kind, line, counter);
+// Hangs the new `node` into the subtree at `root` and returns the subtree's balanced root.
+SymbolNode* attach(SymbolNode* root, SymbolNode* node, const SoughtName& name) {
+  if (root == nullptr) return node;
   if (compare_names(name, *root) < 0) {
-    root->left = insert_new(table, root->left, name, kind, line, counter);
+    root->left = attach(root->left, node, name);
   } else {
-    root->right = insert_new(table, root->right, name, kind, line, counter);
+    root->right = attach(root->right, node, name);
   }
   return rebalance(root);
+}
+
+bool sorts_before(const NameSlot& a, const NameSlot& b) {
+  if (a.key != b.key) return a.key < b.key;
+  if ((a.key & 0xFF) == 0) return false;
+  return std::strcmp(a.node->name + kKeyBytes, b.node->name + kKeyBytes) < 0;
+}
+
+// A tree of the nodes of `sorted` from `first` to before `last`, each subtree's middle at its
+// root, so that no two subtrees of a node differ in height by more than one.
+SymbolNode* build_balanced(const std::vector<NameSlot>& sorted, std::size_t first,
+                           std::size_t last) {
+  if (first == last) return nullptr;
+  std::size_t middle = first + (last - first) / 2;
+  SymbolNode* node = sorted[middle].node;
+  node->left = build_balanced(sorted, first, middle);
+  node->right = build_balanced(sorted, middle + 1, last);
+  update_height(node);
+  return node;
 }
 
 }  // namespace
@@ -196,10 +215,61 @@ SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name
     node = order < 0 ? node->left : node->right;
   }
   // The recursion only ever runs as deep as the balanced tree is high.
-  return insert_new(table, root, sought, kind, line, counter);
+  return attach(root, new_symbol(table, name, kind, line, counter), sought);
 }
 
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter) {
-  table.root = record_symbol(table, table.root, name, kind, line, counter);
+  const SoughtName sought{name, name_key(name)};
+  NameSlot& slot = find_name_slot(table.index, name, sought.key);
+  if (slot.node != nullptr) {
+    record_repeat(table, *slot.node, kind, line, counter);
+    return;
+  }
+  SymbolNode* node = new_symbol(table, name, kind, line, counter);
+  slot = NameSlot{sought.key, node};
+  if (!table.defer_order) table.root = attach(table.root, node, sought);
+  note_new_name(table.index);
+}
+
+void order_symbols(SymbolTable& table) {
+  table.ordered.clear();
+  if (!table.defer_order) {
+    collect_in_order(table.root, table.ordered);
+    return;
+  }
+  // The index holds every node with its key, so most comparisons read no node.
+  std::vector<NameSlot> sorted;
+  sorted.reserve(table.index.used);
+  for (const NameSlot& slot : table.index.slots) {
+    if (slot.node != nullptr) sorted.push_back(slot);
+  }
+  std::sort(sorted.begin(), sorted.end(), sorts_before);
+  table.ordered.reserve(sorted.size());
+  for (const NameSlot& slot : sorted) table.ordered.push_back(slot.node);
+  table.root = build_balanced(sorted, 0, sorted.size());
+}
+
+void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes) {
+  // A stack of its own: no C stack depth, whatever the tree's shape.
+  std::vector<const SymbolNode*> waiting;
+  for (const SymbolNode* node = root; node != nullptr || !waiting.empty();) {
+    if (node != nullptr) {
+      waiting.push_back(node);
+      node = node->left;
+      continue;
+    }
+    node = waiting.back();
+    waiting.pop_back();
+    nodes.push_back(node);
+    node = node->right;
+  }
+}
+
+const std::vector<const SymbolNode*>& nodes_in_order(const SymbolTable& table,
+                                                     std::vector<const SymbolNode*>& scratch) {
+  if (static_cast<std::int64_t>(table.ordered.size()) == table.symbol_count) return table.ordered;
+  scratch.clear();
+  collect_in_order(table.root, scratch);
+  return scratch;
 }

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "symbols/name_index.h"
 #include "symbols/symbol_storage.h"
 
 // One-character kind codes, stored and printed as the character itself.
@@ -47,15 +49,22 @@ struct SymbolNode {
   std::int8_t height;  // of the subtree rooted here, for balancing; a leaf has 1
 };
 
-// The tree and its run-wide totals. `symbol_space` follows fixed figures (23 per node, 6 per
-// cell, length + 1 per name) rather than the real sizes, so the figure users see never changes.
+// The tree, the index in front of it and the run-wide totals. `symbol_space` follows fixed figures
+// (23 per node, 6 per cell, length + 1 per name) rather than the real sizes, so the figure users
+// see never changes.
 struct SymbolTable {
   SymbolNode* root = nullptr;
   std::int64_t symbol_count = 0;
   std::int64_t symbol_space = 0;
   bool no_line_numbers = false;  // when set, no occurrence lists are kept
-  SymbolStorage storage;         // nodes and names, kept together for the searches
-  SymbolStorage line_storage;    // the pieces of the occurrence lists
+  // When set, record_in_table leaves new names out of the tree, and order_symbols builds the
+  // tree once after the last recording: a descent per new name costs a cache miss per level
+  // once the tree outgrows the caches.
+  bool defer_order = false;
+  SymbolStorage storage;                   // nodes and names, kept together for the searches
+  SymbolStorage line_storage;              // the pieces of the occurrence lists
+  NameIndex index;                         // every node of record_in_table by its name
+  std::vector<const SymbolNode*> ordered;  // after order_symbols: every node in name order
 };
 
 // The first kKeyBytes bytes of `name` as one number, the first byte most significant and the
@@ -69,9 +78,24 @@ std::uint64_t name_key(const char* name);
 SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
                           std::int64_t line, std::int64_t& counter);
 
-// Records into the whole tree: table.root = record_symbol(table, table.root, ...).
+// Records into the whole table as record_symbol does at its root, finding a repeat through the
+// name index instead of the tree. A table is recorded into either through this or through
+// record_symbol alone, since record_symbol does not keep the index.
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter);
+
+// After the last recording: fills `ordered` with every node in name order and, when the table
+// deferred its order, sets `root` to a balanced tree of them. Throws std::bad_alloc.
+void order_symbols(SymbolTable& table);
+
+// Appends the nodes of the tree at `root` to `nodes` in name order, an in-order walk with a stack
+// of its own, so no tree is too deep for it.
+void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes);
+
+// Every node of the table in name order: `ordered` when order_symbols has filled it since the
+// last new name, else the nodes of an in-order walk of the tree, collected into `scratch`.
+const std::vector<const SymbolNode*>& nodes_in_order(const SymbolTable& table,
+                                                     std::vector<const SymbolNode*>& scratch);
 
 // The line numbers of a node's occurrences in recording order (empty without line numbers).
 template <typename Visit>

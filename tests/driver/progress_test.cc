@@ -107,11 +107,22 @@ struct ScreenWithConsole {
   MemoryScreen screen;
 };
 
+// A clock that stands still until a test moves it.
+std::chrono::steady_clock::time_point test_now;
+std::chrono::steady_clock::time_point read_test_clock() { return test_now; }
+
+// A clock that moves on by more than the redraw interval at every reading, so that every
+// refresh is drawn.
+std::chrono::steady_clock::time_point read_slow_clock() {
+  test_now += kRedrawInterval + std::chrono::milliseconds(10);
+  return test_now;
+}
+
 TEST(ProgressDisplay, NumbersStandBehindTheirLabels) {
   ScreenWithConsole shown(25, 80);
   ASSERT_NE(shown.console, nullptr);
   std::fputs("Enter Project File name to Cross Reference: A.PRJ\n", shown.console.get());
-  ProgressDisplay progress{shown.console.get(), &shown.screen, {}};
+  ProgressDisplay progress{shown.console.get(), &shown.screen, {}, read_slow_clock};
   start_progress(progress);
   EXPECT_EQ(progress.line.row, 2);
   EXPECT_EQ(progress.line.column, 71);
@@ -140,7 +151,7 @@ TEST(ProgressDisplay, FiveDigitLineCountsLeaveTheNextLabelWhole) {
     SCOPED_TRACE(c.lines);
     ScreenWithConsole shown(25, 80);
     ASSERT_NE(shown.console, nullptr);
-    ProgressDisplay progress{shown.console.get(), &shown.screen, {}};
+    ProgressDisplay progress{shown.console.get(), &shown.screen, {}, read_slow_clock};
     start_progress(progress);
     refresh_progress(progress, 32, 0, 0);
     refresh_progress(progress, c.lines, c.symbols, c.space);
@@ -186,7 +197,7 @@ TEST(ProgressDisplay, OnANarrowScreenTheNumbersGetTheRowBelowTheLabels) {
     ASSERT_NE(shown.console, nullptr);
     std::fputs(std::string(static_cast<std::size_t>(c.lines_before), '\n').c_str(),
                shown.console.get());
-    ProgressDisplay progress{shown.console.get(), &shown.screen, {}};
+    ProgressDisplay progress{shown.console.get(), &shown.screen, {}, read_slow_clock};
     start_progress(progress);
     refresh_progress(progress, 32, 3, 99);
     int number_row = progress.line.row;
@@ -249,6 +260,7 @@ TEST(ProgressDisplay, RunRefreshesAfterLines32And64AndAtTheEnd) {
   environment.out = shown.console.get();
   environment.video = &recorder;
   environment.keyboard_fd = -1;
+  environment.progress_clock = read_slow_clock;
 
   ASSERT_EQ(run_tessavor({project}, environment), 0);
 
@@ -268,6 +280,85 @@ TEST(ProgressDisplay, RunRefreshesAfterLines32And64AndAtTheEnd) {
   EXPECT_EQ(shown.row(row + 1), "");
   EXPECT_EQ(shown.row(row + 2), "Writing Cross Reference Output Data...");
   EXPECT_EQ(shown.row(row + 3), "Done");
+}
+
+TEST(ProgressDisplay, OnATerminalRefreshesComeAtMostEveryRedrawInterval) {
+  struct Step {
+    int at_ms;  // the clock when the refresh comes
+    bool last;  // the refresh after the last line, always drawn
+    bool drawn;
+  } steps[] = {
+      {0, false, true},    // the first refresh is always drawn
+      {10, false, false},  //
+      {39, false, false},  // just within the interval of the first
+      {40, false, true},   // a full interval after the first
+      {41, false, false},  //
+      {200, false, true},  // long after
+      {201, true, true},   // the last refresh, however soon
+  };
+  ScreenWithConsole shown(25, 80);
+  ASSERT_NE(shown.console, nullptr);
+  ProgressDisplay progress{shown.console.get(), &shown.screen, {}, read_test_clock};
+  const std::chrono::steady_clock::time_point start{std::chrono::hours(1)};
+  test_now = start;
+  start_progress(progress);
+  std::string row = shown.row(progress.line.row);
+  std::int64_t lines = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at_ms);
+    test_now = start + std::chrono::milliseconds(step.at_ms);
+    lines += 32;
+    if (step.last) {
+      finish_progress(progress, lines, lines / 2, lines * 10);
+    } else {
+      refresh_progress(progress, lines, lines / 2, lines * 10);
+    }
+    if (step.drawn) row = progress_row(lines, lines / 2, lines * 10);
+    EXPECT_EQ(shown.row(progress.line.row), row);
+  }
+}
+
+TEST(ProgressDisplay, RedirectedEveryRefreshIsPrintedWhateverTheClock) {
+  File console(std::tmpfile());
+  ASSERT_NE(console, nullptr);
+  ProgressDisplay progress{console.get(), nullptr, {}, read_test_clock};
+  test_now = std::chrono::steady_clock::time_point{};
+  start_progress(progress);
+  refresh_progress(progress, 32, 1, 40);
+  refresh_progress(progress, 64, 2, 80);
+  finish_progress(progress, 70, 3, 90);
+  EXPECT_EQ(stream_contents(console.get()), kLabels + "32140" + "64280" + "70390");
+}
+
+TEST(ProgressDisplay, FiguresThatWouldReachTheNextLabelMoveBelowTheLabels) {
+  struct Case {
+    std::int64_t lines, symbols, space;
+    bool below;
+  } cases[] = {
+      {99'999'998, 999'999'998, 999'999'998, false},  // one less than the widest that fit
+      {100'000'000, 5, 150, true},
+      {64, 1'000'000'000, 150, true},
+      {64, 5, 1'000'000'000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ScreenWithConsole shown(25, 80);
+    ASSERT_NE(shown.console, nullptr);
+    ProgressDisplay progress{shown.console.get(), &shown.screen, {}, read_slow_clock};
+    start_progress(progress);
+    int labels_row = progress.line.row;
+    refresh_progress(progress, 32, 4, 120);
+    refresh_progress(progress, c.lines, c.symbols, c.space);
+    refresh_progress(progress, c.lines + 1, c.symbols + 1, c.space + 1);
+    if (!c.below) {
+      EXPECT_EQ(shown.row(labels_row), progress_row(c.lines + 1, c.symbols + 1, c.space + 1));
+      continue;
+    }
+    EXPECT_EQ(shown.row(labels_row), kLabels.substr(1));
+    EXPECT_EQ(progress.line.row, labels_row + 1);
+    EXPECT_EQ(shown.row(labels_row + 1),
+              number(c.lines + 1) + "  " + number(c.symbols + 1) + "  " + number(c.space + 1));
+  }
 }
 
 TEST(ProgressDisplay, RedirectedOutputCarriesTheNumbersOneAfterAnother) {

@@ -1,6 +1,8 @@
 # Builds a package of the build tree with cpack into a temporary directory, installs it there
-# and runs the installed program on a copy of an installed example. GENERATOR is TGZ or DEB.
-# When LINTIAN names the lintian program, a .deb must also pass it without an error or warning.
+# and runs the installed program on a copy of an installed example. GENERATOR is TGZ, DEB or
+# ZIP; PROGRAM is the program's path in the package (bin/tessavor when not given), and EMULATOR
+# what runs it when the build is a cross build. When LINTIAN names the lintian program, a .deb
+# must also pass it without an error or warning.
 #   cmake -DCPACK=... -DCONFIG=<build>/CPackConfig.cmake -DGENERATOR=TGZ
 #         -DEXPECTED=<examples>/CLINIC.XRJ.expected [-DLINTIAN=/usr/bin/lintian]
 #         -P package_test.cmake
@@ -58,12 +60,20 @@ endfunction()
 
 run(${CPACK} -G ${GENERATOR} --config ${CONFIG} -B ${work}/packages)
 set(prefix ${work}/prefix)
-set(installed_files bin/tessavor share/doc/tessavor/README.md share/doc/tessavor/examples/CLINIC.PRJ)
-if(GENERATOR STREQUAL "TGZ")
-  file(GLOB packages ${work}/packages/*.tar.gz)
+if(NOT PROGRAM)
+  set(PROGRAM bin/tessavor)
+endif()
+set(installed_files ${PROGRAM} share/doc/tessavor/README.md share/doc/tessavor/examples/CLINIC.PRJ)
+if(GENERATOR STREQUAL "TGZ" OR GENERATOR STREQUAL "ZIP")
+  if(GENERATOR STREQUAL "TGZ")
+    set(suffix .tar.gz)
+  else()
+    set(suffix .zip)
+  endif()
+  file(GLOB packages ${work}/packages/*${suffix})
   list(LENGTH packages count)
   if(NOT count EQUAL 1)
-    fail("expected one .tar.gz in ${work}/packages, found: ${packages}")
+    fail("expected one ${suffix} in ${work}/packages, found: ${packages}")
   endif()
   file(ARCHIVE_EXTRACT INPUT ${packages} DESTINATION ${work}/unpacked)
   # The archive holds one top directory named after the package; that is the prefix.
@@ -102,12 +112,13 @@ endforeach()
 
 file(MAKE_DIRECTORY ${work}/run)
 file(COPY ${prefix}/share/doc/tessavor/examples/CLINIC.PRJ DESTINATION ${work}/run)
-execute_process(COMMAND ${prefix}/bin/tessavor CLINIC.PRJ WORKING_DIRECTORY ${work}/run
+execute_process(COMMAND ${EMULATOR} ${prefix}/${PROGRAM} CLINIC.PRJ WORKING_DIRECTORY ${work}/run
                 INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   fail("the installed program ended with status ${status}:\n${output}${errors}")
 endif()
+string(REPLACE "\r\n" "\n" output "${output}")  # console lines end in CR LF on Windows
 string(FIND "${output}" "Output Filename is:  CLINIC.XRJ\n" at)
 if(at LESS 0)
   fail("the installed program did not name its report:\n${output}")

@@ -145,11 +145,31 @@ TEST(SectionListing, EntriesAndRows) {
        'P',
        "   2: MAIN                          : PROCEDURE & CALLS\n"
        "    >   10    3   10\n"},
-      {"lines of six digits widen their field",
+      {"lines of six digits widen their field, set off from the line before by a blank",
        {{"$BIG", V, 99999}, {"$BIG", V, 123456}},
        'A',
        "   2: $BIG                          : VARIABLE\n"
-       "     99999123456\n"},
+       "     99999 123456\n"},
+      {"lines of five digits stay side by side as always",
+       {{"$A", V, 99998}, {"$A", V, 99999}, {"$A", V, 10000}},
+       'A',
+       "   3: $A                            : VARIABLE\n"
+       "     999989999910000\n"},
+      {"a wide line behind the declaration line and behind another wide line",
+       {{"FAR", L, 100000}, {"FAR", J, 100001}, {"FAR", J, 100001}, {"FAR", J, 1234567}},
+       'L',
+       "   4: FAR                           : LABEL & JUMPS\n"
+       "    >100000 100000 100001   * 1234567\n"},
+      {"a wide line behind a five-digit declaration line",
+       {{"NEAR", L, 99999}, {"NEAR", J, 100000}},
+       'L',
+       "   2: NEAR                          : LABEL & JUMPS\n"
+       "    >9999999999 100000\n"},
+      {"a wide line opening a continuation row needs no extra blank",
+       joined(lines_of("$W", V, 1, 14), {{"$W", V, 100000}}), 'A',
+       "  15: $W                            : VARIABLE\n"
+       "     " +
+           fields(1, 14) + "\n     100000\n"},
       {"name of 30 bytes fills the column exactly",
        {{name_30, C, 1}},
        'A',

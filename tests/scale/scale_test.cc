@@ -73,11 +73,11 @@ TEST(Scale, CountsPastSixteenBitsStayExact) {
                        "99999\r\n"));
   EXPECT_TRUE(contains(report, "99998: $V                            : VARIABLE\r\n"));
   // The last row of $V: 99998 occurrences are 7142 full rows and one of ten fields, the last
-  // of which is line 100000, six digits wide.
+  // of which is line 100000, six digits wide and set off from the line before it by a blank.
   EXPECT_TRUE(contains(report,
                        "99997"
                        "99998"
-                       "100000\r\n"));
+                       " 100000\r\n"));
 }
 
 TEST(Scale, AscendingNamesListInByteOrder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <numeric>
@@ -292,3 +293,79 @@ TEST(SymbolTree, KeepsTheNameAsItsOwnCopy) {
 }
 
 }  // namespace
+
+// A run records into a table that orders its names only after the last line; that table must
+// hold exactly what the tree built along the way holds, over names that share their first eight
+// bytes and names the index meets only after it has grown several times.
+TEST(SymbolTree, DeferredOrderHoldsWhatTheTreeHolds) {
+  const char letters[] = {'A', 'B', '\xC0'};
+  const SymbolKind kinds[] = {SymbolKind::variable, SymbolKind::label, SymbolKind::procedure,
+                              SymbolKind::call, SymbolKind::jump};
+  std::mt19937 random(5);
+  SymbolTable eager;
+  SymbolTable deferred;
+  deferred.defer_order = true;
+  std::int64_t eager_counter = 0;
+  std::int64_t deferred_counter = 0;
+  for (int i = 0; i < 30000; ++i) {
+    std::string name(random() % 13, 'A');
+    for (char& byte : name) byte = letters[random() % 3];
+    if (random() % 2 == 0 && name.size() >= 8) name.replace(0, 8, "ABABABAB");
+    SymbolKind kind = kinds[random() % 5];
+    record_in_table(eager, name.c_str(), kind, i + 1, eager_counter);
+    record_in_table(deferred, name.c_str(), kind, i + 1, deferred_counter);
+  }
+  EXPECT_EQ(deferred.root, nullptr);
+  order_symbols(eager);
+  order_symbols(deferred);
+  ASSERT_EQ(in_order(deferred.root), in_order(eager.root));
+  ASSERT_EQ(deferred.ordered.size(), eager.ordered.size());
+  for (std::size_t i = 0; i < eager.ordered.size(); ++i) {
+    const SymbolNode& a = *eager.ordered[i];
+    const SymbolNode& b = *deferred.ordered[i];
+    SCOPED_TRACE(a.name);
+    EXPECT_STREQ(a.name, b.name);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.declared_line, b.declared_line);
+    EXPECT_EQ(a.occurrences, b.occurrences);
+    EXPECT_EQ(lines_of(a), lines_of(b));
+  }
+  EXPECT_EQ(deferred_counter, eager_counter);
+  EXPECT_EQ(deferred.symbol_count, eager.symbol_count);
+  EXPECT_EQ(deferred.symbol_space, eager.symbol_space);
+  EXPECT_LE(height_of(deferred.root), 1 + static_cast<int>(std::log2(deferred.symbol_count)));
+  EXPECT_EQ(deferred.root->height, height_of(deferred.root));
+}
+
+TEST(SymbolTree, NodesInOrderFollowsNamesRecordedAfterOrdering) {
+  struct Case {
+    const char* what;
+    bool defer_order;
+    bool order_first;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"never ordered: the tree is walked", false, false, {"A", "B", "C"}},
+      {"ordered: the list is used", false, true, {"A", "B", "C"}},
+      {"deferred and ordered", true, true, {"A", "B", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SymbolTable table;
+    table.defer_order = c.defer_order;
+    std::int64_t counter = 0;
+    record_in_table(table, "C", SymbolKind::variable, 1, counter);
+    record_in_table(table, "A", SymbolKind::variable, 2, counter);
+    if (c.order_first) order_symbols(table);
+    // A name the list does not yet hold: the list no longer answers.
+    if (!c.defer_order) record_in_table(table, "B", SymbolKind::variable, 3, counter);
+    if (c.defer_order) {
+      record_in_table(table, "B", SymbolKind::variable, 3, counter);
+      order_symbols(table);
+    }
+    std::vector<const SymbolNode*> scratch;
+    std::vector<std::string> names;
+    for (const SymbolNode* node : nodes_in_order(table, scratch)) names.push_back(node->name);
+    EXPECT_EQ(names, c.expected);
+  }
+}

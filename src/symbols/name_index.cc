@@ -1,0 +1,61 @@
+// The name index. Names are mostly a few bytes long, so the hash starts from the key, which the
+// search works out anyway, and reads bytes only past the eighth.
+#include "symbols/name_index.h"
+
+#include <cstring>
+
+#include "symbols/symbol_tree.h"
+
+namespace {
+
+constexpr std::size_t kFirstSlots = 1024;
+
+std::uint64_t mix(std::uint64_t value) {
+  // The finaliser of SplitMix64: every input bit moves every output bit.
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ULL;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBULL;
+  return value ^ (value >> 31);
+}
+
+std::uint64_t name_hash(const char* name, std::uint64_t key) {
+  std::uint64_t hash = key;
+  // A key whose last byte is zero holds the whole name.
+  if ((key & 0xFF) != 0) {
+    for (const char* byte = name + kKeyBytes; *byte != '\0'; ++byte) {
+      hash = (hash ^ static_cast<unsigned char>(*byte)) * 0x100000001B3ULL;
+    }
+  }
+  return mix(hash);
+}
+
+bool names_equal(const NameSlot& slot, const char* name, std::uint64_t key) {
+  if (slot.key != key) return false;
+  return (key & 0xFF) == 0 || std::strcmp(slot.node->name + kKeyBytes, name + kKeyBytes) == 0;
+}
+
+NameSlot& probe(std::vector<NameSlot>& slots, const char* name, std::uint64_t key) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = name_hash(name, key) & mask;; at = (at + 1) & mask) {
+    NameSlot& slot = slots[at];
+    if (slot.node == nullptr || names_equal(slot, name, key)) return slot;
+  }
+}
+
+}  // namespace
+
+NameSlot& find_name_slot(NameIndex& index, const char* name, std::uint64_t key) {
+  if (index.slots.empty()) index.slots.resize(kFirstSlots);
+  return probe(index.slots, name, key);
+}
+
+void note_new_name(NameIndex& index) {
+  ++index.used;
+  if (index.used * 10 <= index.slots.size() * 7) return;
+  std::vector<NameSlot> grown(index.slots.size() * 2);
+  for (const NameSlot& slot : index.slots) {
+    if (slot.node != nullptr) probe(grown, slot.node->name, slot.key) = slot;
+  }
+  index.slots.swap(grown);
+}
