@@ -31,9 +31,10 @@ bool identify(HANDLE file, FileIdentity& identity) {
 
 }  // namespace
 
-std::optional<ProjectFile> open_project_file(const std::string& typed_name) {
+std::optional<ProjectFile> open_project_file(const std::string& typed_name,
+                                             const std::string& folder) {
   if (typed_name.empty()) return std::nullopt;
-  ProjectFile file{-1, upper_case_ascii(typed_name)};
+  ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
