@@ -42,6 +42,6 @@ void note_written_names(CheckedFile& file, std::size_t first_event, const char* 
 // A target named through a variable or a parameter ($, %) is not looked up.
 std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists);
 
-// The finding as one output line: FILE:LINE: warning: TEXT or FILE:LINE: note: TEXT, with its
-// line feed.
-std::string finding_line(std::string_view file, const Finding& finding);
+// Appends the finding to `text` as one output line, FILE:LINE: warning: TEXT or
+// FILE:LINE: note: TEXT, with its line feed.
+void append_finding_line(std::string& text, std::string_view file, const Finding& finding);

@@ -25,6 +25,7 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kWarned = 1;
 constexpr int kTrouble = 2;
+constexpr std::size_t kOutputBlock = 64 * 1024;  // findings go out in blocks of about this size
 
 void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -114,10 +115,16 @@ bool print_findings(const std::string& name, const ReadFile& file,
     return target_exists(folder, as_written);
   };
   bool warned = false;
+  std::string lines;
   for (const Finding& finding : find_problems(file.checked, exists)) {
-    print(environment.out, finding_line(name, finding));
+    append_finding_line(lines, name, finding);
     warned = warned || finding.severity == Severity::warning;
+    if (lines.size() >= kOutputBlock) {
+      print(environment.out, lines);
+      lines.clear();
+    }
   }
+  print(environment.out, lines);
   return warned;
 }
 
