@@ -143,7 +143,7 @@ void check_target(Pass& pass, std::size_t i) {
   if (name.find_first_of("$%") != std::string_view::npos) return;
   std::string as_written = written_name(pass, i, name);
   auto [known, is_new] = pass.known_targets.try_emplace(as_written, false);
-  if (is_new) known->second = pass.exists(std::string(name), as_written);
+  if (is_new) known->second = pass.exists(as_written);
   if (!known->second) add(pass, i, Severity::warning, subject(event, name) + kNoFile);
 }
 

@@ -47,8 +47,6 @@ struct ReadFile {
   CheckedFile checked;
 };
 
-enum class ReadResult { read, cannot_open, cannot_read };
-
 // Reads the lines of the open `fd` through the analysis. Each piece is analysed with the number
 // of its physical line, counted by line feeds, so a long line's pieces share one number.
 bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environment) {
@@ -111,7 +109,7 @@ bool target_exists(const std::string& folder, const std::string& as_written) {
 bool print_findings(const std::string& name, const ReadFile& file,
                     const RunEnvironment& environment) {
   std::string folder = folder_of(file.opened_path);
-  TargetExists exists = [&folder](const std::string&, const std::string& as_written) {
+  TargetExists exists = [&folder](const std::string& as_written) {
     return target_exists(folder, as_written);
   };
   bool warned = false;
