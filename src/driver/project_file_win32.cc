@@ -34,6 +34,7 @@ bool identify(HANDLE file, FileIdentity& identity) {
 std::optional<ProjectFile> open_project_file(const std::string& typed_name,
                                              const std::string& folder) {
   if (typed_name.empty()) return std::nullopt;
+  // The file system ignores letter case, so the upper-cased name finds the file as typed too.
   ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -1,9 +1,9 @@
 // End-to-end tests of the option runs: the problems check, the tags file, the help, the version
 // and the command-line errors, each through the real program.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -111,7 +111,7 @@ TEST(CheckRun, FilesInArgumentOrderAndUnreadableOnesOnStandardError) {
   TempDir dir;
   write_file(dir.file("B.PRJ"), "JUMP X\n");
   write_file(dir.file("A.PRJ"), "CALL Y\n");
-  ::mkdir(dir.file("DIR.PRJ").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("DIR.PRJ"));
   ChildResult result =
       run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.output,
@@ -188,8 +188,9 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ::mkdir(dir.file("work").c_str(), 0755);
-    for (const std::string& folder : c.folders) ::mkdir(dir.file("work/" + folder).c_str(), 0755);
+    std::filesystem::create_directory(dir.file("work"));
+    for (const std::string& folder : c.folders)
+      std::filesystem::create_directory(dir.file("work/" + folder));
     for (const std::string& file : c.files) write_file(dir.file("work/" + file), "");
     write_file(dir.file("work/main.prj"), c.line + "\n");
     write_file(dir.file("CLEAN.PRJ"), "");
@@ -215,7 +216,7 @@ const std::regex kVimDefault("^(.+):([0-9]+): (.+)$");
 TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
   TempDir dir;
   write_file(dir.file("FIX.PRJ"), kFixture);
-  ::mkdir(dir.file("sub dir").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("sub dir"));
   write_file(dir.file("sub dir/x-1.prj"), kFixture);
   write_file(dir.file("HERE.PRJ"), "");
   write_file(dir.file("sub dir/HERE.PRJ"), "");

@@ -1,8 +1,9 @@
 // End-to-end tests of the tags run: the file it writes, its replacement, and what readtags finds
 // in it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -25,7 +26,7 @@ const std::string kProject =
 
 TEST(TagsRun, WritesTagsInTheCurrentFolderAndReplacesAnEarlierOne) {
   TempDir dir;
-  ::mkdir(dir.file("WORK").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("WORK"));
   write_file(dir.file("WORK/MENU.PRJ"), kProject);
   write_file(dir.file("tags"), "an earlier tags file\n");
   ChildResult result = run_child({"--tags", "work/menu.prj"}, in_directory(dir.path()));
@@ -78,7 +79,7 @@ TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
 TEST(TagsRun, ATagsFileThatCannotBeWrittenKeepsTheFolderAsItWas) {
   TempDir dir;
   write_file(dir.file("A.PRJ"), "LABEL HERE\n");
-  ::mkdir(dir.file("tags").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("tags"));
   ChildResult result = run_child({"--tags", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "tessavor: tags: cannot write: not a file\n");
@@ -111,7 +112,7 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
       {"TOP", "TOP\tDEMO.PRJ\t1;\"\tkind:l"},
   };
   TempDir dir;
-  ::mkdir(dir.file("work").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("work"));
   write_file(dir.file("work/MENU.PRJ"), kProject);
   for (const char* example : {"CLINIC.PRJ", "DEMO.PRJ"}) {
     write_file(dir.file(example),
