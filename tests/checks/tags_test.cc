@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
+#include <sstream>
 
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -133,6 +135,48 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
   // reader's choice (readtags -i, Vim's tagcase).
   ChildResult any_case = run_child({"-i", "-t", "tags", "start"}, readtags);
   EXPECT_EQ(any_case.output, "START\twork/MENU.PRJ\t1\n");
+}
+
+// Every LABEL and PROCEDURE line of every bundled example, found here by a plain reading of the
+// file, is found by readtags at its file and line with its kind.
+TEST(TagsRun, ReadtagsFindsEveryDeclarationOfTheExamples) {
+  if (::access("/usr/bin/readtags", X_OK) != 0) GTEST_SKIP() << "readtags is not installed";
+  const char* examples[] = {"CLINIC.PRJ", "DEMO.PRJ", "NIGHTLY.PRJ", "OFFICE.PRJ", "SETUP.PRJ"};
+  TempDir dir;
+  std::vector<std::string> arguments = {"--tags"};
+  struct Declaration {
+    std::string name;
+    std::string line;  // as readtags -e prints it
+  };
+  std::vector<Declaration> declarations;
+  for (const char* example : examples) {
+    std::string text = read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + example);
+    write_file(dir.file(example), text);
+    arguments.push_back(example);
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      std::istringstream words(line);
+      std::string keyword, name;
+      words >> keyword >> name;
+      for (char& byte : keyword) byte = static_cast<char>(std::toupper(byte));
+      for (char& byte : name) byte = static_cast<char>(std::toupper(byte));
+      if ((keyword != "LABEL" && keyword != "PROCEDURE") || name.empty()) continue;
+      declarations.push_back({name, name + "\t" + example + "\t" + std::to_string(number) +
+                                        ";\"\tkind:" + (keyword == "LABEL" ? "l" : "p")});
+    }
+  }
+  ASSERT_GT(declarations.size(), 50u);  // the examples declare many; none must be lost on the way
+  ChildResult tagged = run_child(arguments, in_directory(dir.path()));
+  ASSERT_EQ(tagged.status, 0) << tagged.errors;
+  ChildOptions readtags = in_directory(dir.path());
+  readtags.program = "/usr/bin/readtags";
+  for (const Declaration& declaration : declarations) {
+    SCOPED_TRACE(declaration.line);
+    ChildResult found = run_child({"-e", "-t", "tags", declaration.name}, readtags);
+    EXPECT_TRUE(contains(found.output, declaration.line + "\n")) << found.output;
+  }
 }
 
 }  // namespace
