@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -135,6 +136,39 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
   // reader's choice (readtags -i, Vim's tagcase).
   ChildResult any_case = run_child({"-i", "-t", "tags", "start"}, readtags);
   EXPECT_EQ(any_case.output, "START\twork/MENU.PRJ\t1\n");
+}
+
+// Vim jumps to a declaration by its tag, in the letter case it is typed in once tagcase is
+// ignore, as the README tells users to set it.
+TEST(TagsRun, VimFindsADeclarationInAnyLetterCase) {
+  if (::access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "vim is not installed";
+  struct Case {
+    const char* tag;
+    const char* tagcase;
+    std::string position;  // file and line Vim ends up at
+  } cases[] = {
+      {"AUDIT", "match", "CLINIC.PRJ:162"},
+      {"audit", "ignore", "CLINIC.PRJ:162"},
+      {"top", "ignore", "DEMO.PRJ:1"},
+      {"audit", "match", ":1"},  // no such tag: Vim stays in its empty buffer
+  };
+  TempDir dir;
+  for (const char* example : {"CLINIC.PRJ", "DEMO.PRJ"}) {
+    write_file(dir.file(example),
+               read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + example));
+  }
+  ASSERT_EQ(run_child({"--tags", "CLINIC.PRJ", "DEMO.PRJ"}, in_directory(dir.path())).status, 0);
+  ChildOptions vim = in_directory(dir.path());
+  vim.program = "/usr/bin/vim";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.tagcase);
+    std::remove(dir.file("position").c_str());
+    run_child({"-es", "-N", "-u", "NONE", "-i", "NONE", "-c",
+               std::string("set tagcase=") + c.tagcase, "-c", std::string("silent! tag ") + c.tag,
+               "-c", "call writefile([expand('%') . ':' . line('.')], 'position')", "-c", "qa!"},
+              vim);
+    EXPECT_EQ(read_file(dir.file("position")), c.position + "\n");
+  }
 }
 
 // Every LABEL and PROCEDURE line of every bundled example, found here by a plain reading of the
