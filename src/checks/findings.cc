@@ -65,7 +65,6 @@ NameUses gather_first_uses(const StatementLog& log) {
 // Gathers the findings of one pass over the events.
 struct Pass {
   const CheckedFile& file;
-  const NameUses& uses;
   const TargetExists& exists;
   std::unordered_map<std::string, bool> known_targets;  // each target is looked up once
   std::vector<Finding> findings;
@@ -165,7 +164,7 @@ void note_written_names(CheckedFile& file, std::size_t first_event, const char* 
 
 std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists) {
   NameUses uses = gather_first_uses(file.log);
-  Pass pass{file, uses, exists, {}, {}};
+  Pass pass{file, exists, {}, {}};
   for (std::size_t i = 0; i < file.log.events.size(); ++i) {
     const StatementEvent& event = file.log.events[i];
     if (!event.named) {
