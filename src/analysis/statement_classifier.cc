@@ -17,14 +17,16 @@ constexpr int kLongestLine = static_cast<int>(kLineBufferSize) - 1;
 // Their trailing blank is part of the match and of the step past it.
 struct RepeatedKeyword {
   const char* text;
+  StatementKeyword keyword;
   SymbolKind kind;
   std::int64_t RunCounters::*counter;
 };
 
 constexpr RepeatedKeyword kRepeatedKeywords[] = {
-    {"CALL ", SymbolKind::call, &RunCounters::procedure_calls},
-    {"EXECUTE ", SymbolKind::execute, &RunCounters::exec_transfers},
-    {"TRANSFER ", SymbolKind::execute, &RunCounters::exec_transfers},  // counted as EXECUTE
+    {"CALL ", StatementKeyword::call, SymbolKind::call, &RunCounters::procedure_calls},
+    {"EXECUTE ", StatementKeyword::execute, SymbolKind::execute, &RunCounters::exec_transfers},
+    {"TRANSFER ", StatementKeyword::transfer, SymbolKind::execute,
+     &RunCounters::exec_transfers},  // counted as EXECUTE
 };
 
 // A branch's verdict: the position the parameter and variable scan starts from, or empty when
@@ -40,20 +42,39 @@ bool is_comment_line(const char* line) {
   return line[0] == '\'' || std::strcmp(line, "COMMENT") == 0;
 }
 
+// The name behind a keyword: the word read from `scan_position` of the normalised `line`.
+struct NameAt {
+  const char* line;
+  int scan_position;
+  StatementKeyword keyword;
+};
+
+// Where the word read from `at` begins: past the white space that read_word passes over.
+int word_column(const NameAt& at) {
+  int column = at.scan_position;
+  while (is_white_space(static_cast<unsigned char>(at.line[column]))) ++column;
+  return column;
+}
+
 // A keyword with no word behind it records nothing: the name buffer would still hold an earlier
-// line's name.
-void record_word(Analysis& analysis, const char* text, SymbolKind kind, std::int64_t line_number,
+// line's name. A check run's log hears of it all the same.
+void record_word(Analysis& analysis, const NameAt& at, SymbolKind kind, std::int64_t line_number,
                  std::int64_t& counter) {
-  if (!read_word(text, analysis.name_buffer)) return;
+  bool found = read_word(at.line + at.scan_position, analysis.name_buffer);
+  if (analysis.log != nullptr) {
+    log_statement(*analysis.log, at.keyword, found ? analysis.name_buffer : nullptr,
+                  word_column(at), line_number);
+  }
+  if (!found) return;
   record_in_table(analysis.symbols, analysis.name_buffer, kind, line_number, counter);
 }
 
 // LABEL and PROCEDURE stand at the start of the line, and the one byte behind them is skipped
 // unseen: LABELS ARE FUN declares ARE.
-ScanFrom declaration(Analysis& analysis, const char* line, int skip, SymbolKind kind,
-                     std::int64_t line_number, std::int64_t& counter) {
+ScanFrom declaration(Analysis& analysis, const char* line, int skip, StatementKeyword keyword,
+                     SymbolKind kind, std::int64_t line_number, std::int64_t& counter) {
   int scan_position = std::min(skip, length_of(line));
-  record_word(analysis, line + scan_position, kind, line_number, counter);
+  record_word(analysis, {line, scan_position, keyword}, kind, line_number, counter);
   return scan_position;
 }
 
@@ -61,8 +82,8 @@ ScanFrom declaration(Analysis& analysis, const char* line, int skip, SymbolKind 
 ScanFrom jump(Analysis& analysis, const char* line, int at, std::int64_t line_number) {
   if (is_guarded(line, at) == kGuarded) return std::nullopt;
   int scan_position = at + length_of("JUMP ");
-  record_word(analysis, line + scan_position, SymbolKind::jump, line_number,
-              analysis.counters.label_jumps);
+  record_word(analysis, {line, scan_position, StatementKeyword::jump}, SymbolKind::jump,
+              line_number, analysis.counters.label_jumps);
   return scan_position;
 }
 
@@ -76,7 +97,7 @@ ScanFrom repeated(Analysis& analysis, const char* line, int first, const Repeate
   for (int at = first; at != kNotFound; at = find_text(keyword.text, line + scan_position)) {
     if (at > 0 && line[scan_position + at - 1] != ' ') break;
     scan_position += at + step;
-    record_word(analysis, line + scan_position, keyword.kind, line_number,
+    record_word(analysis, {line, scan_position, keyword.keyword}, keyword.kind, line_number,
                 analysis.counters.*keyword.counter);
   }
   return scan_position;
@@ -101,15 +122,16 @@ std::optional<int> classify_statement(Analysis& analysis, const char* line,
                                       std::int64_t line_number) {
   RunCounters& counters = analysis.counters;
   if (starts_with(line, "LABEL")) {
-    return declaration(analysis, line, 6, SymbolKind::label, line_number, counters.labels_named);
+    return declaration(analysis, line, 6, StatementKeyword::label, SymbolKind::label, line_number,
+                       counters.labels_named);
   }
   // JUMP is tried before PROCEDURE: PROCEDURE JUMP X is a jump.
   if (int at = find_text("JUMP ", line); at != kNotFound) {
     return jump(analysis, line, at, line_number);
   }
   if (starts_with(line, "PROCEDURE")) {
-    return declaration(analysis, line, 10, SymbolKind::procedure, line_number,
-                       counters.procedures_named);
+    return declaration(analysis, line, 10, StatementKeyword::procedure, SymbolKind::procedure,
+                       line_number, counters.procedures_named);
   }
   for (const RepeatedKeyword& keyword : kRepeatedKeywords) {
     if (int at = find_text(keyword.text, line); at != kNotFound) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "analysis/statement_log.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
 
@@ -18,6 +19,7 @@ struct Analysis {
   SymbolTable& symbols;
   RunCounters& counters;
   char name_buffer[kLineBufferSize] = {};
+  StatementLog* log = nullptr;  // set by a check or tags run only; a report run keeps no log
 };
 
 // Analyses one line as read (with its line feed when it had one), rewriting it in place.

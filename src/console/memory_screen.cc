@@ -1,8 +1,6 @@
 // In-memory screen.
 #include "console/memory_screen.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace {
@@ -148,20 +146,24 @@ void MemoryScreen::read_video_state(std::uint8_t& mode, std::uint8_t& screen_col
 
 void show_printed_text(MemoryScreen& screen) {
   if (screen.console == nullptr) return;
-  std::fflush(screen.console);
+  // The printing goes on where it stood, so the stream's position is put back afterwards.
+  std::fpos_t printing_at{};
+  if (std::fflush(screen.console) != 0 || std::fgetpos(screen.console, &printing_at) != 0) return;
   ScreenPage* shown = page_of(screen, screen.active_page_byte);
   char buffer[4096];
+  std::fseek(screen.console, screen.console_shown, SEEK_SET);
   for (;;) {
-    ssize_t got = ::pread(::fileno(screen.console), buffer, sizeof buffer, screen.console_shown);
-    if (got <= 0) return;
-    screen.console_shown += got;
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, screen.console);
+    if (got == 0) break;
+    screen.console_shown += static_cast<long>(got);
     if (shown == nullptr) continue;
-    for (ssize_t i = 0; i < got; ++i) {
+    for (std::size_t i = 0; i < got; ++i) {
       auto byte = static_cast<std::uint8_t>(buffer[i]);
       if (byte == kLineFeed) teletype(screen, *shown, kCarriageReturn);
       teletype(screen, *shown, byte);
     }
   }
+  std::fsetpos(screen.console, &printing_at);
 }
 
 ScreenCell screen_cell(const MemoryScreen& screen, int page, int row, int column) {

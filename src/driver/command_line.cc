@@ -5,21 +5,60 @@
 
 namespace {
 
+constexpr const char* kEndOfOptions = "--";
+constexpr const char* kHelpSwitch = "/?";  // the help, as DOS and Windows users ask for it
+
 // Compared in full: /N and /NLX are names, not the switch.
 bool is_no_lines_switch(const std::string& argument) { return upper_case_ascii(argument) == "/NL"; }
+
+bool is_option(const std::string& argument) { return argument.rfind(kEndOfOptions, 0) == 0; }
+
+// Sets the flag the option names; false when it names none.
+bool take_option(const std::string& option, CommandLine& command_line) {
+  struct Option {
+    const char* text;
+    bool CommandLine::*flag;
+  };
+  static constexpr Option kOptions[] = {
+      {"--check", &CommandLine::check},
+      {"--tags", &CommandLine::tags},
+      {"--help", &CommandLine::help},
+      {"--version", &CommandLine::version},
+  };
+  for (const Option& known : kOptions) {
+    if (option == known.text) {
+      command_line.*known.flag = true;
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   CommandLine command_line;
-  bool have_name = false;
+  bool options_ended = false;
   for (const std::string& argument : arguments) {
     if (is_no_lines_switch(argument)) {
       command_line.no_line_numbers = true;
-    } else if (!have_name) {
-      command_line.project_name = argument;
-      have_name = true;
+    } else if (!options_ended && argument == kEndOfOptions) {
+      options_ended = true;
+    } else if (!options_ended && argument == kHelpSwitch) {
+      command_line.help = true;
+    } else if (!options_ended && is_option(argument)) {
+      if (!take_option(argument, command_line) && command_line.unknown_option.empty()) {
+        command_line.unknown_option = argument;
+      }
+    } else {
+      if (command_line.files.empty()) command_line.project_name = argument;
+      command_line.files.push_back(argument);
     }
   }
   return command_line;
+}
+
+bool asks_for_option_run(const CommandLine& command_line) {
+  return command_line.check || command_line.tags || command_line.help || command_line.version ||
+         !command_line.unknown_option.empty();
 }

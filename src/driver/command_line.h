@@ -1,14 +1,25 @@
-// The command line: one project file name and the switch /NL.
+// The command line: one project file name, the switch /NL and the options that begin with --.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct CommandLine {
-  std::string project_name;      // empty when no name was given: it is then asked for
-  bool no_line_numbers = false;  // /NL, in any letter case and any position
+  std::string project_name;        // empty when no name was given: it is then asked for
+  bool no_line_numbers = false;    // /NL, in any letter case and any position
+  bool check = false;              // --check: the problems of each named file, no report
+  bool tags = false;               // --tags: a tags file of the named files, no report
+  bool help = false;               // --help or /?
+  bool version = false;            // --version
+  std::string unknown_option;      // the first argument that begins with -- and is no option
+  std::vector<std::string> files;  // every argument that is neither /NL nor an option, in order
 };
 
-// Scans the arguments after the program's path. The first argument that is not /NL is the name,
-// even when it is empty; later names are ignored.
+// Scans the arguments after the program's path. The first argument that is not /NL or an option
+// is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
+// an argument that begins with -- is an option, and /? asks for the help; after it, both are
+// names.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
+
+// True when the command line asks for something else than a report.
+bool asks_for_option_run(const CommandLine& command_line);

@@ -8,21 +8,16 @@ std::string upper_case_ascii(std::string text) {
   return text;
 }
 
-namespace {
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-}  // namespace
-
 std::optional<std::string> derive_report_name(const std::string& opened_path) {
-  std::size_t slash = opened_path.find_last_of(kSeparators);
-  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t start = final_component_start(opened_path);
   std::string component = upper_case_ascii(opened_path.substr(start));
   std::size_t n = component.size();
   if (n < 3) return std::nullopt;
   component[n - 3] = 'X';
   component[n - 2] = 'R';
   return opened_path.substr(0, start) + component;
+}
+
+std::string folder_of(const std::string& path) {
+  return path.substr(0, final_component_start(path));
 }

@@ -1,13 +1,12 @@
 // Text-file reading.
 #include "driver/line_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "analysis/statement_classifier.h"
+#include "driver/descriptor_io.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ Step take_byte(LineReader& reader, char* out, std::size_t& length) {
 LineReader line_reader_for_fd(int fd) {
   LineReader reader;
   reader.fd = fd;
-  reader.read_bytes = ::read;
+  reader.read_bytes = read_descriptor;
   reader.buffer.resize(kBlockSize);
   return reader;
 }

@@ -21,7 +21,7 @@ struct LineReader {
 
 enum class ReadStatus { line, end, error };
 
-// A reader on an open file descriptor, read with ::read in large blocks.
+// A reader on an open file descriptor, read with read_descriptor in large blocks.
 LineReader line_reader_for_fd(int fd);
 
 // Reads the next line into `line` (at least 255 bytes): at most 254 bytes, up to and including

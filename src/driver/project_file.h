@@ -10,8 +10,10 @@ struct ProjectFile {
 };
 
 // Opens the upper-cased `typed_name`, or `typed_name` itself when nothing exists at the
-// upper-cased path. Empty when neither opens as a readable file; a directory does not count.
-std::optional<ProjectFile> open_project_file(const std::string& typed_name);
+// upper-cased path, each inside `folder` (which is never upper-cased) when one is given. Empty
+// when neither opens as a readable file; a directory does not count.
+std::optional<ProjectFile> open_project_file(const std::string& typed_name,
+                                             const std::string& folder = {});
 
 // True when `path` names the very file open at `fd` (the same device and inode).
 bool names_open_file(const std::string& path, int fd);

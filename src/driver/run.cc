@@ -1,16 +1,16 @@
 // The run driver: a straight list of steps, each one "do it; on failure report and leave".
 #include "driver/run.h"
 
-#include <unistd.h>
-
 #include <new>
 #include <optional>
 
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
+#include "driver/descriptor_io.h"
 #include "driver/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
+#include "driver/option_run.h"
 #include "driver/progress.h"
 #include "driver/project_file.h"
 #include "driver/report_file.h"
@@ -97,8 +97,9 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   bool written = false;
   // The listing's buffers may still find storage exhausted; the half-written file then goes.
   try {
-    TextWriter writer = text_writer_for_fd(report->fd);
-    if (environment.write_bytes != nullptr) writer.write_bytes = environment.write_bytes;
+    TextWriter writer =
+        text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
+                                                                          : write_descriptor);
     write_report(writer, project_name.c_str(), counters, symbols, environment.clock);
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
@@ -119,8 +120,9 @@ bool write_report_file(const std::string& report_name, const std::string& projec
 }
 
 int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
-  print_banner(environment);
   CommandLine command_line = scan_arguments(arguments);
+  if (asks_for_option_run(command_line)) return run_option(command_line, environment);
+  print_banner(environment);
 
   std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
   if (!typed_name) return kFailure;
@@ -133,12 +135,12 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   }
   std::optional<std::string> report_name = derive_report_name(project->opened_path);
   if (!report_name) {
-    ::close(project->fd);
+    close_descriptor(project->fd);
     print(environment, kNameTooShort);
     return kFailure;
   }
   if (names_open_file(*report_name, project->fd)) {
-    ::close(project->fd);
+    close_descriptor(project->fd);
     print(environment, kWouldReplace);
     return kFailure;
   }
@@ -151,7 +153,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   symbols.defer_order = true;
   Analysis analysis{symbols, counters};
   ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
-  ::close(project->fd);
+  close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {
     print(environment, kReadError);
     return kFailure;

@@ -17,12 +17,15 @@ struct VideoService;
 // failing system calls.
 struct RunEnvironment {
   std::FILE* out = stdout;
+  std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
   ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
-  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;  // ::read when empty
-  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;  // ::write
+  // The project file's and the keyboard's reads: read_descriptor when empty.
+  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
+  // The report's writes: write_descriptor when empty.
+  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
 };
 
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:

@@ -1,8 +1,6 @@
 // Buffered CR LF text output.
 #include "report/text_writer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -47,10 +45,11 @@ void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
 
 }  // namespace
 
-TextWriter text_writer_for_fd(int fd) {
+TextWriter text_writer_for_fd(int fd,
+                              ssize_t (*write_bytes)(int fd, const void* data, std::size_t size)) {
   TextWriter writer;
   writer.fd = fd;
-  writer.write_bytes = ::write;
+  writer.write_bytes = write_bytes;
   writer.buffer.resize(kBufferSize);
   return writer;
 }

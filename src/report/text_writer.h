@@ -18,8 +18,9 @@ struct TextWriter {
   std::size_t used = 0;
 };
 
-// A writer on an open file descriptor, written with ::write.
-TextWriter text_writer_for_fd(int fd);
+// A writer on an open file descriptor, handing its bytes to `write_bytes`.
+TextWriter text_writer_for_fd(int fd,
+                              ssize_t (*write_bytes)(int fd, const void* data, std::size_t size));
 // A writer that collects everything it writes in `capture`.
 TextWriter text_writer_for_string(std::string& capture);
 

@@ -35,6 +35,46 @@ TEST(CommandLine, FindsTheNameAndTheSwitch) {
   }
 }
 
+TEST(CommandLine, TakesOptionsUntilTheEndOfOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string flags;  // c check, t tags, h help, v version, n no line numbers
+    std::vector<std::string> files;
+    std::string unknown;
+  } cases[] = {
+      {{"--check", "a.prj", "b.prj"}, "c", {"a.prj", "b.prj"}, ""},
+      {{"a.prj", "--tags", "/nl"}, "tn", {"a.prj"}, ""},
+      {{"--help"}, "h", {}, ""},
+      {{"/?"}, "h", {}, ""},
+      {{"--version", "--check"}, "cv", {}, ""},
+      {{"--", "--check", "/?"}, "", {"--check", "/?"}, ""},
+      {{"--check", "--", "--", "/NL"}, "cn", {"--"}, ""},
+      {{"--x", "--y", "a.prj"}, "", {"a.prj"}, "--x"},
+      {{"--CHECK"}, "", {}, "--CHECK"},
+      {{"-", "-check", "/??"}, "", {"-", "-check", "/??"}, ""},
+      {{"", "--tags"}, "t", {""}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    CommandLine command_line = scan_arguments(c.arguments);
+    std::string flags;
+    if (command_line.check) flags += 'c';
+    if (command_line.tags) flags += 't';
+    if (command_line.help) flags += 'h';
+    if (command_line.version) flags += 'v';
+    if (command_line.no_line_numbers) flags += 'n';
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(command_line.files, c.files);
+    EXPECT_EQ(command_line.project_name, c.files.empty() ? "" : c.files[0]);
+    EXPECT_EQ(command_line.unknown_option, c.unknown);
+    // Only /NL and names leave the run a report run.
+    bool report_run = c.unknown.empty() && c.flags.find_first_not_of('n') == std::string::npos;
+    EXPECT_EQ(asks_for_option_run(command_line), !report_run);
+  }
+}
+
 TEST(FileNames, UpperCasesOnlyAsciiLetters) {
   EXPECT_EQ(upper_case_ascii("menu.prj"), "MENU.PRJ");
   EXPECT_EQ(upper_case_ascii("a-z_\xE4\xFF{`"), "A-Z_\xE4\xFF{`");

@@ -7,16 +7,17 @@
 #include <vector>
 
 struct ChildResult {
-  int status = -1;     // the exit status, or -1 when the child did not exit normally
-  int signal = 0;      // the signal that ended it, if one did
-  std::string output;  // everything written to standard output
-  std::string errors;  // everything written to standard error
+  int status = -1;         // the exit status, or -1 when the child did not exit normally
+  int signal = 0;          // the signal that ended it, if one did
+  std::string output;      // everything written to standard output, lines ending in LF
+  std::string raw_output;  // the same bytes with the platform's own line ends (CR LF on Windows)
+  std::string errors;      // everything written to standard error
 };
 
 struct ChildOptions {
   std::string directory;              // working directory; the current one when empty
   std::optional<std::string> input;   // standard input; /dev/null when empty
-  std::function<void()> before_exec;  // runs in the child, e.g. to set resource limits
+  std::function<void()> before_exec;  // runs in the child, e.g. to set resource limits (POSIX)
   std::string program = TESSAVOR_BINARY;
 };
 

@@ -1,4 +1,4 @@
-// Project file opening.
+// Project file opening on POSIX.
 #include "driver/project_file.h"
 
 #include <fcntl.h>
@@ -37,14 +37,15 @@ int open_file(const std::string& path) {
 
 }  // namespace
 
-std::optional<ProjectFile> open_project_file(const std::string& typed_name) {
+std::optional<ProjectFile> open_project_file(const std::string& typed_name,
+                                             const std::string& folder) {
   if (typed_name.empty()) return std::nullopt;
-  ProjectFile file{-1, upper_case_ascii(typed_name)};
+  ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   file.fd = open_file(file.opened_path);
   // Only when no file stands at the upper-cased path does the name as typed get its turn.
   bool no_file = errno == ENOENT || errno == ENOTDIR || errno == EISDIR;
-  if (file.fd < 0 && no_file && file.opened_path != typed_name) {
-    file.opened_path = typed_name;
+  if (file.fd < 0 && no_file && file.opened_path != folder + typed_name) {
+    file.opened_path = folder + typed_name;
     file.fd = open_file(file.opened_path);
   }
   if (file.fd < 0) return std::nullopt;

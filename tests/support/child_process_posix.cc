@@ -95,5 +95,6 @@ ChildResult run_child(const std::vector<std::string>& arguments, const ChildOpti
   }
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  result.raw_output = result.output;
   return result;
 }

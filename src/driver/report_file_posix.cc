@@ -1,4 +1,4 @@
-// Report file creation and replacement.
+// Report file creation and replacement on POSIX.
 #include "driver/report_file.h"
 
 #include <signal.h>

@@ -1,4 +1,4 @@
-// Terminal video services.
+// Terminal video services on a POSIX terminal.
 #include "console/terminal_video.h"
 
 #include <fcntl.h>

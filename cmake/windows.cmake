@@ -1,0 +1,35 @@
+# What only a Windows build has: static linking, the Wine runner of a cross build, and GoogleTest
+# built from source with the cross toolchain.
+
+# Statically linked, so that tessavor.exe and the tests need no MinGW DLLs beside them.
+if(MINGW)
+  add_link_options(-static)
+  # MinGW-w64 declares the POSIX localtime_r, which the report's clock uses, only on request.
+  add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+endif()
+
+# A cross build runs its test programs under Wine, in a Wine prefix of the build tree.
+find_program(TESSAVOR_WINE wine)
+if(CMAKE_CROSSCOMPILING AND TESSAVOR_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+  set(TESSAVOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+endif()
+
+# Called from tests/: GTest::gtest and GTest::gtest_main, from the machine's googletest sources
+# when cross compiling (no GoogleTest for the target is installed), else the installed package.
+macro(tessavor_find_googletest)
+  if(CMAKE_CROSSCOMPILING)
+    set(TESSAVOR_GOOGLETEST_SOURCE /usr/src/googletest
+        CACHE PATH "GoogleTest sources for the cross build")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${TESSAVOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # GoogleTest keeps its own warning flags; ours, -Werror among them, are for our code.
+    set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endmacro()

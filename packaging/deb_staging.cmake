@@ -1,0 +1,54 @@
+# Run by cpack on the staged files of the Debian package before it is built: gives the package
+# what Debian asks of every package, a manual page compressed with gzip -9, a changelog.gz (this
+# is a native package) and a machine-readable copyright file made from the licence.
+set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/${CPACK_PACKAGE_NAME})
+set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/man/man1)
+
+find_program(gzip_program gzip)
+if(NOT gzip_program)
+  message(FATAL_ERROR "gzip not found: the Debian package needs it for its manual page")
+endif()
+
+# -n leaves out the file's name and time, so the same files give the same package.
+function(compress_in_place file)
+  execute_process(COMMAND ${gzip_program} -9nf ${file} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip -9n ${file}: status ${status}")
+  endif()
+endfunction()
+
+compress_in_place(${man}/tessavor.1)
+
+file(COPY_FILE ${CPACK_TESSAVOR_PACKAGING_DIR}/changelog ${doc}/changelog)
+compress_in_place(${doc}/changelog)
+
+# The copyright file holds the licence's copyright line as its Copyright field and the text after
+# that line as the licence text, each line indented by one blank and an empty line written " .".
+file(STRINGS ${CPACK_RESOURCE_FILE_LICENSE} license_lines)
+set(holders "")
+set(license_text "")
+foreach(line IN LISTS license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.+)$")
+    set(holders "${CMAKE_MATCH_1}")
+  elseif(NOT holders STREQUAL "" AND (NOT line STREQUAL "" OR NOT license_text STREQUAL ""))
+    if(line STREQUAL "")
+      string(APPEND license_text " .\n")
+    else()
+      string(APPEND license_text " ${line}\n")
+    endif()
+  endif()
+endforeach()
+if(holders STREQUAL "" OR license_text STREQUAL "")
+  message(FATAL_ERROR "${CPACK_RESOURCE_FILE_LICENSE} has no \"Copyright (c)\" line followed by "
+                      "the licence text")
+endif()
+file(WRITE ${doc}/copyright
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: ${CPACK_PACKAGE_NAME}\n"
+     "Upstream-Contact: ${CPACK_PACKAGE_CONTACT}\n"
+     "Source: ${CPACK_PACKAGE_HOMEPAGE_URL}\n"
+     "\n"
+     "Files: *\n"
+     "Copyright: ${holders}\n"
+     "License: Expat\n"
+     "${license_text}")

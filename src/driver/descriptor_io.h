@@ -1,0 +1,19 @@
+// Reading, writing and closing the file descriptors the run works on: the project file, the
+// keyboard and the report.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Reads at most `size` bytes into `data`. Returns the number read, 0 at the end of the file, or
+// -1 with errno set; it may return -1 with EINTR, after which the caller tries again.
+ssize_t read_descriptor(int fd, void* data, std::size_t size);
+
+// Writes at most `size` bytes of `data`. Returns the number written, or -1 with errno set; it
+// may return -1 with EINTR, after which the caller tries again.
+ssize_t write_descriptor(int fd, const void* data, std::size_t size);
+
+// Closes `fd`. Returns false when the system reports an error, which for a file just written
+// can mean that its last bytes were lost.
+bool close_descriptor(int fd);

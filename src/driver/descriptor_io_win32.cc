@@ -1,0 +1,25 @@
+// File descriptor I/O on Windows, through the C runtime's descriptors in binary mode.
+#include "driver/descriptor_io.h"
+
+#include <io.h>
+
+#include <climits>
+
+namespace {
+
+// The C runtime counts a transfer in an unsigned int.
+unsigned int transfer_size(std::size_t size) {
+  return size > INT_MAX ? static_cast<unsigned int>(INT_MAX) : static_cast<unsigned int>(size);
+}
+
+}  // namespace
+
+ssize_t read_descriptor(int fd, void* data, std::size_t size) {
+  return ::_read(fd, data, transfer_size(size));
+}
+
+ssize_t write_descriptor(int fd, const void* data, std::size_t size) {
+  return ::_write(fd, data, transfer_size(size));
+}
+
+bool close_descriptor(int fd) { return ::_close(fd) == 0; }

@@ -1,0 +1,7 @@
+// File name components on POSIX.
+#include "driver/file_names.h"
+
+std::size_t final_component_start(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}

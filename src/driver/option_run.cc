@@ -1,0 +1,221 @@
+// The option runs. Each named project file goes through the report's own line reader and
+// statement analysis, with a statement log attached; the checks read the log.
+#include "driver/option_run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "analysis/statement_classifier.h"
+#include "checks/check_texts.h"
+#include "checks/findings.h"
+#include "checks/tags.h"
+#include "driver/descriptor_io.h"
+#include "driver/file_names.h"
+#include "driver/line_reader.h"
+#include "driver/option_texts.h"
+#include "driver/project_file.h"
+#include "driver/report_file.h"
+#include "report/banner.h"
+
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kWarned = 1;
+constexpr int kTrouble = 2;
+
+void print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// One line on standard error: the program's name, what went wrong and why.
+void complain(const RunEnvironment& environment, std::string_view what, const char* problem,
+              std::string_view reason) {
+  print(environment.err, kProgramPrefix);
+  print(environment.err, what);
+  print(environment.err, problem);
+  print(environment.err, reason);
+  print(environment.err, "\n");
+}
+
+// A project file as the option runs know it once it has been read.
+struct ReadFile {
+  std::string opened_path;
+  CheckedFile checked;
+};
+
+enum class ReadResult { read, cannot_open, cannot_read };
+
+// Reads the lines of the open `fd` through the analysis. Each piece is analysed with the number
+// of its physical line, counted by line feeds, so a long line's pieces share one number.
+bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environment) {
+  LineReader reader = line_reader_for_fd(fd);
+  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  RunCounters counters;
+  SymbolTable symbols;
+  symbols.no_line_numbers = true;  // the checks read the log, not the occurrence lists
+  Analysis analysis{symbols, counters};
+  analysis.log = &checked.log;
+  char line[kLineBufferSize];
+  char raw[kLineBufferSize];
+  std::int64_t physical_line = 1;
+  for (;;) {
+    ReadStatus status = read_line(reader, line);
+    if (status == ReadStatus::error) return false;
+    if (status == ReadStatus::end) return true;
+    std::size_t length = std::strlen(line);
+    bool ends_line = line[length - 1] == '\n';
+    std::memcpy(raw, line, length + 1);
+    std::size_t first_event = checked.log.events.size();
+    classify_line(analysis, line, physical_line);
+    if (checked.log.events.size() != first_event) {
+      note_written_names(checked, first_event, raw, line);
+    }
+    if (ends_line) ++physical_line;
+  }
+}
+
+// Opens and reads the file named `name`; on failure, says why on standard error.
+std::optional<ReadFile> read_named_file(const std::string& name,
+                                        const RunEnvironment& environment) {
+  errno = ENOENT;  // what an empty name, which opens nothing, means
+  std::optional<ProjectFile> project = open_project_file(name);
+  if (!project) {
+    complain(environment, name, kCannotOpen, std::strerror(errno));
+    return std::nullopt;
+  }
+  ReadFile file{project->opened_path, {}};
+  bool read = analyse_file(project->fd, file.checked, environment);
+  int read_errno = errno;
+  close_descriptor(project->fd);
+  if (!read) {
+    complain(environment, name, kCannotRead, std::strerror(read_errno));
+    return std::nullopt;
+  }
+  return file;
+}
+
+// An EXECUTE or TRANSFER target is looked up as the program opens a project file, inside the
+// folder of the file that names it.
+bool target_exists(const std::string& folder, const std::string& as_written) {
+  std::optional<ProjectFile> target = open_project_file(as_written, folder);
+  if (!target) return false;
+  close_descriptor(target->fd);
+  return true;
+}
+
+// Prints the findings of `file`, named `name`; true when one of them is a warning.
+bool print_findings(const std::string& name, const ReadFile& file,
+                    const RunEnvironment& environment) {
+  std::string folder = folder_of(file.opened_path);
+  TargetExists exists = [&folder](const std::string&, const std::string& as_written) {
+    return target_exists(folder, as_written);
+  };
+  bool warned = false;
+  for (const Finding& finding : find_problems(file.checked, exists)) {
+    print(environment.out, finding_line(name, finding));
+    warned = warned || finding.severity == Severity::warning;
+  }
+  return warned;
+}
+
+bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
+  auto write = environment.write_bytes != nullptr ? environment.write_bytes : write_descriptor;
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Writes the tags file through a temporary file, as the report is written; an earlier tags file
+// stays as it was when anything goes wrong.
+bool write_tags_file(const std::vector<TaggedFile>& files, const RunEnvironment& environment) {
+  std::string text = format_tags(files);
+  errno = 0;
+  std::optional<ReportFile> tags = create_report_file(kTagsFileName);
+  if (!tags) {
+    complain(environment, kTagsFileName, kCannotWrite,
+             errno != 0 ? std::strerror(errno) : kNotAFile);
+    return false;
+  }
+  if (!write_bytes_to(tags->fd, text, environment)) {
+    int write_errno = errno;
+    discard_report_file(*tags);
+    complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));
+    return false;
+  }
+  if (!commit_report_file(*tags)) {
+    complain(environment, kTagsFileName, kCannotWrite, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+int check_and_tag(const CommandLine& command_line, const RunEnvironment& environment) {
+  if (command_line.files.empty()) {
+    print(environment.err, kProgramPrefix);
+    print(environment.err, kNoFileNamed);
+    return kTrouble;
+  }
+  bool trouble = false;
+  bool warned = false;
+  std::vector<ReadFile> read_files;
+  for (const std::string& name : command_line.files) {
+    std::optional<ReadFile> file = read_named_file(name, environment);
+    if (!file) {
+      trouble = true;
+      continue;
+    }
+    if (command_line.check) warned = print_findings(name, *file, environment) || warned;
+    // The log alone serves the tags file; a check-only run keeps no file after its findings.
+    if (command_line.tags) read_files.push_back(std::move(*file));
+  }
+  if (command_line.tags) {
+    std::vector<TaggedFile> tagged;
+    for (const ReadFile& file : read_files) tagged.push_back({file.opened_path, &file.checked.log});
+    trouble = !write_tags_file(tagged, environment) || trouble;
+  }
+  if (trouble) return kTrouble;
+  return warned ? kWarned : kSuccess;
+}
+
+// Output that did not reach standard output (a full disk, a closed pipe) is trouble too: the
+// findings or the help are lost.
+int after_output(int status, const RunEnvironment& environment) {
+  if (std::fflush(environment.out) == 0 && !std::ferror(environment.out)) return status;
+  complain(environment, kStandardOutput, kCannotWrite, std::strerror(errno));
+  return kTrouble;
+}
+
+}  // namespace
+
+int run_option(const CommandLine& command_line, const RunEnvironment& environment) {
+  if (!command_line.unknown_option.empty()) {
+    print(environment.err, kProgramPrefix);
+    print(environment.err, kUnknownOption);
+    print(environment.err, command_line.unknown_option);
+    print(environment.err, kSeeHelp);
+    return kTrouble;
+  }
+  if (command_line.help) {
+    print(environment.out, kHelp);
+    return after_output(kSuccess, environment);
+  }
+  if (command_line.version) {
+    print(environment.out, kVersionText);
+    print(environment.out, kNoticeLine);
+    return after_output(kSuccess, environment);
+  }
+  try {
+    return after_output(check_and_tag(command_line, environment), environment);
+  } catch (const std::bad_alloc&) {
+    print(environment.err, kProgramPrefix);
+    print(environment.err, kOutOfMemory);
+    return kTrouble;
+  }
+}

@@ -1,0 +1,7 @@
+// What the process arranges for itself before a run begins.
+#pragma once
+
+// Makes console text appear as it is printed when standard output is a terminal, and keeps a
+// closed console pipe or a file-size limit from killing the process: such a failure then shows
+// as a failed write, which the run reports.
+void set_up_process();

@@ -1,0 +1,66 @@
+// Project file opening on Windows, whose file names are case-insensitive: the upper-cased name
+// opens the file as DOS would open it, so no second attempt with the name as typed is needed.
+#include "driver/project_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "driver/file_names.h"
+
+namespace {
+
+// Another program (an editor) may hold the file open for writing or even renaming.
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The identity of an open file: its volume and its index on that volume.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool identify(HANDLE file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) return false;
+  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+              information.nFileIndexLow};
+  return true;
+}
+
+}  // namespace
+
+std::optional<ProjectFile> open_project_file(const std::string& typed_name) {
+  if (typed_name.empty()) return std::nullopt;
+  ProjectFile file{-1, upper_case_ascii(typed_name)};
+  HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A device (NUL, CON, COM1) or a pipe is no project file: it may never end, or block. A
+  // directory does not count either.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(handle);
+    return std::nullopt;
+  }
+  file.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (file.fd < 0) {
+    CloseHandle(handle);
+    return std::nullopt;
+  }
+  return file;
+}
+
+bool names_open_file(const std::string& path, int fd) {
+  HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  FileIdentity of_path;
+  FileIdentity of_open;
+  bool known =
+      identify(named, of_path) && identify(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), of_open);
+  CloseHandle(named);
+  return known && of_path == of_open;
+}

@@ -1,0 +1,110 @@
+// Report file creation and replacement on Windows.
+#include "driver/report_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "driver/file_names.h"
+
+namespace {
+
+// While a temporary report exists, Ctrl-C, Ctrl-Break or a closed console window removes it
+// before the process ends, so an interrupted run leaves the folder as it found it. The handler
+// runs on a thread of its own while the run goes on: the path is kept in a fixed buffer.
+char pending_path[32768];
+volatile LONG has_pending_path = 0;
+
+BOOL WINAPI remove_pending_report(DWORD /*event*/) {
+  if (has_pending_path) DeleteFileA(pending_path);
+  return FALSE;  // the next handler, in the end the system's, ends the process
+}
+
+void guard_temporary_file(const std::string& path) {
+  if (path.size() >= sizeof pending_path) return;
+  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  has_pending_path = 1;
+  // A process started with Ctrl-C ignored gets no Ctrl-C event at all, so it stays ignored.
+  SetConsoleCtrlHandler(remove_pending_report, TRUE);
+}
+
+void release_guard() {
+  if (!has_pending_path) return;
+  SetConsoleCtrlHandler(remove_pending_report, FALSE);
+  has_pending_path = 0;
+}
+
+// A folder cannot become the report, and a report its owner marked read-only is not replaced
+// (Windows itself refuses to move a file over it).
+bool cannot_be_replaced(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
+// Six letters and digits that differ from run to run and from try to try.
+std::string unique_suffix(unsigned attempt) {
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned long long seed =
+      GetTickCount64() * 2654435761ULL ^ GetCurrentProcessId() * 40503ULL ^ attempt * 2246822519ULL;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += kDigits[seed % 36];
+    seed /= 36;
+  }
+  return suffix;
+}
+
+// Creates a new file at `pattern` followed by a unique suffix, for writing. The handler above
+// may delete it while it is open, so deleting is shared.
+HANDLE create_unique_file(const std::string& pattern, std::string& path) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    path = pattern + unique_suffix(attempt);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+std::optional<ReportFile> create_report_file(const std::string& final_path) {
+  if (cannot_be_replaced(final_path)) return std::nullopt;
+  std::string pattern = final_path.substr(0, final_component_start(final_path)) + ".tessavor-";
+  ReportFile report{final_path, std::string(), -1};
+  HANDLE file = create_unique_file(pattern, report.temp_path);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  guard_temporary_file(report.temp_path);
+  report.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (report.fd < 0) {
+    CloseHandle(file);
+    DeleteFileA(report.temp_path.c_str());
+    release_guard();
+    return std::nullopt;
+  }
+  return report;
+}
+
+bool commit_report_file(ReportFile& report) {
+  bool closed = ::_close(report.fd) == 0;
+  report.fd = -1;
+  // An earlier report that another program holds open without sharing its deletion stays
+  // as it is, and the move fails.
+  bool moved = closed && MoveFileExA(report.temp_path.c_str(), report.final_path.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!moved) DeleteFileA(report.temp_path.c_str());
+  release_guard();
+  return moved;
+}
+
+void discard_report_file(ReportFile& report) {
+  if (report.fd >= 0) ::_close(report.fd);
+  report.fd = -1;
+  DeleteFileA(report.temp_path.c_str());
+  release_guard();
+}

@@ -1,0 +1,173 @@
+// End-to-end tests of a run on Windows: console line ends, names with drive letters and either
+// separator, the refusal of an output that is the project file, and reports that cannot be
+// put in place. Every refusal and fault leaves the folder as it was.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "driver/file_names.h"
+#include "support/child_process.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kDemo = "LABEL TOP\n$A = $A + %1\nJUMP TOP\n";
+const std::string kEarlier = "an earlier report\r\n";
+
+TEST(WindowsRun, ConsoleTextEndsItsLinesInCarriageReturnLineFeed) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  ChildResult result = run_child({"DEMO.PRJ"}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(ends_with(result.raw_output, "Done\r\n\r\nOutput Filename is:  DEMO.XRJ\r\n"))
+      << result.raw_output;
+  EXPECT_FALSE(contains(result.output, "\r")) << result.output;
+}
+
+// The file system ignores letter case, so the upper-cased name opens the file, whatever case
+// it has on disk, and the report is named in capitals beside it.
+TEST(WindowsRun, NamesOpenWhateverTheirCaseAndWithEitherSeparator) {
+  struct Case {
+    const char* what;
+    std::string on_disk;  // relative to the folder
+    std::string typed;    // relative, or with "<dir>" for the folder's full path
+    std::string report;   // the report as the console names it
+    std::string written;  // relative path of the report on disk, as the folder lists it
+  } cases[] = {
+      {"lower-case file, lower-case name", "menu.prj", "menu.prj", "MENU.XRJ", "MENU.XRJ"},
+      {"mixed-case file", "Menu.Prj", "mENU.pRJ", "MENU.XRJ", "MENU.XRJ"},
+      {"in a folder, forward slash", "work/menu.prj", "work/menu.prj", "WORK/MENU.XRJ",
+       "work/MENU.XRJ"},
+      {"in a folder, backslash", "work/menu.prj", "work\\menu.prj", "WORK\\MENU.XRJ",
+       "work/MENU.XRJ"},
+      {"dot and backslash", "menu.prj", ".\\menu.prj", ".\\MENU.XRJ", "MENU.XRJ"},
+      {"drive letter and the drive's current folder", "menu.prj", "<drive>menu.prj",
+       "<DRIVE>MENU.XRJ", "MENU.XRJ"},
+      {"full path with the drive letter", "work/menu.prj", "<dir>\\work\\menu.prj",
+       "<DIR>\\WORK\\MENU.XRJ", "work/MENU.XRJ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("work"));
+    write_file(dir.file(c.on_disk), kDemo);
+    std::string drive = dir.path().substr(0, 2);  // "C:"
+    auto filled = [&](std::string text) {
+      for (auto [mark, value] : {std::pair<std::string, std::string>{"<dir>", dir.path()},
+                                 {"<DIR>", upper_case_ascii(dir.path())},
+                                 {"<drive>", drive},
+                                 {"<DRIVE>", drive}}) {
+        if (text.rfind(mark, 0) == 0) text = value + text.substr(mark.size());
+      }
+      return text;
+    };
+    ChildResult result = run_child({filled(c.typed)}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(ends_with(result.output, "Output Filename is:  " + filled(c.report) + "\n"))
+        << result.output;
+    std::string folder = c.written.find('/') == std::string::npos ? dir.path() : dir.file("work");
+    std::string name = c.written.substr(c.written.find('/') + 1);
+    EXPECT_TRUE(contains(list_directory(folder), name + "\n")) << list_directory(folder);
+    EXPECT_TRUE(contains(read_file(dir.file(c.written)), "END OF REPORT"));
+  }
+}
+
+// Each refusal ends with its message and status 1, writes no report and leaves the files that
+// were there exactly as they were. Refusals of a name come before the progress line.
+TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    void (*prepare)(const TempDir&);
+    std::string message;
+    bool before_progress = true;
+  } cases[] = {
+      {"name already has X and R", "old.xrj",
+       [](const TempDir& d) { write_file(d.file("OLD.XRJ"), kDemo); },
+       "Output file would replace the project file...\n"},
+      {"the report's name in another letter case", "Old.Xrj",
+       [](const TempDir& d) { write_file(d.file("old.xrj"), kDemo); },
+       "Output file would replace the project file...\n"},
+      {"a hard link of the report name", "hard.prj",
+       [](const TempDir& d) {
+         write_file(d.file("HARD.XRJ"), kDemo);
+         ASSERT_TRUE(
+             CreateHardLinkA(d.file("HARD.PRJ").c_str(), d.file("HARD.XRJ").c_str(), nullptr));
+       },
+       "Output file would replace the project file...\n"},
+      {"the report's name is a folder", "demo.prj",
+       [](const TempDir& d) {
+         write_file(d.file("DEMO.PRJ"), kDemo);
+         std::filesystem::create_directory(d.file("DEMO.XRJ"));
+       },
+       "Output file cannot be created...\n", false},
+      {"a read-only earlier report is not replaced", "demo.prj",
+       [](const TempDir& d) {
+         write_file(d.file("DEMO.PRJ"), kDemo);
+         write_file(d.file("DEMO.XRJ"), kEarlier);
+         SetFileAttributesA(d.file("DEMO.XRJ").c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       "Output file cannot be created...\n", false},
+      {"a folder is no project file", "folder.prj",
+       [](const TempDir& d) { std::filesystem::create_directory(d.file("FOLDER.PRJ")); },
+       "Project file not found...\n"},
+      {"a device is no project file", "NUL", [](const TempDir&) {}, "Project file not found...\n"},
+      {"name too short after a drive colon", "<drive>ab",
+       [](const TempDir& d) { write_file(d.file("AB"), kDemo); },
+       "Project file name too short...\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    std::string typed = c.typed;
+    if (typed.rfind("<drive>", 0) == 0) typed = dir.path().substr(0, 2) + typed.substr(7);
+    std::string before = list_directory(dir.path());
+    ChildResult result = run_child({typed}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(ends_with(result.output, c.message)) << result.output;
+    EXPECT_EQ(contains(result.output, "Working:"), !c.before_progress) << result.output;
+    EXPECT_EQ(list_directory(dir.path()), before);
+    if (file_exists(dir.file("DEMO.XRJ")) && !c.before_progress) {
+      EXPECT_TRUE(read_file(dir.file("DEMO.XRJ")) == kEarlier ||
+                  std::filesystem::is_directory(dir.file("DEMO.XRJ")));
+    }
+  }
+}
+
+// A program that holds the earlier report open without letting it be replaced: the new report
+// cannot take its place, and the earlier one stays.
+TEST(WindowsRun, AReportHeldOpenByAnotherProgramStaysAsItWas) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  write_file(dir.file("DEMO.XRJ"), kEarlier);
+  HANDLE holder = CreateFileA(dir.file("DEMO.XRJ").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ChildResult result = run_child({"DEMO.PRJ"}, in_directory(dir.path()));
+  CloseHandle(holder);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ends_with(result.output,
+                        "Writing Cross Reference Output Data...\n"
+                        "Error writing output file...\n"))
+      << result.output;
+  EXPECT_EQ(read_file(dir.file("DEMO.XRJ")), kEarlier);
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
+TEST(WindowsRun, AProjectFileAnEditorHoldsOpenIsRead) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  HANDLE editor =
+      CreateFileA(dir.file("DEMO.PRJ").c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+  ChildResult result = run_child({"DEMO.PRJ"}, in_directory(dir.path()));
+  CloseHandle(editor);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(contains(read_file(dir.file("DEMO.XRJ")), "END OF REPORT"));
+}
+
+}  // namespace

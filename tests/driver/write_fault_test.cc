@@ -1,0 +1,71 @@
+// In-process runs whose report writes fail part-way, through the write seam: each ends with
+// "Error writing output file...", status 1, the earlier report byte for byte and no temporary
+// file, on every platform.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "driver/descriptor_io.h"
+#include "driver/run.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kEarlier = "an earlier report\r\n";
+
+long bytes_before_failure = 0;
+int failure_errno = 0;
+
+ssize_t failing_write(int fd, const void* data, std::size_t size) {
+  if (bytes_before_failure <= 0) {
+    errno = failure_errno;
+    return -1;
+  }
+  std::size_t allowed = std::min<std::size_t>(size, static_cast<std::size_t>(bytes_before_failure));
+  ssize_t written = write_descriptor(fd, data, allowed);
+  if (written > 0) bytes_before_failure -= written;
+  return written;
+}
+
+std::string distinct_labels(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "LABEL L" + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
+  struct Case {
+    const char* what;
+    long bytes_before_failure;
+    int error;
+  } cases[] = {
+      {"nothing can be written", 0, ENOSPC},
+      {"the disk fills after the first block", 64 * 1024, ENOSPC},
+      {"an I/O error deep in the listing", 300 * 1024, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
+    write_file(dir.file("MANY.XRJ"), kEarlier);
+    File out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    RunEnvironment environment;
+    environment.out = out.get();
+    environment.write_bytes = failing_write;
+    bytes_before_failure = c.bytes_before_failure;
+    failure_errno = c.error;
+    int status = run_tessavor({dir.file("MANY.PRJ")}, environment);
+    std::string output = stream_contents(out.get());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(ends_with(output,
+                          "Writing Cross Reference Output Data...\n"
+                          "Error writing output file...\n"))
+        << output.substr(output.size() > 300 ? output.size() - 300 : 0);
+    EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
+    EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
+  }
+}
+
+}  // namespace
