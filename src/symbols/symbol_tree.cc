@@ -71,12 +71,16 @@ void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
   node.last_line = line;
 }
 
+const char* copy_name(SymbolStorage& storage, const char* name, std::size_t size) {
+  auto* copy = static_cast<char*>(request_storage(storage, size, 1));
+  std::memcpy(copy, name, size);
+  return copy;
+}
+
 const char* copy_symbol_name(SymbolTable& table, const char* name) {
   std::size_t size = std::strlen(name) + 1;
   table.symbol_space += static_cast<std::int64_t>(size);
-  auto* copy = static_cast<char*>(request_storage(table.storage, size, 1));
-  std::memcpy(copy, name, size);
-  return copy;
+  return copy_name(table.name_storage, name, size);
 }
 
 // The accounting still counts a head cell and one cell per occurrence.
@@ -245,16 +249,30 @@ void order_symbols(SymbolTable& table) {
     collect_in_order(table.root, table.ordered);
     return;
   }
-  // The index holds every node with its key, so most comparisons read no node.
-  std::vector<NameSlot> sorted;
-  sorted.reserve(table.index.used);
-  for (const NameSlot& slot : table.index.slots) {
-    if (slot.node != nullptr) sorted.push_back(slot);
-  }
+  // The index holds every node with its key, so most comparisons read no node. It is sorted in
+  // place, since it is not searched again.
+  std::vector<NameSlot>& sorted = table.index.slots;
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+                              [](const NameSlot& slot) { return slot.node == nullptr; }),
+               sorted.end());
   std::sort(sorted.begin(), sorted.end(), sorts_before);
+  SymbolStorage nodes;
+  SymbolStorage names;
   table.ordered.reserve(sorted.size());
-  for (const NameSlot& slot : sorted) table.ordered.push_back(slot.node);
+  constexpr std::size_t kFetchAhead = 8;  // the old nodes lie in the order the names came in
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i + kFetchAhead < sorted.size()) __builtin_prefetch(sorted[i + kFetchAhead].node);
+    const SymbolNode& old = *sorted[i].node;
+    auto* moved =
+        new (request_storage(nodes, sizeof(SymbolNode), alignof(SymbolNode))) SymbolNode(old);
+    moved->name = copy_name(names, old.name, std::strlen(old.name) + 1);
+    sorted[i].node = moved;
+    table.ordered.push_back(moved);
+  }
   table.root = build_balanced(sorted, 0, sorted.size());
+  table.storage = std::move(nodes);
+  table.name_storage = std::move(names);
+  table.index = NameIndex{};
 }
 
 void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes) {

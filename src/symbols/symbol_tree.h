@@ -72,7 +72,8 @@ struct SymbolTable {
   // tree once after the last recording: a descent per new name costs a cache miss per level
   // once the tree outgrows the caches.
   bool defer_order = false;
-  SymbolStorage storage;                   // nodes and names, kept together for the searches
+  SymbolStorage storage;                   // the nodes
+  SymbolStorage name_storage;              // the names' copies, packed
   SymbolStorage line_storage;              // the pieces of the occurrence lists
   NameIndex index;                         // every node of record_in_table by its name
   std::vector<const SymbolNode*> ordered;  // after order_symbols: every node in name order
@@ -96,7 +97,10 @@ void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std:
                      std::int64_t& counter);
 
 // After the last recording: fills `ordered` with every node in name order and, when the table
-// deferred its order, sets `root` to a balanced tree of them. Throws std::bad_alloc.
+// deferred its order, sets `root` to a balanced tree of them. For such a table this is its last
+// change: its nodes and names move to new storage in name order, so that the report reads them
+// in sequence whatever order the names came in, and the index goes; nothing may be recorded
+// into it afterwards. Throws std::bad_alloc.
 void order_symbols(SymbolTable& table);
 
 // Appends the nodes of the tree at `root` to `nodes` in name order, an in-order walk with a stack
