@@ -259,9 +259,17 @@ void order_symbols(SymbolTable& table) {
   SymbolStorage nodes;
   SymbolStorage names;
   table.ordered.reserve(sorted.size());
-  constexpr std::size_t kFetchAhead = 8;  // the old nodes lie in the order the names came in
+  // The old nodes and names lie in the order the names came in: both lines of a node are
+  // fetched ahead, and its name once the node is there.
+  constexpr std::size_t kFetchAhead = 16;
+  constexpr std::size_t kFetchNameAhead = 8;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + kFetchAhead < sorted.size()) __builtin_prefetch(sorted[i + kFetchAhead].node);
+    if (i + kFetchAhead < sorted.size()) {
+      __builtin_prefetch(sorted[i + kFetchAhead].node);
+      __builtin_prefetch(reinterpret_cast<const char*>(sorted[i + kFetchAhead].node) + 64);
+    }
+    if (i + kFetchNameAhead < sorted.size())
+      __builtin_prefetch(sorted[i + kFetchNameAhead].node->name);
     const SymbolNode& old = *sorted[i].node;
     auto* moved =
         new (request_storage(nodes, sizeof(SymbolNode), alignof(SymbolNode))) SymbolNode(old);
