@@ -3,6 +3,7 @@
 // CR LF, and line numbers of up to five digits are converted by hand.
 #include "report/section_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -60,32 +61,34 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// Writes the digits of `value` from the right, ending just before `end`.
+void put_digits_before(char* end, std::uint64_t value) {
+  for (; value >= 100; value /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
+  }
+  if (value >= 10) {
+    std::memcpy(end - 2, &kDigitPairs[2 * value], 2);
+  } else {
+    end[-1] = static_cast<char>('0' + value);
+  }
+}
+
 // A line as "%5d" writes it, without a call: right-aligned in five columns, a wider one set
 // off by a blank when it stands directly behind another number.
 char* put_line(char* at, std::int64_t line, bool after_number) {
   if (line < 0) return put_number(at, line, kLineWidth, after_number);
-  char digits[20];
-  char* first = digits + sizeof digits;
   auto value = static_cast<std::uint64_t>(line);
-  for (; value >= 100; value /= 100) {
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * (value % 100)], 2);
+  if (value <= 99999) {
+    std::memcpy(at, "     ", kLineWidth);  // the blanks in front, the digits over the rest
+    put_digits_before(at + kLineWidth, value);
+    return at + kLineWidth;
   }
-  if (value >= 10) {
-    first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * value], 2);
-  } else {
-    *--first = static_cast<char>('0' + value);
-  }
-  auto length = static_cast<std::size_t>(digits + sizeof digits - first);
-  if (length < kLineWidth) {
-    std::memset(at, ' ', kLineWidth - length);
-    at += kLineWidth - length;
-  } else if (length > kLineWidth && after_number) {
-    *at++ = ' ';
-  }
-  std::memcpy(at, first, length);
-  return at + length;
+  std::size_t digits = 6;
+  for (std::uint64_t power = 1000000; digits < 20 && value >= power; power *= 10) ++digits;
+  if (after_number) *at++ = ' ';
+  put_digits_before(at + digits, value);
+  return at + digits;
 }
 
 void put_entry_line(TextWriter& out, const SymbolNode& node) {
