@@ -17,6 +17,12 @@ struct LineReader {
   std::size_t begin = 0;  // next unread byte of `buffer`
   std::size_t end = 0;    // one past the last byte read into `buffer`
   bool at_end = false;    // end of the file or a Ctrl-Z was met
+  // Where the next carriage return and the next Ctrl-Z of `buffer` stand (`end` when there is
+  // none), each searched for once until it is passed rather than on every line; kUnknown when
+  // not searched yet.
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::size_t next_return = kUnknown;
+  std::size_t next_end_of_data = kUnknown;
 };
 
 enum class ReadStatus { line, end, error };
