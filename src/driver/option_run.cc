@@ -118,7 +118,7 @@ bool print_findings(const std::string& name, const ReadFile& file,
   std::string lines;
   for (const Finding& finding : find_problems(file.checked, exists)) {
     append_finding_line(lines, name, finding);
-    warned = warned || finding.severity == Severity::warning;
+    warned = warned || severity_of(finding.problem) == Severity::warning;
     if (lines.size() >= kOutputBlock) {
       print(environment.out, lines);
       lines.clear();
