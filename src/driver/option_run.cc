@@ -61,12 +61,15 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
   char raw[kLineBufferSize];
   std::int64_t physical_line = 1;
   for (;;) {
+    // A zero byte within the line hides its line feed from strlen, so the line feed is looked
+    // for in the cleared buffer: read_line stops at the first one, so it is there only at the
+    // line's end.
+    std::memset(line, 0, sizeof line);
     ReadStatus status = read_line(reader, line);
     if (status == ReadStatus::error) return false;
     if (status == ReadStatus::end) return true;
-    std::size_t length = std::strlen(line);
-    bool ends_line = line[length - 1] == '\n';
-    std::memcpy(raw, line, length + 1);
+    bool ends_line = std::memchr(line, '\n', sizeof line) != nullptr;
+    std::memcpy(raw, line, std::strlen(line) + 1);
     std::size_t first_event = checked.log.events.size();
     classify_line(analysis, line, physical_line);
     if (checked.log.events.size() != first_event) {

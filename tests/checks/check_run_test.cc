@@ -166,6 +166,37 @@ TEST(CheckRun, KeywordsWithNoNameBehindThem) {
   }
 }
 
+// A zero byte ends a line's text for the analysis, but the line still ends at its line feed, so
+// the lines below it keep the numbers an editor gives them.
+TEST(CheckRun, ZeroBytesKeepTheLineNumbersBelowThem) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string project;
+    std::string output;
+  } cases[] = {
+      {"a line that begins with a zero byte", "\0JUMP A\nJUMP B\n"s,
+       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+      {"a zero byte within a line", "CALL P\0X\nJUMP B\n"s,
+       "A.PRJ:1: warning: CALL P: no PROCEDURE declares P\n"
+       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+      {"a line of zero bytes only", "\0\0\n\0\nJUMP B\n"s,
+       "A.PRJ:3: warning: JUMP B: no LABEL declares B\n"},
+      {"a zero byte in a long line's first piece",
+       std::string(100, ' ') + "\0"s + std::string(300, 'X') + "\nJUMP B\n",
+       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), c.project);
+    ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
 // Targets are looked up beside the checked file, upper-cased first and then as written; a
 // directory is no project file, and a name made of a variable or parameter is not looked up.
 TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
