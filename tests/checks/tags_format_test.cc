@@ -2,14 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "checks/tags.h"
+#include "support/tags_header.h"
 
 namespace {
-
-const std::string kHeader =
-    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n"
-    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
-    "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
-    "!_TAG_PROGRAM_VERSION\t1.10\t//\n";
 
 TEST(Tags, DeclarationsSortedByNameThenFileAndLine) {
   StatementLog first;
@@ -27,7 +22,7 @@ TEST(Tags, DeclarationsSortedByNameThenFileAndLine) {
   log_statement(second, StatementKeyword::label, "AB", 6, 2);
   log_statement(second, StatementKeyword::procedure, "$P", 10, 12);
   EXPECT_EQ(format_tags({{"one.prj", &first}, {"dir/TWO.PRJ", &second}}),
-            kHeader +
+            kExpectedTagsHeader +
                 "$P\tdir/TWO.PRJ\t12;\"\tp\n"
                 "AB\tdir/TWO.PRJ\t2;\"\tl\n"
                 "AB\tone.prj\t3;\"\tl\n"
@@ -40,8 +35,8 @@ TEST(Tags, DeclarationsSortedByNameThenFileAndLine) {
 TEST(Tags, NoDeclarationsGiveTheHeaderAlone) {
   StatementLog log;
   log_statement(log, StatementKeyword::jump, "X", 5, 1);
-  EXPECT_EQ(format_tags({{"A.PRJ", &log}}), kHeader);
-  EXPECT_EQ(format_tags({}), kHeader);
+  EXPECT_EQ(format_tags({{"A.PRJ", &log}}), kExpectedTagsHeader);
+  EXPECT_EQ(format_tags({}), kExpectedTagsHeader);
 }
 
 }  // namespace

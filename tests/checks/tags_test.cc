@@ -10,15 +10,10 @@
 
 #include "support/child_process.h"
 #include "support/streams.h"
+#include "support/tags_header.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const std::string kHeader =
-    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n"
-    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
-    "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
-    "!_TAG_PROGRAM_VERSION\t1.10\t//\n";
 
 const std::string kProject =
     "LABEL START\n"
@@ -36,7 +31,7 @@ TEST(TagsRun, WritesTagsInTheCurrentFolderAndReplacesAnEarlierOne) {
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(read_file(dir.file("tags")), kHeader +
+  EXPECT_EQ(read_file(dir.file("tags")), kExpectedTagsHeader +
                                              "AFTER\tWORK/MENU.PRJ\t5;\"\tl\n"
                                              "PRINT\tWORK/MENU.PRJ\t2;\"\tp\n"
                                              "START\tWORK/MENU.PRJ\t1;\"\tl\n");
@@ -51,7 +46,7 @@ TEST(TagsRun, UnreadableFilesAreToldAndTheOthersTagged) {
   ChildResult result = run_child({"--tags", "missing.prj", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "tessavor: missing.prj: cannot open: No such file or directory\n");
-  EXPECT_EQ(read_file(dir.file("tags")), kHeader + "HERE\tA.PRJ\t1;\"\tl\n");
+  EXPECT_EQ(read_file(dir.file("tags")), kExpectedTagsHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 
 TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
@@ -97,7 +92,7 @@ TEST(TagsRun, CheckAndTagsTogetherDoBoth) {
   EXPECT_EQ(result.output,
             "A.PRJ:1: note: LABEL HERE: no JUMP goes to HERE\n"
             "A.PRJ:2: warning: JUMP THERE: no LABEL declares THERE\n");
-  EXPECT_EQ(read_file(dir.file("tags")), kHeader + "HERE\tA.PRJ\t1;\"\tl\n");
+  EXPECT_EQ(read_file(dir.file("tags")), kExpectedTagsHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 
 // Universal Ctags' readtags finds every declared label and procedure of the examples at its file
