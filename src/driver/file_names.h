@@ -8,8 +8,9 @@
 // `text` with a to z turned into capitals; every other byte stays.
 std::string upper_case_ascii(std::string text);
 
-// Windows both \ and / separate, and so does the colon of a drive (C:X.PRJ).
-// Windows both \\ and / separate, and so does the colon of a drive (C:X.PRJ).
+// Where the final component of `path` begins: just behind its last separator, or 0 when it has
+// none. On POSIX only / separates; on Windows both \ and / do, and so does the colon of a drive
+// (C:X.PRJ).
 std::size_t final_component_start(const std::string& path);
 
 // The report path for the project file opened at `opened_path`: the same directory, and the
