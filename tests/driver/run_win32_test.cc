@@ -170,4 +170,31 @@ TEST(WindowsRun, AProjectFileAnEditorHoldsOpenIsRead) {
   EXPECT_TRUE(contains(read_file(dir.file("DEMO.XRJ")), "END OF REPORT"));
 }
 
+// Started without standard handles, the program must not let the project file or the report
+// take the place of standard output: the report is whole, its console text is lost, and the
+// status says so.
+TEST(WindowsRun, NoStandardHandlesLeaveTheReportWhole) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // and every handle empty
+  std::string command_line = "\"" + std::string(TESSAVOR_BINARY) + "\" DEMO.PRJ";
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(TESSAVOR_BINARY, command_line.data(), nullptr, nullptr, FALSE,
+                             DETACHED_PROCESS, nullptr, dir.path().c_str(), &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(exit_code, 1u);
+  EXPECT_EQ(read_file(dir.file("DEMO.PRJ")), kDemo);
+  std::string report = read_file(dir.file("DEMO.XRJ"));
+  EXPECT_EQ(report.rfind("Tessavor\r\n", 0), 0u) << report.substr(0, 200);
+  EXPECT_TRUE(ends_with(report, "************ END OF REPORT ************\r\n"));
+  EXPECT_FALSE(contains(report, "Enter Project File"));
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
 }  // namespace
