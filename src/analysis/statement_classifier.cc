@@ -152,10 +152,13 @@ void normalise_line(char* line) {
   line[length] = '\0';
   int start = 0;
   while (is_white_space(static_cast<unsigned char>(line[start]))) ++start;
-  std::memmove(line, line + start, length - start + 1);
-  for (char* byte = line; *byte != '\0'; ++byte) {
-    if (*byte >= 'a' && *byte <= 'z') *byte = static_cast<char>(*byte - ('a' - 'A'));
+  // One pass moves the text to the front and upper-cases it; the terminator found above ends
+  // it, so a zero byte within the line ends the text as it always has.
+  for (int at = start; at < length; ++at) {
+    char byte = line[at];
+    line[at - start] = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte;
   }
+  line[length - start] = '\0';
 }
 
 void classify_line(Analysis& analysis, char* line, std::int64_t line_number) {

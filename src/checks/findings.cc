@@ -38,14 +38,25 @@ bool names_label_or_procedure(StatementKeyword keyword) {
   return keyword != StatementKeyword::execute && keyword != StatementKeyword::transfer;
 }
 
-using UsesByName = std::unordered_map<std::string_view, FirstUses>;
+// The first uses of every name, and for each event the entry of its name, so that the second
+// pass looks up no name again.
+struct NameUses {
+  std::vector<FirstUses> names;
+  std::vector<std::uint32_t> name_of_event;  // an index into `names`; unused for targets
+};
 
-UsesByName gather_first_uses(const StatementLog& log) {
-  UsesByName uses;
+NameUses gather_first_uses(const StatementLog& log) {
+  NameUses uses;
+  uses.name_of_event.resize(log.events.size());
+  std::unordered_map<std::string_view, std::uint32_t> index;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     const StatementEvent& event = log.events[i];
     if (!event.named || !names_label_or_procedure(event.keyword)) continue;
-    std::size_t& first = first_of(uses[event_name(log, event)], event.keyword);
+    auto [entry, is_new] =
+        index.try_emplace(event_name(log, event), static_cast<std::uint32_t>(uses.names.size()));
+    if (is_new) uses.names.emplace_back();
+    uses.name_of_event[i] = entry->second;
+    std::size_t& first = first_of(uses.names[entry->second], event.keyword);
     if (first == kNever) first = i;
   }
   return uses;
@@ -54,7 +65,6 @@ UsesByName gather_first_uses(const StatementLog& log) {
 // Gathers the findings of one pass over the events.
 struct Pass {
   const CheckedFile& file;
-  const UsesByName& uses;
   const TargetExists& exists;
   std::unordered_map<std::string, bool> known_targets;  // each target is looked up once
   std::vector<Finding> findings;
@@ -132,7 +142,7 @@ void check_target(Pass& pass, std::size_t i) {
   if (name.find_first_of("$%") != std::string_view::npos) return;
   std::string as_written = written_name(pass, i, name);
   auto [known, is_new] = pass.known_targets.try_emplace(as_written, false);
-  if (is_new) known->second = pass.exists(std::string(name), as_written);
+  if (is_new) known->second = pass.exists(as_written);
   if (!known->second) add(pass, i, Severity::warning, subject(event, name) + kNoFile);
 }
 
@@ -153,8 +163,8 @@ void note_written_names(CheckedFile& file, std::size_t first_event, const char* 
 }
 
 std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists) {
-  UsesByName uses = gather_first_uses(file.log);
-  Pass pass{file, uses, exists, {}, {}};
+  NameUses uses = gather_first_uses(file.log);
+  Pass pass{file, exists, {}, {}};
   for (std::size_t i = 0; i < file.log.events.size(); ++i) {
     const StatementEvent& event = file.log.events[i];
     if (!event.named) {
@@ -164,11 +174,11 @@ std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& 
     switch (event.keyword) {
       case StatementKeyword::label:
       case StatementKeyword::procedure:
-        check_declaration(pass, i, uses.at(event_name(file.log, event)));
+        check_declaration(pass, i, uses.names[uses.name_of_event[i]]);
         break;
       case StatementKeyword::jump:
       case StatementKeyword::call:
-        check_use(pass, i, uses.at(event_name(file.log, event)));
+        check_use(pass, i, uses.names[uses.name_of_event[i]]);
         break;
       case StatementKeyword::execute:
       case StatementKeyword::transfer:
@@ -179,13 +189,12 @@ std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& 
   return std::move(pass.findings);
 }
 
-std::string finding_line(std::string_view file, const Finding& finding) {
-  std::string line(file);
-  line += ':';
-  line += std::to_string(finding.line);
-  line += ": ";
-  line += finding.severity == Severity::warning ? kWarning : kNote;
-  line += finding.text;
-  line += '\n';
-  return line;
+void append_finding_line(std::string& text, std::string_view file, const Finding& finding) {
+  text += file;
+  text += ':';
+  text += std::to_string(finding.line);
+  text += ": ";
+  text += finding.severity == Severity::warning ? kWarning : kNote;
+  text += finding.text;
+  text += '\n';
 }

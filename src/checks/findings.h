@@ -29,9 +29,9 @@ struct CheckedFile {
   std::vector<std::pair<std::size_t, std::string>> written_names;
 };
 
-// Tells whether the project file `name`, written `as_written` in the file, exists beside the
-// checked file.
-using TargetExists = std::function<bool(const std::string& name, const std::string& as_written)>;
+// Tells whether the project file written `as_written` in the checked file exists beside it,
+// looked up as the program looks up a project file (upper-cased first, then as written).
+using TargetExists = std::function<bool(const std::string& as_written)>;
 
 // Keeps, for the events that `file` gained from `first_event` on, the EXECUTE and TRANSFER names
 // as `raw_line` wrote them; `normalised_line` is the same line as the analysis left it.
@@ -42,6 +42,6 @@ void note_written_names(CheckedFile& file, std::size_t first_event, const char* 
 // A target named through a variable or a parameter ($, %) is not looked up.
 std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists);
 
-// The finding as one output line: FILE:LINE: warning: TEXT or FILE:LINE: note: TEXT, with its
-// line feed.
-std::string finding_line(std::string_view file, const Finding& finding);
+// Appends the finding to `text` as one output line, FILE:LINE: warning: TEXT or
+// FILE:LINE: note: TEXT, with its line feed.
+void append_finding_line(std::string& text, std::string_view file, const Finding& finding);

@@ -19,6 +19,8 @@ constexpr char kEndOfData = 26;  // Ctrl-Z
 bool refill(LineReader& reader) {
   reader.begin = 0;
   reader.end = 0;
+  reader.next_return = LineReader::kUnknown;
+  reader.next_end_of_data = LineReader::kUnknown;
   for (;;) {
     ssize_t got = reader.read_bytes(reader.fd, reader.buffer.data(), reader.buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -59,16 +61,36 @@ LineReader line_reader_for_fd(int fd) {
   return reader;
 }
 
+LineReader line_reader_for_keyboard(int fd) {
+  LineReader reader = line_reader_for_fd(fd);
+  reader.buffer.resize(1);
+  return reader;
+}
+
 namespace {
 
-// The first byte of `data` (of `size` bytes) that a line cannot simply take over, or `size`.
-std::size_t plain_prefix(const char* data, std::size_t size) {
+// Where `byte` next stands at or after `begin`, or `end`, searched again only once passed.
+std::size_t next_of(const LineReader& reader, char byte, std::size_t& known) {
+  if (known == LineReader::kUnknown || known < reader.begin) {
+    const char* from = reader.buffer.data() + reader.begin;
+    const void* hit = std::memchr(from, byte, reader.end - reader.begin);
+    known = hit == nullptr
+                ? reader.end
+                : reader.begin + static_cast<std::size_t>(static_cast<const char*>(hit) - from);
+  }
+  return known;
+}
+
+// How many of the `window` bytes from `begin` a line can simply take over: up to and including
+// a line feed, and not as far as a carriage return or a Ctrl-Z. Most files hold neither, so
+// those two are searched for once per block, and each line costs one search for its feed.
+std::size_t plain_prefix(LineReader& reader, std::size_t window) {
+  std::size_t special = std::min(next_of(reader, '\r', reader.next_return),
+                                 next_of(reader, kEndOfData, reader.next_end_of_data));
+  std::size_t size = std::min(window, special - reader.begin);
+  const char* data = reader.buffer.data() + reader.begin;
   const void* feed = std::memchr(data, '\n', size);
   if (feed != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
-  for (char special : {'\r', kEndOfData}) {
-    const void* hit = std::memchr(data, special, size);
-    if (hit != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-  }
   return size;
 }
 
@@ -83,7 +105,7 @@ ReadStatus read_line(LineReader& reader, char* line) {
     }
     const char* data = reader.buffer.data() + reader.begin;
     std::size_t window = std::min(reader.end - reader.begin, kLongestLine - length);
-    std::size_t plain = plain_prefix(data, window);
+    std::size_t plain = plain_prefix(reader, window);
     std::memcpy(line + length, data, plain);
     length += plain;
     reader.begin += plain;
@@ -100,8 +122,11 @@ ReadStatus read_line(LineReader& reader, char* line) {
   return length == 0 ? ReadStatus::end : ReadStatus::line;
 }
 
-bool read_answer(LineReader& reader, std::string& text) {
-  text.clear();
+namespace {
+
+// Reads the rest of the line into `text`. Returns false when the input ends, or fails, before a
+// single character.
+bool read_whole_answer(LineReader& reader, std::string& text) {
   char byte[2];
   for (;;) {
     std::size_t length = 0;
@@ -110,4 +135,15 @@ bool read_answer(LineReader& reader, std::string& text) {
     if (step == Step::line_done) return true;
     text.append(byte, length);
   }
+}
+
+}  // namespace
+
+bool read_answer(LineReader& reader, std::string& text) {
+  text.clear();
+  bool answered = read_whole_answer(reader, text);
+  // A name is a zero-terminated text: whatever follows a zero byte is not part of it.
+  std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.erase(zero);
+  return answered;
 }

@@ -35,5 +35,7 @@ inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
+inline constexpr const char* kCannotTag = ": cannot be tagged: ";
+inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";

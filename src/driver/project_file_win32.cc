@@ -59,7 +59,9 @@ std::optional<ProjectFile> refuse(HANDLE handle, int error) {
 }  // namespace
 
 std::optional<ProjectFile> open_project_file(const std::string& typed_name,
-                                             const std::string& folder) {
+                                             const std::string& folder,
+                                             ProjectFileRefusal* refusal) {
+  if (refusal != nullptr) *refusal = ProjectFileRefusal::not_found;
   if (typed_name.empty()) return std::nullopt;
   // The file system ignores letter case, so the upper-cased name finds the file as typed too.
   ProjectFile file{-1, folder + upper_case_ascii(typed_name)};

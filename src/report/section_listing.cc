@@ -3,6 +3,8 @@
 // CR LF, and line numbers of up to five digits are converted by hand.
 #include "report/section_listing.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -49,18 +51,44 @@ char* put_number(char* at, std::int64_t value, std::size_t width, bool after_num
   return at + length;
 }
 
-// A line of up to five digits, by far the most common field: "%5d" without a call.
+// Two digits at a time, "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the digits of `value` from the right, ending just before `end`.
+void put_digits_before(char* end, std::uint64_t value) {
+  for (; value >= 100; value /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
+  }
+  if (value >= 10) {
+    std::memcpy(end - 2, &kDigitPairs[2 * value], 2);
+  } else {
+    end[-1] = static_cast<char>('0' + value);
+  }
+}
+
+// A line as "%5d" writes it, without a call: right-aligned in five columns, a wider one set
+// off by a blank when it stands directly behind another number.
 char* put_line(char* at, std::int64_t line, bool after_number) {
-  if (line < 0 || line > 99999) return put_number(at, line, kLineWidth, after_number);
-  auto value = static_cast<std::uint32_t>(line);
-  char* end = at + kLineWidth;
-  char* digit = end;
-  do {
-    *--digit = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (digit != at) *--digit = ' ';
-  return end;
+  if (line < 0) return put_number(at, line, kLineWidth, after_number);
+  auto value = static_cast<std::uint64_t>(line);
+  if (value <= 99999) {
+    std::memcpy(at, "     ", kLineWidth);  // the blanks in front, the digits over the rest
+    put_digits_before(at + kLineWidth, value);
+    return at + kLineWidth;
+  }
+  std::size_t digits = 6;
+  for (std::uint64_t power = 1000000; digits < 20 && value >= power; power *= 10) ++digits;
+  if (after_number) *at++ = ' ';
+  put_digits_before(at + digits, value);
+  return at + digits;
 }
 
 void put_entry_line(TextWriter& out, const SymbolNode& node) {

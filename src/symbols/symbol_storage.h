@@ -14,6 +14,6 @@ struct SymbolStorage {
   std::size_t next_block_size = 64 * 1024;
 };
 
-// Returns `size` bytes aligned to `align` (a power of two no larger than alignof(max_align_t)).
+// Returns `size` bytes aligned to `align`, a power of two.
 // Throws std::bad_alloc when storage is exhausted.
 void* request_storage(SymbolStorage& storage, std::size_t size, std::size_t align);

@@ -21,17 +21,18 @@ bool counts_repeats(SymbolKind kind) {
   return kind != SymbolKind::variable && kind != SymbolKind::parameter;
 }
 
-SymbolNode* new_symbol_node(SymbolTable& table) {
+void* new_symbol_node(SymbolTable& table) {
   table.symbol_space += kNodeSpace;
-  return static_cast<SymbolNode*>(
-      request_storage(table.storage, sizeof(SymbolNode), alignof(SymbolNode)));
+  return request_storage(table.storage, sizeof(SymbolNode), alignof(SymbolNode));
 }
 
-// Pieces grow with the list, so a name met once takes little and a frequent one few pieces.
-constexpr std::uint32_t kFirstCellBytes = 16;
+// Pieces grow with the list, so a frequent name takes few of them; the first takes a full
+// set of pending lines.
+constexpr std::uint32_t kFirstCellBytes = 32;
 constexpr std::uint32_t kLargestCellBytes = 1024;
 // The most bytes one line takes: 64 bits, seven to a byte.
 constexpr std::uint32_t kLongestEncodedLine = 10;
+static_assert(kFirstCellBytes >= kPendingBytes);
 
 LineCell* new_line_cell(SymbolTable& table, std::uint32_t capacity) {
   void* storage =
@@ -39,32 +40,47 @@ LineCell* new_line_cell(SymbolTable& table, std::uint32_t capacity) {
   return new (storage) LineCell{nullptr, 0, capacity};
 }
 
-// Appends `line` to the node's list, in a new piece when the last one might not hold it.
-void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
+// Moves the node's pending lines to the end of its pieces, into a new piece when the last one
+// cannot hold them all.
+void flush_pending(SymbolTable& table, SymbolNode& node) {
   LineCell* cell = node.last_cell;
-  if (cell == nullptr || cell->capacity - cell->used < kLongestEncodedLine) {
+  if (cell == nullptr || cell->capacity - cell->used < node.pending_used) {
     std::uint32_t capacity =
         cell == nullptr ? kFirstCellBytes : std::min(cell->capacity * 2, kLargestCellBytes);
     LineCell* added = new_line_cell(table, capacity);
     (cell == nullptr ? node.first_cell : cell->next) = added;
     node.last_cell = cell = added;
   }
-  auto* byte = reinterpret_cast<unsigned char*>(cell + 1) + cell->used;
+  std::memcpy(reinterpret_cast<unsigned char*>(cell + 1) + cell->used, node.pending,
+              node.pending_used);
+  cell->used += node.pending_used;
+  node.pending_used = 0;
+}
+
+// Appends `line` to the node's pending lines, first moving them to the pieces when the line
+// might not fit.
+void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
+  if (node.pending_used > kPendingBytes - kLongestEncodedLine) flush_pending(table, node);
+  unsigned char* byte = node.pending + node.pending_used;
   unsigned char* start = byte;
   std::uint64_t growth =
       static_cast<std::uint64_t>(line) - static_cast<std::uint64_t>(node.last_line);
   for (; growth >= 0x80; growth >>= 7) *byte++ = static_cast<unsigned char>(growth | 0x80);
   *byte++ = static_cast<unsigned char>(growth);
-  cell->used += static_cast<std::uint32_t>(byte - start);
+  node.pending_used = static_cast<std::uint8_t>(node.pending_used + (byte - start));
   node.last_line = line;
+}
+
+const char* copy_name(SymbolStorage& storage, const char* name, std::size_t size) {
+  auto* copy = static_cast<char*>(request_storage(storage, size, 1));
+  std::memcpy(copy, name, size);
+  return copy;
 }
 
 const char* copy_symbol_name(SymbolTable& table, const char* name) {
   std::size_t size = std::strlen(name) + 1;
   table.symbol_space += static_cast<std::int64_t>(size);
-  auto* copy = static_cast<char*>(request_storage(table.storage, size, 1));
-  std::memcpy(copy, name, size);
-  return copy;
+  return copy_name(table.name_storage, name, size);
 }
 
 // The accounting still counts a head cell and one cell per occurrence.
@@ -72,18 +88,13 @@ SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, st
                        std::int64_t& counter) {
   ++counter;
   ++table.symbol_count;
-  SymbolNode* node = new_symbol_node(table);
-  *node = SymbolNode{name_key(name),
-                     copy_symbol_name(table, name),
-                     nullptr,
-                     nullptr,
-                     1,
-                     is_declaring(kind) ? line : 0,
-                     0,
-                     nullptr,
-                     nullptr,
-                     kind,
-                     1};
+  SymbolNode* node = new (new_symbol_node(table)) SymbolNode{};
+  node->key = name_key(name);
+  node->occurrences = 1;
+  node->kind = kind;
+  node->name = copy_symbol_name(table, name);
+  node->declared_line = is_declaring(kind) ? line : 0;
+  node->height = 1;
   if (!table.no_line_numbers) {
     table.symbol_space += 2 * kCellSpace;
     append_line(table, *node, line);
@@ -238,16 +249,38 @@ void order_symbols(SymbolTable& table) {
     collect_in_order(table.root, table.ordered);
     return;
   }
-  // The index holds every node with its key, so most comparisons read no node.
-  std::vector<NameSlot> sorted;
-  sorted.reserve(table.index.used);
-  for (const NameSlot& slot : table.index.slots) {
-    if (slot.node != nullptr) sorted.push_back(slot);
-  }
+  // The index holds every node with its key, so most comparisons read no node. It is sorted in
+  // place, since it is not searched again.
+  std::vector<NameSlot>& sorted = table.index.slots;
+  sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+                              [](const NameSlot& slot) { return slot.node == nullptr; }),
+               sorted.end());
   std::sort(sorted.begin(), sorted.end(), sorts_before);
+  SymbolStorage nodes;
+  SymbolStorage names;
   table.ordered.reserve(sorted.size());
-  for (const NameSlot& slot : sorted) table.ordered.push_back(slot.node);
+  // The old nodes and names lie in the order the names came in: both lines of a node are
+  // fetched ahead, and its name once the node is there.
+  constexpr std::size_t kFetchAhead = 16;
+  constexpr std::size_t kFetchNameAhead = 8;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i + kFetchAhead < sorted.size()) {
+      __builtin_prefetch(sorted[i + kFetchAhead].node);
+      __builtin_prefetch(reinterpret_cast<const char*>(sorted[i + kFetchAhead].node) + 64);
+    }
+    if (i + kFetchNameAhead < sorted.size())
+      __builtin_prefetch(sorted[i + kFetchNameAhead].node->name);
+    const SymbolNode& old = *sorted[i].node;
+    auto* moved =
+        new (request_storage(nodes, sizeof(SymbolNode), alignof(SymbolNode))) SymbolNode(old);
+    moved->name = copy_name(names, old.name, std::strlen(old.name) + 1);
+    sorted[i].node = moved;
+    table.ordered.push_back(moved);
+  }
   table.root = build_balanced(sorted, 0, sorted.size());
+  table.storage = std::move(nodes);
+  table.name_storage = std::move(names);
+  table.index = NameIndex{};
 }
 
 void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes) {

@@ -35,18 +35,29 @@ struct LineCell {
 // How many of a name's first bytes its key holds.
 constexpr std::size_t kKeyBytes = 8;
 
-struct SymbolNode {
+// Encoded lines a node holds itself before they move to its pieces: the first cache line of a
+// node is all that a repeat reads and writes, most of the time.
+constexpr std::size_t kPendingBytes = 30;
+
+// Aligned to a cache line, so that the fields of the first line are one fetch.
+struct alignas(64) SymbolNode {
+  // What a repeat touches.
   std::uint64_t key;  // name_key(name), which orders most names without reading them
-  const char* name;   // the node's own zero-terminated copy of the name
-  SymbolNode* left;   // names that sort before `name`
-  SymbolNode* right;  // names that sort after `name`
   std::int64_t occurrences;
-  std::int64_t declared_line;  // the declaration line, or 0 for a name never declared
-  std::int64_t last_line;      // the latest recorded line, which the next one grows from
-  LineCell* first_cell;        // the pieces of the `occurrences` lines, in recording order;
-  LineCell* last_cell;         // null without line numbers; the next line goes into the last
+  std::int64_t last_line;  // the latest recorded line, which the next one grows from
+  LineCell* last_cell;     // the piece that the pending lines go into; null before the first
   SymbolKind kind;
-  std::int8_t height;  // of the subtree rooted here, for balancing; a leaf has 1
+  std::uint8_t pending_used;             // bytes of `pending` in use
+  unsigned char pending[kPendingBytes];  // the latest lines, encoded as in a LineCell,
+                                         // after all lines of the pieces
+  // What the searches, the report and declarations touch.
+  const char* name;            // the node's own zero-terminated copy of the name
+  SymbolNode* left;            // names that sort before `name`
+  SymbolNode* right;           // names that sort after `name`
+  std::int64_t declared_line;  // the declaration line, or 0 for a name never declared
+  LineCell* first_cell;        // the pieces of the earlier lines, in recording order; null
+                               // without line numbers or while all lines are pending
+  std::int8_t height;          // of the subtree rooted here, for balancing; a leaf has 1
 };
 
 // The tree, the index in front of it and the run-wide totals. `symbol_space` follows fixed figures
@@ -61,7 +72,8 @@ struct SymbolTable {
   // tree once after the last recording: a descent per new name costs a cache miss per level
   // once the tree outgrows the caches.
   bool defer_order = false;
-  SymbolStorage storage;                   // nodes and names, kept together for the searches
+  SymbolStorage storage;                   // the nodes
+  SymbolStorage name_storage;              // the names' copies, packed
   SymbolStorage line_storage;              // the pieces of the occurrence lists
   NameIndex index;                         // every node of record_in_table by its name
   std::vector<const SymbolNode*> ordered;  // after order_symbols: every node in name order
@@ -85,7 +97,10 @@ void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std:
                      std::int64_t& counter);
 
 // After the last recording: fills `ordered` with every node in name order and, when the table
-// deferred its order, sets `root` to a balanced tree of them. Throws std::bad_alloc.
+// deferred its order, sets `root` to a balanced tree of them. For such a table this is its last
+// change: its nodes and names move to new storage in name order, so that the report reads them
+// in sequence whatever order the names came in, and the index goes; nothing may be recorded
+// into it afterwards. Throws std::bad_alloc.
 void order_symbols(SymbolTable& table);
 
 // Appends the nodes of the tree at `root` to `nodes` in name order, an in-order walk with a stack
@@ -97,21 +112,29 @@ void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& no
 const std::vector<const SymbolNode*>& nodes_in_order(const SymbolTable& table,
                                                      std::vector<const SymbolNode*>& scratch);
 
+// Calls visit(line) for the lines encoded in the bytes from `byte` to `end`, each grown from
+// `line`, which ends as the last of them.
+template <typename Visit>
+void for_each_encoded_line(const unsigned char* byte, const unsigned char* end, std::uint64_t& line,
+                           Visit& visit) {
+  while (byte != end) {
+    std::uint64_t growth = 0;
+    for (int shift = 0;; shift += 7) {
+      growth |= static_cast<std::uint64_t>(*byte & 0x7F) << shift;
+      if ((*byte++ & 0x80) == 0) break;
+    }
+    line += growth;  // unsigned, so that any growth wraps back exactly
+    visit(static_cast<std::int64_t>(line));
+  }
+}
+
 // The line numbers of a node's occurrences in recording order (empty without line numbers).
 template <typename Visit>
 void for_each_occurrence_line(const SymbolNode& node, Visit visit) {
-  std::uint64_t line = 0;  // unsigned, so that any growth wraps back exactly
+  std::uint64_t line = 0;
   for (const LineCell* cell = node.first_cell; cell != nullptr; cell = cell->next) {
-    const auto* byte = reinterpret_cast<const unsigned char*>(cell + 1);
-    const unsigned char* end = byte + cell->used;
-    while (byte != end) {
-      std::uint64_t growth = 0;
-      for (int shift = 0;; shift += 7) {
-        growth |= static_cast<std::uint64_t>(*byte & 0x7F) << shift;
-        if ((*byte++ & 0x80) == 0) break;
-      }
-      line += growth;
-      visit(static_cast<std::int64_t>(line));
-    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
+    for_each_encoded_line(bytes, bytes + cell->used, line, visit);
   }
+  for_each_encoded_line(node.pending, node.pending + node.pending_used, line, visit);
 }

@@ -23,7 +23,7 @@ void expect_symbols(const SymbolTable& table, const std::vector<Expected>& expec
     const SymbolNode* node = find_symbol(table, symbol.name);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(static_cast<char>(node->kind), static_cast<char>(symbol.kind));
-    ASSERT_NE(node->first_cell, nullptr);  // line numbers were kept
+    ASSERT_FALSE(occurrence_lines(*node).empty());  // line numbers were kept
     EXPECT_EQ(node->declared_line, symbol.declared_at);
     EXPECT_EQ(occurrence_lines(*node), symbol.lines);
   }

@@ -1,7 +1,6 @@
 // End-to-end tests of the option runs: the problems check, the tags file, the help, the version
 // and the command-line errors, each through the real program.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -247,9 +246,17 @@ TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
   }
 }
 
-// Vim itself loads the findings into its quickfix list with errorformat %f:%l: %m.
+// Vim itself loads the findings into its quickfix list, with errorformat %f:%l: %m and with its
+// whole default errorformat, each finding a valid entry at its file and line.
 TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
   if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
+  struct Case {
+    const char* setting;
+    bool exact_text;  // the message is the text behind "LINE: "
+  } cases[] = {
+      {"set errorformat=%f:%l:\\ %m", true},
+      {"set errorformat&", false},
+  };
   TempDir dir;
   write_file(dir.file("FIX.PRJ"), kFixture);
   write_file(dir.file("HERE.PRJ"), "");
@@ -258,20 +265,25 @@ TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
   write_file(dir.file("findings"), check.output);
   ChildOptions vim = in_directory(dir.path());
   vim.program = "/usr/bin/vim";
-  ChildResult loaded =
-      run_child({"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", "set errorformat=%f:%l:\\ %m", "-c",
-                 "cgetfile findings", "-c",
-                 "call writefile(map(getqflist(), {_, e -> bufname(e.bufnr) . '|' . e.lnum . '|' . "
-                 "e.valid . '|' . e.text}), 'list')",
-                 "-c", "qa!"},
-                vim);
-  ASSERT_EQ(loaded.status, 0) << loaded.errors;
-  std::string expected;
-  for (const std::string& line : lines_of(check.output)) {
-    std::size_t colon = line.find(':', 8);
-    expected += "FIX.PRJ|" + line.substr(8, colon - 8) + "|1|" + line.substr(colon + 2) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::string entry = c.exact_text
+                            ? "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid . '|' . e.text"
+                            : "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid";
+    ChildResult loaded = run_child(
+        {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", c.setting, "-c", "cgetfile findings", "-c",
+         "call writefile(map(getqflist(), {_, e -> " + entry + "}), 'list')", "-c", "qa!"},
+        vim);
+    ASSERT_EQ(loaded.status, 0) << loaded.errors;
+    std::string expected;
+    for (const std::string& line : lines_of(check.output)) {
+      std::size_t colon = line.find(':', 8);
+      expected += "FIX.PRJ|" + line.substr(8, colon - 8) + "|1";
+      if (c.exact_text) expected += "|" + line.substr(colon + 2);
+      expected += "\n";
+    }
+    EXPECT_EQ(read_file(dir.file("list")), expected);
   }
-  EXPECT_EQ(read_file(dir.file("list")), expected);
 }
 
 TEST(CheckRun, BundledExamplesGiveTheirExplainedFindings) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -150,6 +151,15 @@ TEST(SectionListing, EntriesAndRows) {
        'A',
        "   2: $BIG                          : VARIABLE\n"
        "     99999 123456\n"},
+      {"lines of every width up to the largest",
+       {{"$M", V, 10},
+        {"$M", V, 100},
+        {"$M", V, 1000000},
+        {"$M", V, 10000000000},
+        {"$M", V, INT64_MAX}},
+       'A',
+       "   5: $M                            : VARIABLE\n"
+       "        10  100 1000000 10000000000 9223372036854775807\n"},
       {"lines of five digits stay side by side as always",
        {{"$A", V, 99998}, {"$A", V, 99999}, {"$A", V, 10000}},
        'A',

@@ -341,13 +341,12 @@ TEST(SymbolTree, NodesInOrderFollowsNamesRecordedAfterOrdering) {
   struct Case {
     const char* what;
     bool defer_order;
-    bool order_first;
-    std::vector<std::string> expected;
+    bool order_before_the_last_name;  // a tree built along the way may be ordered twice
   };
   const Case cases[] = {
-      {"never ordered: the tree is walked", false, false, {"A", "B", "C"}},
-      {"ordered: the list is used", false, true, {"A", "B", "C"}},
-      {"deferred and ordered", true, true, {"A", "B", "C"}},
+      {"never ordered: the tree is walked", false, false},
+      {"ordered, then a new name: the tree is walked again", false, true},
+      {"deferred, ordered after the last name", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -356,16 +355,12 @@ TEST(SymbolTree, NodesInOrderFollowsNamesRecordedAfterOrdering) {
     std::int64_t counter = 0;
     record_in_table(table, "C", SymbolKind::variable, 1, counter);
     record_in_table(table, "A", SymbolKind::variable, 2, counter);
-    if (c.order_first) order_symbols(table);
-    // A name the list does not yet hold: the list no longer answers.
-    if (!c.defer_order) record_in_table(table, "B", SymbolKind::variable, 3, counter);
-    if (c.defer_order) {
-      record_in_table(table, "B", SymbolKind::variable, 3, counter);
-      order_symbols(table);
-    }
+    if (c.order_before_the_last_name) order_symbols(table);
+    record_in_table(table, "B", SymbolKind::variable, 3, counter);
+    if (c.defer_order) order_symbols(table);
     std::vector<const SymbolNode*> scratch;
     std::vector<std::string> names;
     for (const SymbolNode* node : nodes_in_order(table, scratch)) names.push_back(node->name);
-    EXPECT_EQ(names, c.expected);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
   }
 }
