@@ -26,6 +26,32 @@ TEST(WindowsRun, ConsoleTextEndsItsLinesInCarriageReturnLineFeed) {
   EXPECT_FALSE(contains(result.output, "\r")) << result.output;
 }
 
+// The typed answer is read from standard input as on any other system: its CR before the line
+// feed is dropped, a Ctrl-Z ends it, and the name ends at its first zero byte.
+TEST(WindowsRun, TheTypedNameEndsAtItsLineOrItsFirstZeroByte) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    std::string listing;
+  } cases[] = {
+      {"typed name", "demo.prj\n", 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"typed name with carriage return", "demo.prj\r\n", 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"a byte after the zero", std::string("DEMO.PRJ\0X\n", 11), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"zero first: an empty answer", std::string("\0DEMO.PRJ\n", 10), 1, "DEMO.PRJ\n"},
+      {"empty answer", "\n", 1, "DEMO.PRJ\n"},
+      {"a Ctrl-Z is a byte of the name, not the input's end", "demo.prj\x1a\n", 1, "DEMO.PRJ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    ChildResult result = run_child({}, in_directory(dir.path(), c.input));
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_EQ(list_directory(dir.path()), c.listing);
+  }
+}
+
 // The file system ignores letter case, so the upper-cased name opens the file, whatever case
 // it has on disk, and the report is named in capitals beside it.
 TEST(WindowsRun, NamesOpenWhateverTheirCaseAndWithEitherSeparator) {
