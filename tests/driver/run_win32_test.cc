@@ -40,7 +40,10 @@ TEST(WindowsRun, TheTypedNameEndsAtItsLineOrItsFirstZeroByte) {
       {"a byte after the zero", std::string("DEMO.PRJ\0X\n", 11), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
       {"zero first: an empty answer", std::string("\0DEMO.PRJ\n", 10), 1, "DEMO.PRJ\n"},
       {"empty answer", "\n", 1, "DEMO.PRJ\n"},
-      {"a Ctrl-Z is a byte of the name, not the input's end", "demo.prj\x1a\n", 1, "DEMO.PRJ\n"},
+      {"a Ctrl-Z ends the answer",
+       "demo.prj\x1a"
+       "junk\n",
+       0, "DEMO.PRJ\nDEMO.XRJ\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
