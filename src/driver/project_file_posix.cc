@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "driver/file_names.h"
 
@@ -32,6 +33,29 @@ bool blocks_again(int fd) {
   return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// True when `path` reaches its file through a process's descriptor table (/dev/stdin,
+// /dev/fd/3, /proc/self/fd/0): what it opens is whatever that descriptor holds, possibly a
+// regular file, but its folder is no place for a report. Follows the symbolic links of the
+// path's last component and looks for a folder on the file system of /proc.
+bool names_a_descriptor(const std::string& path) {
+  struct stat proc {};
+  if (::stat("/proc/self", &proc) != 0) return false;
+  std::string current = path;
+  for (int links = 0; links < 40; ++links) {
+    std::string folder = folder_of(current);
+    struct stat place {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &place) == 0 && place.st_dev == proc.st_dev) {
+      return true;
+    }
+    char target[PATH_MAX];
+    ssize_t size = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (size <= 0) return false;
+    std::string link(target, static_cast<std::size_t>(size));
+    current = link.front() == '/' ? link : folder + link;
+  }
+  return false;
+}
+
 // Opens `path` for reading if it is a regular file; a device, a FIFO or a directory is closed
 // again at once, before a byte of it is read.
 Attempt open_regular_file(const std::string& path) {
@@ -41,6 +65,7 @@ Attempt open_regular_file(const std::string& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {-1, errno == ENOENT || errno == ENOTDIR ? Found::nothing : Found::refused};
   Found found = kind_of(fd);
+  if (found == Found::file && names_a_descriptor(path)) found = Found::not_regular;
   if (found == Found::file && blocks_again(fd)) return {fd, found};
   int reason = errno;
   ::close(fd);

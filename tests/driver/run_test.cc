@@ -213,6 +213,7 @@ TEST(Run, RefusesWhatIsNotARegularFile) {
     const char* what;
     std::string typed;
     void (*prepare)(const TempDir&);
+    bool input_from_file = false;  // standard input from a regular file instead of a pipe
   } cases[] = {
       {"FIFO without a writer", "fifo.prj",
        [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("FIFO.PRJ").c_str(), 0644), 0); }},
@@ -224,15 +225,23 @@ TEST(Run, RefusesWhatIsNotARegularFile) {
        [](const TempDir& d) {
          ASSERT_EQ(::symlink("/dev/stdin", d.file("STDIN.PRJ").c_str()), 0);
        }},
+      // The descriptor holds a regular file, but the report would be made in /dev.
+      {"standard input from a regular file", "/dev/stdin", [](const TempDir&) {}, true},
+      {"a descriptor's folder", "/dev/fd/0", [](const TempDir&) {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     c.prepare(dir);
-    std::string before = list_directory(dir.path());
     ChildOptions options = in_directory(dir.path(), kDemo);
+    std::string input_file = dir.file("INPUT");
+    if (c.input_from_file) write_file(input_file, kDemo);
     // Should the program wait after all, the test ends rather than hangs.
-    options.before_exec = [] { ::alarm(20); };
+    options.before_exec = [&] {
+      if (c.input_from_file) ::dup2(::open(input_file.c_str(), O_RDONLY), 0);
+      ::alarm(20);
+    };
+    std::string before = list_directory(dir.path());
     ChildResult result = run_child({c.typed}, options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, opening(c.typed + "\n") + "Project file is not a regular file...\n");
