@@ -36,10 +36,10 @@ void release_guard() {
   has_pending_path = 0;
 }
 
-// A folder cannot become the report, and a report its owner marked read-only is not replaced
-// (Windows itself refuses to move a file over it).
 constexpr const char* kTemporaryMark = ".tessavor-";
 
+// A folder cannot become the report, and a report its owner marked read-only is not replaced
+// (Windows itself refuses to move a file over it).
 bool cannot_be_replaced(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
