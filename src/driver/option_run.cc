@@ -80,9 +80,11 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
 std::optional<ReadFile> read_named_file(const std::string& name,
                                         const RunEnvironment& environment) {
   errno = ENOENT;  // what an empty name, which opens nothing, means
-  std::optional<ProjectFile> project = open_project_file(name);
+  ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
+  std::optional<ProjectFile> project = open_project_file(name, {}, &refusal);
   if (!project) {
-    complain(environment, name, kCannotOpen, std::strerror(errno));
+    bool regular = refusal != ProjectFileRefusal::not_regular;
+    complain(environment, name, kCannotOpen, regular ? std::strerror(errno) : kNotRegular);
     return std::nullopt;
   }
   ReadFile file{project->opened_path, {}};
@@ -116,7 +118,7 @@ bool print_findings(const std::string& name, const ReadFile& file,
   std::string lines;
   for (const Finding& finding : find_problems(file.checked, exists)) {
     append_finding_line(lines, name, finding);
-    warned = warned || finding.severity == Severity::warning;
+    warned = warned || severity_of(finding.problem) == Severity::warning;
     if (lines.size() >= kOutputBlock) {
       print(environment.out, lines);
       lines.clear();

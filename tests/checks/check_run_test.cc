@@ -1,6 +1,7 @@
 // End-to-end tests of the option runs: the problems check, the tags file, the help, the version
 // and the command-line errors, each through the real program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,14 +113,17 @@ TEST(CheckRun, FilesInArgumentOrderAndUnreadableOnesOnStandardError) {
   write_file(dir.file("B.PRJ"), "JUMP X\n");
   write_file(dir.file("A.PRJ"), "CALL Y\n");
   std::filesystem::create_directory(dir.file("DIR.PRJ"));
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.PRJ").c_str(), 0600), 0);  // never read, never waited for
   ChildResult result =
-      run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "A.PRJ"}, in_directory(dir.path()));
+      run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "PIPE.PRJ", "A.PRJ"},
+                in_directory(dir.path()));
   EXPECT_EQ(result.output,
             "B.PRJ:1: warning: JUMP X: no LABEL declares X\n"
             "A.PRJ:1: warning: CALL Y: no PROCEDURE declares Y\n");
   EXPECT_EQ(result.errors,
             "tessavor: missing.prj: cannot open: No such file or directory\n"
-            "tessavor: DIR.PRJ: cannot open: Is a directory\n");
+            "tessavor: DIR.PRJ: cannot open: Is a directory\n"
+            "tessavor: PIPE.PRJ: cannot open: not a regular file\n");
   EXPECT_EQ(result.status, 2);
 }
 
@@ -200,6 +204,18 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
     EXPECT_EQ(result.status, warned ? 1 : 0) << result.output << result.errors;
     EXPECT_EQ(contains(result.output, "no project file of that name"), warned) << result.output;
   }
+}
+
+// A FIFO beside the checked file is no project file, and looking it up never waits for a writer.
+TEST(CheckRun, AFifoTargetIsNoProjectFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("NEXT.PRJ").c_str(), 0600), 0);
+  write_file(dir.file("MAIN.PRJ"), "EXECUTE NEXT.PRJ\n");
+  ChildResult result = run_child({"--check", "MAIN.PRJ"}, in_directory(dir.path()));
+  EXPECT_EQ(
+      result.output,
+      "MAIN.PRJ:1: warning: EXECUTE NEXT.PRJ: no project file of that name beside this one\n");
+  EXPECT_EQ(result.status, 1);
 }
 
 // The Emacs compilation-mode entry `gnu`, as compile.el defines it, in ECMAScript syntax: group 1
