@@ -119,6 +119,9 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
       {"the report's name in another letter case", "Old.Xrj",
        [](const TempDir& d) { write_file(d.file("old.xrj"), kDemo); },
        "Output file would replace the project file...\n"},
+      {"the report's name through the current folder", ".\\old.xrj",
+       [](const TempDir& d) { write_file(d.file("OLD.XRJ"), kDemo); },
+       "Output file would replace the project file...\n"},
       {"a hard link of the report name", "hard.prj",
        [](const TempDir& d) {
          write_file(d.file("HARD.XRJ"), kDemo);
@@ -165,6 +168,26 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
                   std::filesystem::is_directory(dir.file("DEMO.XRJ")));
     }
   }
+}
+
+// A project file named by its short 8.3 name is recognised as the report it would replace.
+TEST(WindowsRun, AShortNameOfTheReportIsRefusedToo) {
+  TempDir dir;
+  write_file(dir.file("LONGNAMEPROJECT.XRJ"), kDemo);
+  char short_path[MAX_PATH] = {};
+  DWORD length =
+      GetShortPathNameA(dir.file("LONGNAMEPROJECT.XRJ").c_str(), short_path, sizeof short_path);
+  std::string short_name(short_path, length);
+  short_name = short_name.substr(short_name.find_last_of("\\/") + 1);
+  if (length == 0 || short_name == "LONGNAMEPROJECT.XRJ") {
+    GTEST_SKIP() << "this file system keeps no short names";
+  }
+  ChildResult result = run_child({short_name}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ends_with(result.output, "Output file would replace the project file...\n"))
+      << short_name << "\n"
+      << result.output;
+  EXPECT_EQ(list_directory(dir.path()), "LONGNAMEPROJECT.XRJ\n");
 }
 
 // A program that holds the earlier report open without letting it be replaced: the new report
