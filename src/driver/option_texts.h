@@ -24,7 +24,8 @@ inline constexpr const char* kHelp =
     "\n"
     "Exit status: 0 on success, and for --check when no warning was found; 1 when a report\n"
     "run fails, and for --check when a warning was found; 2 when a file named with --check or\n"
-    "--tags cannot be read, the tags file cannot be written, or the command line is wrong.\n";
+    "--tags cannot be read, the tags file or standard output cannot be written, or the command\n"
+    "line is wrong.\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
