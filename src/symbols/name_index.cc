@@ -35,6 +35,9 @@ bool names_equal(const NameSlot& slot, const char* name, std::uint64_t key) {
   return (key & 0xFF) == 0 || std::strcmp(slot.node->name + kKeyBytes, name + kKeyBytes) == 0;
 }
 
+// Whether the hash of the place's name reads more than its key.
+bool reads_name(const NameSlot& slot) { return slot.node != nullptr && (slot.key & 0xFF) != 0; }
+
 NameSlot& probe(std::vector<NameSlot>& slots, const char* name, std::uint64_t key) {
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = name_hash(name, key) & mask;; at = (at + 1) & mask) {
@@ -54,8 +57,20 @@ void note_new_name(NameIndex& index) {
   ++index.used;
   if (index.used * 10 <= index.slots.size() * 7) return;
   std::vector<NameSlot> grown(index.slots.size() * 2);
-  for (const NameSlot& slot : index.slots) {
-    if (slot.node != nullptr) probe(grown, slot.node->name, slot.key) = slot;
+  const std::vector<NameSlot>& slots = index.slots;
+  // The hash of a name longer than its key reads the name: the nodes lie in the order their
+  // names came in, not in the places' order, so the node's name pointer and then the name are
+  // fetched ahead.
+  constexpr std::size_t kFetchAhead = 16;
+  constexpr std::size_t kFetchNameAhead = 8;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i + kFetchAhead < slots.size() && reads_name(slots[i + kFetchAhead])) {
+      __builtin_prefetch(&slots[i + kFetchAhead].node->name);
+    }
+    if (i + kFetchNameAhead < slots.size() && reads_name(slots[i + kFetchNameAhead])) {
+      __builtin_prefetch(slots[i + kFetchNameAhead].node->name);
+    }
+    if (slots[i].node != nullptr) probe(grown, slots[i].node->name, slots[i].key) = slots[i];
   }
   index.slots.swap(grown);
 }
