@@ -58,17 +58,25 @@ void note_new_name(NameIndex& index) {
   if (index.used * 10 <= index.slots.size() * 7) return;
   std::vector<NameSlot> grown(index.slots.size() * 2);
   const std::vector<NameSlot>& slots = index.slots;
-  // The hash of a name longer than its key reads the name: the nodes lie in the order their
-  // names came in, not in the places' order, so the node's name pointer and then the name are
-  // fetched ahead.
-  constexpr std::size_t kFetchAhead = 16;
-  constexpr std::size_t kFetchNameAhead = 8;
+  const std::size_t mask = grown.size() - 1;
+  // Every name lands in a random place of the grown index, and the hash of a name longer than
+  // its key reads the name from its node, which lies in the order the names came in. So the
+  // node's name pointer, then the name, then the new place are fetched ahead of the move.
+  constexpr std::size_t kFetchNodeAhead = 24;
+  constexpr std::size_t kFetchNameAhead = 16;
+  constexpr std::size_t kFetchPlaceAhead = 8;
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i + kFetchAhead < slots.size() && reads_name(slots[i + kFetchAhead])) {
-      __builtin_prefetch(&slots[i + kFetchAhead].node->name);
+    if (i + kFetchNodeAhead < slots.size() && reads_name(slots[i + kFetchNodeAhead])) {
+      __builtin_prefetch(&slots[i + kFetchNodeAhead].node->name);
     }
     if (i + kFetchNameAhead < slots.size() && reads_name(slots[i + kFetchNameAhead])) {
       __builtin_prefetch(slots[i + kFetchNameAhead].node->name);
+    }
+    if (i + kFetchPlaceAhead < slots.size()) {
+      const NameSlot& ahead = slots[i + kFetchPlaceAhead];
+      if (ahead.node != nullptr) {
+        __builtin_prefetch(&grown[name_hash(ahead.node->name, ahead.key) & mask], 1);
+      }
     }
     if (slots[i].node != nullptr) probe(grown, slots[i].node->name, slots[i].key) = slots[i];
   }
