@@ -16,7 +16,7 @@ struct StatementEvent {
   std::int64_t line;       // the line number the analysis was given for the line
   std::size_t name_start;  // where the name begins in StatementLog::names
   std::size_t name_size;   // 0 when nothing stood behind the keyword
-  int column;              // where the name begins in the normalised line
+  int column;  // where the name begins in the normalised line (its end when there is none)
   StatementKeyword keyword;
   bool named;  // false when nothing stood behind the keyword, so nothing was recorded
 };

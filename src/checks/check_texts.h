@@ -25,6 +25,6 @@ inline constexpr const char* kTagsHeader =
     "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n"
     "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
     "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
-    "!_TAG_PROGRAM_VERSION\t1.10\t//\n";
+    "!_TAG_PROGRAM_VERSION\t" TESSAVOR_VERSION "\t//\n";
 inline constexpr char kLabelKind = 'l';
 inline constexpr char kProcedureKind = 'p';

@@ -38,14 +38,25 @@ bool names_label_or_procedure(StatementKeyword keyword) {
   return keyword != StatementKeyword::execute && keyword != StatementKeyword::transfer;
 }
 
-using UsesByName = std::unordered_map<std::string_view, FirstUses>;
+// The first uses of every name, and for each event the entry of its name, so that the second
+// pass looks up no name again.
+struct NameUses {
+  std::vector<FirstUses> names;
+  std::vector<std::uint32_t> name_of_event;  // an index into `names`; unused for targets
+};
 
-UsesByName gather_first_uses(const StatementLog& log) {
-  UsesByName uses;
+NameUses gather_first_uses(const StatementLog& log) {
+  NameUses uses;
+  uses.name_of_event.resize(log.events.size());
+  std::unordered_map<std::string_view, std::uint32_t> index;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     const StatementEvent& event = log.events[i];
     if (!event.named || !names_label_or_procedure(event.keyword)) continue;
-    std::size_t& first = first_of(uses[event_name(log, event)], event.keyword);
+    auto [entry, is_new] =
+        index.try_emplace(event_name(log, event), static_cast<std::uint32_t>(uses.names.size()));
+    if (is_new) uses.names.emplace_back();
+    uses.name_of_event[i] = entry->second;
+    std::size_t& first = first_of(uses.names[entry->second], event.keyword);
     if (first == kNever) first = i;
   }
   return uses;
@@ -54,7 +65,6 @@ UsesByName gather_first_uses(const StatementLog& log) {
 // Gathers the findings of one pass over the events.
 struct Pass {
   const CheckedFile& file;
-  const UsesByName& uses;
   const TargetExists& exists;
   std::unordered_map<std::string, bool> known_targets;  // each target is looked up once
   std::vector<Finding> findings;
@@ -64,54 +74,37 @@ std::int64_t line_of(const Pass& pass, std::size_t event) {
   return pass.file.log.events[event].line;
 }
 
-void add(Pass& pass, std::size_t event, Severity severity, std::string text) {
-  pass.findings.push_back({line_of(pass, event), severity, std::move(text)});
+void add(Pass& pass, std::size_t i, Problem problem, std::size_t earlier = kNever) {
+  const StatementEvent& event = pass.file.log.events[i];
+  std::int64_t earlier_line = earlier == kNever ? 0 : line_of(pass, earlier);
+  pass.findings.push_back(
+      {event.line, problem, event.keyword, event_name(pass.file.log, event), earlier_line});
 }
-
-// "KEYWORD NAME", the start of most findings' texts.
-std::string subject(const StatementEvent& event, std::string_view name) {
-  return std::string(keyword_text(event.keyword)) + " " + std::string(name);
-}
-
-std::string with_line(std::string text, std::int64_t line) { return text + std::to_string(line); }
 
 void check_declaration(Pass& pass, std::size_t i, const FirstUses& uses) {
-  const StatementEvent& event = pass.file.log.events[i];
-  std::string_view name = event_name(pass.file.log, event);
-  bool label = event.keyword == StatementKeyword::label;
+  bool label = pass.file.log.events[i].keyword == StatementKeyword::label;
   std::size_t first = label ? uses.label : uses.procedure;
-  std::string start = subject(event, name) + ": " + std::string(name);
   if (first != i) {
-    add(pass, i, Severity::warning, with_line(start + kAlreadyDeclared, line_of(pass, first)));
+    add(pass, i, Problem::declared_again, first);
     return;
   }
   std::size_t other = label ? uses.procedure : uses.label;
-  if (other < i) {
-    const char* text = label ? kAlreadyProcedure : kAlreadyLabel;
-    add(pass, i, Severity::warning, with_line(start + text, line_of(pass, other)));
-  }
-  std::size_t used = label ? uses.jump : uses.call;
-  if (used == kNever) {
-    add(pass, i, Severity::note,
-        subject(event, name) + (label ? kNoJump : kNoCall) + std::string(name));
+  if (other < i)
+    add(pass, i, label ? Problem::declared_as_procedure : Problem::declared_as_label, other);
+  if ((label ? uses.jump : uses.call) == kNever) {
+    add(pass, i, label ? Problem::never_jumped_to : Problem::never_called);
   }
 }
 
 void check_use(Pass& pass, std::size_t i, const FirstUses& uses) {
-  const StatementEvent& event = pass.file.log.events[i];
-  std::string_view name = event_name(pass.file.log, event);
-  bool jump = event.keyword == StatementKeyword::jump;
+  bool jump = pass.file.log.events[i].keyword == StatementKeyword::jump;
   if ((jump ? uses.label : uses.procedure) == kNever) {
-    add(pass, i, Severity::warning,
-        subject(event, name) + (jump ? kNoLabel : kNoProcedure) + std::string(name));
+    add(pass, i, jump ? Problem::no_label : Problem::no_procedure);
   }
   // A name both jumped to and called is told once, where its second sort of use first appears.
   std::size_t other = jump ? uses.call : uses.jump;
   if ((jump ? uses.jump : uses.call) == i && other < i) {
-    add(pass, i, Severity::warning,
-        with_line(
-            subject(event, name) + ": " + std::string(name) + (jump ? kAlsoCalled : kAlsoJumpedTo),
-            line_of(pass, other)));
+    add(pass, i, jump ? Problem::also_called : Problem::also_jumped_to, other);
   }
 }
 
@@ -132,8 +125,8 @@ void check_target(Pass& pass, std::size_t i) {
   if (name.find_first_of("$%") != std::string_view::npos) return;
   std::string as_written = written_name(pass, i, name);
   auto [known, is_new] = pass.known_targets.try_emplace(as_written, false);
-  if (is_new) known->second = pass.exists(std::string(name), as_written);
-  if (!known->second) add(pass, i, Severity::warning, subject(event, name) + kNoFile);
+  if (is_new) known->second = pass.exists(as_written);
+  if (!known->second) add(pass, i, Problem::no_file);
 }
 
 }  // namespace
@@ -153,22 +146,22 @@ void note_written_names(CheckedFile& file, std::size_t first_event, const char* 
 }
 
 std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists) {
-  UsesByName uses = gather_first_uses(file.log);
-  Pass pass{file, uses, exists, {}, {}};
+  NameUses uses = gather_first_uses(file.log);
+  Pass pass{file, exists, {}, {}};
   for (std::size_t i = 0; i < file.log.events.size(); ++i) {
     const StatementEvent& event = file.log.events[i];
     if (!event.named) {
-      add(pass, i, Severity::warning, std::string(keyword_text(event.keyword)) + kNoName);
+      add(pass, i, Problem::no_name);
       continue;
     }
     switch (event.keyword) {
       case StatementKeyword::label:
       case StatementKeyword::procedure:
-        check_declaration(pass, i, uses.at(event_name(file.log, event)));
+        check_declaration(pass, i, uses.names[uses.name_of_event[i]]);
         break;
       case StatementKeyword::jump:
       case StatementKeyword::call:
-        check_use(pass, i, uses.at(event_name(file.log, event)));
+        check_use(pass, i, uses.names[uses.name_of_event[i]]);
         break;
       case StatementKeyword::execute:
       case StatementKeyword::transfer:
@@ -179,13 +172,80 @@ std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& 
   return std::move(pass.findings);
 }
 
-std::string finding_line(std::string_view file, const Finding& finding) {
-  std::string line(file);
-  line += ':';
-  line += std::to_string(finding.line);
-  line += ": ";
-  line += finding.severity == Severity::warning ? kWarning : kNote;
-  line += finding.text;
-  line += '\n';
-  return line;
+Severity severity_of(Problem problem) {
+  bool unused = problem == Problem::never_jumped_to || problem == Problem::never_called;
+  return unused ? Severity::note : Severity::warning;
+}
+
+namespace {
+
+// The part of a finding's text that tells its problem.
+const char* problem_text(Problem problem) {
+  switch (problem) {
+    case Problem::no_name:
+      return kNoName;
+    case Problem::no_label:
+      return kNoLabel;
+    case Problem::no_procedure:
+      return kNoProcedure;
+    case Problem::declared_again:
+      return kAlreadyDeclared;
+    case Problem::declared_as_label:
+      return kAlreadyLabel;
+    case Problem::declared_as_procedure:
+      return kAlreadyProcedure;
+    case Problem::also_called:
+      return kAlsoCalled;
+    case Problem::also_jumped_to:
+      return kAlsoJumpedTo;
+    case Problem::no_file:
+      return kNoFile;
+    case Problem::never_jumped_to:
+      return kNoJump;
+    case Problem::never_called:
+      return kNoCall;
+  }
+  return "";
+}
+
+// Appends the finding's text: most begin with the keyword and the name, and some name the name
+// again or an earlier line.
+void append_text(std::string& text, const Finding& finding) {
+  text += keyword_text(finding.keyword);
+  if (finding.problem == Problem::no_name) {
+    text += problem_text(finding.problem);
+    return;
+  }
+  text += ' ';
+  text += finding.name;
+  switch (finding.problem) {
+    case Problem::no_label:
+    case Problem::no_procedure:
+    case Problem::never_jumped_to:
+    case Problem::never_called:
+      text += problem_text(finding.problem);
+      text += finding.name;
+      return;
+    case Problem::no_file:
+      text += problem_text(finding.problem);
+      return;
+    default:
+      text += ": ";
+      text += finding.name;
+      text += problem_text(finding.problem);
+      text += std::to_string(finding.earlier_line);
+      return;
+  }
+}
+
+}  // namespace
+
+void append_finding_line(std::string& text, std::string_view file, const Finding& finding) {
+  text += file;
+  text += ':';
+  text += std::to_string(finding.line);
+  text += ": ";
+  text += severity_of(finding.problem) == Severity::warning ? kWarning : kNote;
+  append_text(text, finding);
+  text += '\n';
 }

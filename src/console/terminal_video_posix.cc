@@ -3,13 +3,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "console/ending_signals_posix.h"
 
 namespace {
 
@@ -93,6 +97,58 @@ bool in_background(int fd) {
   return foreground != -1 && foreground != ::getpgrp();
 }
 
+// While the terminal's modes are changed, a signal that ends the process gives the terminal its
+// saved modes back first, and a stop (Ctrl-Z) gives them back for as long as the process is
+// stopped: a shell would otherwise go on without echo and line editing. The handlers may only
+// use what is safe in a signal handler, so the modes are kept here.
+struct ChangedModes {
+  int fd = -1;
+  termios saved{};
+  termios quiet{};
+};
+ChangedModes changed_modes;
+EndingSignalActions mode_actions;
+
+void give_back_modes(int signal_number) {
+  int saved_errno = errno;
+  ::tcsetattr(changed_modes.fd, TCSANOW, &changed_modes.saved);
+  if (signal_number != SIGTSTP) {
+    pass_on_signal(signal_number, mode_actions);
+    errno = saved_errno;
+    return;
+  }
+  // Stops here, with the signal's default action, until the process is continued.
+  pass_on_signal(SIGTSTP, mode_actions);
+  sigset_t stop{};
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // Continued: the wait for the answer goes on, in quiet modes again unless the process now
+  // runs in the background, where it must not touch the terminal.
+  struct sigaction again {};
+  again.sa_handler = give_back_modes;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(SIGTSTP, &again, nullptr);
+  if (!in_background(changed_modes.fd)) {
+    ::tcsetattr(changed_modes.fd, TCSANOW, &changed_modes.quiet);
+  }
+  errno = saved_errno;
+}
+
+// Sets `quiet` on the terminal `fd`, whose modes were `saved`, with the handlers above in place.
+bool set_quiet_modes(int fd, const termios& saved, const termios& quiet) {
+  changed_modes = ChangedModes{fd, saved, quiet};
+  catch_ending_signals(give_back_modes, mode_actions, SIGTSTP);
+  if (::tcsetattr(fd, TCSANOW, &quiet) == 0) return true;
+  restore_ending_signals(mode_actions);
+  return false;
+}
+
+void restore_saved_modes(int fd, const termios& saved) {
+  ::tcsetattr(fd, TCSANOW, &saved);
+  restore_ending_signals(mode_actions);
+}
+
 // Asks the terminal where its cursor is, with echo and line editing off so that the answer is
 // neither shown nor held back; the terminal's modes are restored before returning.
 bool ask_cursor_position(int fd, int timeout_ms, int& row, int& column) {
@@ -103,9 +159,9 @@ bool ask_cursor_position(int fd, int timeout_ms, int& row, int& column) {
   quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd, TCSANOW, &quiet) != 0) return false;
+  if (!set_quiet_modes(fd, saved, quiet)) return false;
   bool answered = write_all(fd, kReportCursor) && read_cursor_report(fd, timeout_ms, row, column);
-  ::tcsetattr(fd, TCSANOW, &saved);
+  restore_saved_modes(fd, saved);
   return answered;
 }
 
@@ -237,7 +293,19 @@ void TerminalVideo::read_video_state(std::uint8_t& mode, std::uint8_t& columns,
   page = 0;
 }
 
+namespace {
+
+// A terminal that declares itself dumb, or names no type at all, may show escape sequences as
+// text and never answer a cursor query.
+bool understands_escape_sequences() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0;
+}
+
+}  // namespace
+
 std::unique_ptr<VideoService> open_terminal_video(std::FILE* out) {
+  if (!understands_escape_sequences()) return nullptr;
   int out_fd = ::fileno(out);
   if (out_fd < 0 || ::isatty(out_fd) == 0) return nullptr;
   // The cursor report comes from the controlling terminal, so it must be the one that shows

@@ -34,6 +34,6 @@ struct VideoService {
   virtual void read_video_state(std::uint8_t& mode, std::uint8_t& columns, std::uint8_t& page) = 0;
 };
 
-// The terminal behind `out`, or empty when `out` is not the process's controlling terminal:
-// output then stays plain text.
+// The terminal behind `out`, or empty when `out` is not the process's controlling terminal or
+// the terminal's type (TERM) is unset, empty or "dumb": output then stays plain text.
 std::unique_ptr<VideoService> open_terminal_video(std::FILE* out);

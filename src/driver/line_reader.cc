@@ -61,6 +61,12 @@ LineReader line_reader_for_fd(int fd) {
   return reader;
 }
 
+LineReader line_reader_for_keyboard(int fd) {
+  LineReader reader = line_reader_for_fd(fd);
+  reader.buffer.resize(1);
+  return reader;
+}
+
 namespace {
 
 // Where `byte` next stands at or after `begin`, or `end`, searched again only once passed.
@@ -116,8 +122,11 @@ ReadStatus read_line(LineReader& reader, char* line) {
   return length == 0 ? ReadStatus::end : ReadStatus::line;
 }
 
-bool read_answer(LineReader& reader, std::string& text) {
-  text.clear();
+namespace {
+
+// Reads the rest of the line into `text`. Returns false when the input ends, or fails, before a
+// single character.
+bool read_whole_answer(LineReader& reader, std::string& text) {
   char byte[2];
   for (;;) {
     std::size_t length = 0;
@@ -126,4 +135,15 @@ bool read_answer(LineReader& reader, std::string& text) {
     if (step == Step::line_done) return true;
     text.append(byte, length);
   }
+}
+
+}  // namespace
+
+bool read_answer(LineReader& reader, std::string& text) {
+  text.clear();
+  bool answered = read_whole_answer(reader, text);
+  // A name is a zero-terminated text: whatever follows a zero byte is not part of it.
+  std::size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.erase(zero);
+  return answered;
 }

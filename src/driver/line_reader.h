@@ -30,11 +30,16 @@ enum class ReadStatus { line, end, error };
 // A reader on an open file descriptor, read with read_descriptor in large blocks.
 LineReader line_reader_for_fd(int fd);
 
+// A reader for one line of keyboard input, read one byte at a time so that nothing behind the
+// answer's line feed is taken: whoever reads the input next finds the rest of it.
+LineReader line_reader_for_keyboard(int fd);
+
 // Reads the next line into `line` (at least 255 bytes): at most 254 bytes, up to and including
 // its line feed, zero-terminated. Reports `end` when nothing is left and `error` when the file
 // cannot be read.
 ReadStatus read_line(LineReader& reader, char* line);
 
-// Reads one line of keyboard input into `text`, without its line feed and without a length
-// limit. Returns false when the input ends, or fails, before a single character.
+// Reads one line of keyboard input, up to and including its line feed, and stores in `text` the
+// line without its line feed, up to its first zero byte, without a length limit. Returns false
+// when the input ends, or fails, before a single character.
 bool read_answer(LineReader& reader, std::string& text);

@@ -25,6 +25,7 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kWarned = 1;
 constexpr int kTrouble = 2;
+constexpr std::size_t kOutputBlock = 64 * 1024;  // findings go out in blocks of about this size
 
 void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -45,8 +46,6 @@ struct ReadFile {
   std::string opened_path;
   CheckedFile checked;
 };
-
-enum class ReadResult { read, cannot_open, cannot_read };
 
 // Reads the lines of the open `fd` through the analysis. Each piece is analysed with the number
 // of its physical line, counted by line feeds, so a long line's pieces share one number.
@@ -81,9 +80,11 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
 std::optional<ReadFile> read_named_file(const std::string& name,
                                         const RunEnvironment& environment) {
   errno = ENOENT;  // what an empty name, which opens nothing, means
-  std::optional<ProjectFile> project = open_project_file(name);
+  ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
+  std::optional<ProjectFile> project = open_project_file(name, {}, &refusal);
   if (!project) {
-    complain(environment, name, kCannotOpen, std::strerror(errno));
+    bool regular = refusal != ProjectFileRefusal::not_regular;
+    complain(environment, name, kCannotOpen, regular ? std::strerror(errno) : kNotRegular);
     return std::nullopt;
   }
   ReadFile file{project->opened_path, {}};
@@ -110,14 +111,20 @@ bool target_exists(const std::string& folder, const std::string& as_written) {
 bool print_findings(const std::string& name, const ReadFile& file,
                     const RunEnvironment& environment) {
   std::string folder = folder_of(file.opened_path);
-  TargetExists exists = [&folder](const std::string&, const std::string& as_written) {
+  TargetExists exists = [&folder](const std::string& as_written) {
     return target_exists(folder, as_written);
   };
   bool warned = false;
+  std::string lines;
   for (const Finding& finding : find_problems(file.checked, exists)) {
-    print(environment.out, finding_line(name, finding));
-    warned = warned || finding.severity == Severity::warning;
+    append_finding_line(lines, name, finding);
+    warned = warned || severity_of(finding.problem) == Severity::warning;
+    if (lines.size() >= kOutputBlock) {
+      print(environment.out, lines);
+      lines.clear();
+    }
   }
+  print(environment.out, lines);
   return warned;
 }
 
@@ -172,10 +179,17 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
       continue;
     }
     if (command_line.check) warned = print_findings(name, *file, environment) || warned;
-    // The log alone serves the tags file; a check-only run keeps no file after its findings.
-    if (command_line.tags) read_files.push_back(std::move(*file));
+    if (!command_line.tags) continue;  // a check-only run keeps no file after its findings
+    // The tags file has no way to write these in a name.
+    if (file->opened_path.find_first_of("\t\n") != std::string::npos) {
+      complain(environment, name, kCannotTag, kTabInName);
+      trouble = true;
+      continue;
+    }
+    read_files.push_back(std::move(*file));
   }
-  if (command_line.tags) {
+  // With no file read, an earlier tags file is worth more than an empty one.
+  if (command_line.tags && !read_files.empty()) {
     std::vector<TaggedFile> tagged;
     for (const ReadFile& file : read_files) tagged.push_back({file.opened_path, &file.checked.log});
     trouble = !write_tags_file(tagged, environment) || trouble;

@@ -25,7 +25,8 @@ inline constexpr const char* kHelp =
     "Exit status: 0 on success, and for --check when no warning was found; 1 when a report\n"
     "run fails, and for --check when a warning was found; 2 when a file named with --check or\n"
     "--tags cannot be read, the tags file cannot be written, or the command line is wrong.\n";
-inline constexpr const char* kVersionText = "tessavor 1.10\n";  // then the banner's notice line
+inline constexpr const char* kVersionText =
+    "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
 inline constexpr const char* kProgramPrefix = "tessavor: ";
 inline constexpr const char* kUnknownOption = "unknown option '";
@@ -35,5 +36,8 @@ inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
+inline constexpr const char* kNotRegular = "not a regular file";  // a FIFO or a device
+inline constexpr const char* kCannotTag = ": cannot be tagged: ";
+inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";

@@ -1,7 +1,8 @@
 // What the process arranges for itself before a run begins.
 #pragma once
 
-// Makes console text appear as it is printed when standard output is a terminal, and keeps a
-// closed console pipe or a file-size limit from killing the process: such a failure then shows
-// as a failed write, which the run reports.
+// Makes sure standard input, output and error are open (a closed one is opened on a device that
+// fails every use), makes console text appear as it is printed when standard output is a
+// terminal, and keeps a closed console pipe or a file-size limit from killing the process: such
+// a failure then shows as a failed write, which the run reports.
 void set_up_process();

@@ -1,12 +1,34 @@
 // Process set-up on POSIX.
 #include "driver/process_setup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+// A standard descriptor that the caller closed would otherwise be taken by the next file the
+// run opens, and console text would go into the project file or the report. Each is opened on
+// /dev/null the wrong way round (standard input for writing, the outputs for reading), so that
+// using it fails as a closed one would: a closed standard output still shows in the status.
+void open_closed_standard_descriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (opened < 0 || opened == fd) continue;
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+}  // namespace
 
 void set_up_process() {
+  open_closed_standard_descriptors();
   // Console text appears as it is printed on a terminal and goes out in blocks otherwise.
   if (::isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IONBF, 0);
   // A console pipe closed early (tessavor X.PRJ | head) must not kill the run half-way through

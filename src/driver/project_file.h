@@ -9,11 +9,20 @@ struct ProjectFile {
   std::string opened_path;  // the path that was opened: upper-cased, or as typed
 };
 
-// Opens the upper-cased `typed_name`, or `typed_name` itself when nothing exists at the
+// Why no project file was opened.
+enum class ProjectFileRefusal {
+  not_found,    // nothing there, a directory, or a file that cannot be read
+  not_regular,  // a device, a FIFO or another file that is not a regular file
+};
+
+// Opens the upper-cased `typed_name`, or `typed_name` itself when no regular file exists at the
 // upper-cased path, each inside `folder` (which is never upper-cased) when one is given. Empty
-// when neither opens as a readable file; a directory does not count.
+// when neither opens as a readable regular file, with `refusal` (when given) telling why;
+// nothing is read from what is not a regular file, and opening it never waits. errno then
+// tells the reason: EISDIR for a directory, ENXIO for anything else that is not a regular file.
 std::optional<ProjectFile> open_project_file(const std::string& typed_name,
-                                             const std::string& folder = {});
+                                             const std::string& folder = {},
+                                             ProjectFileRefusal* refusal = nullptr);
 
 // True when `path` names the very file open at `fd` (the same device and inode).
 bool names_open_file(const std::string& path, int fd);

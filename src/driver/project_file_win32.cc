@@ -6,6 +6,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+
 #include "driver/file_names.h"
 
 namespace {
@@ -29,27 +31,54 @@ bool identify(HANDLE file, FileIdentity& identity) {
   return true;
 }
 
+// The C library's error number for why `path` did not open, as the POSIX open would set it.
+int open_error(const std::string& path, DWORD error) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return ENOENT;
+  }
+}
+
+// Closes `handle` and sets errno to `error`; gives back the empty result.
+std::optional<ProjectFile> refuse(HANDLE handle, int error) {
+  CloseHandle(handle);
+  errno = error;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<ProjectFile> open_project_file(const std::string& typed_name) {
+std::optional<ProjectFile> open_project_file(const std::string& typed_name,
+                                             const std::string& folder,
+                                             ProjectFileRefusal* refusal) {
+  if (refusal != nullptr) *refusal = ProjectFileRefusal::not_found;
   if (typed_name.empty()) return std::nullopt;
-  ProjectFile file{-1, upper_case_ascii(typed_name)};
+  // The file system ignores letter case, so the upper-cased name finds the file as typed too.
+  ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
   HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = open_error(file.opened_path, GetLastError());
+    return std::nullopt;
+  }
   // A device (NUL, CON, COM1) or a pipe is no project file: it may never end, or block. A
   // directory does not count either.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return refuse(handle, ENODEV);
   BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    CloseHandle(handle);
-    return std::nullopt;
-  }
+  if (!GetFileInformationByHandle(handle, &information)) return refuse(handle, EACCES);
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(handle, EISDIR);
   file.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (file.fd < 0) {
-    CloseHandle(handle);
-    return std::nullopt;
-  }
+  if (file.fd < 0) return refuse(handle, EMFILE);
   return file;
 }
 

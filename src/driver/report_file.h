@@ -7,12 +7,16 @@
 
 struct ReportFile {
   std::string final_path;
-  std::string temp_path;
-  int fd = -1;
+  std::string temp_path;  // the temporary file: `temp_name` in the folder of `final_path`
+  int fd = -1;            // the temporary file, open for writing
+  std::string temp_name;  // ".NAME.tessavor-" and six random letters, NAME the report's name
+  int folder_fd = -1;     // the report's folder, where the system names files relative to one
 };
 
-// Creates the temporary file in the directory of `final_path`. Empty when it cannot be created
-// or when `final_path` names a directory.
+// Creates the temporary file in the directory of `final_path`, with the permissions (read,
+// write and execute bits only) and, where the process may, the owner and group of an earlier
+// report of that name. Empty when it cannot be created or when `final_path` names a directory.
+// Until it is committed or discarded, a signal that would end the process removes it first.
 std::optional<ReportFile> create_report_file(const std::string& final_path);
 
 // Closes the file and renames it to its final name. On failure the temporary file is removed

@@ -1,87 +1,198 @@
 // Report file creation and replacement on POSIX.
 #include "driver/report_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <random>
+
+#include "console/ending_signals_posix.h"
 
 namespace {
 
-// While a temporary report exists, a Ctrl-C or a kill removes it before the process ends, so an
+// The folder is opened only to name files relative to it; where the system allows, without
+// needing the right to list it.
+#ifdef O_PATH
+constexpr int kFolderAccess = O_PATH;
+#else
+constexpr int kFolderAccess = O_RDONLY;
+#endif
+constexpr const char* kTemporaryMark = ".tessavor-";
+constexpr int kRandomLetters = 6;
+constexpr int kCreateAttempts = 100;
+
+// While a temporary report exists, a signal that would end the process removes it first, so an
 // interrupted run leaves the folder as it found it. The handler may only use what is safe in a
-// signal handler: the path is kept in a fixed buffer.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-char pending_path[4096];
-volatile sig_atomic_t has_pending_path = 0;
-struct sigaction earlier_actions[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+// signal handler: the folder and the name are kept in fixed places.
+volatile sig_atomic_t pending_folder = -1;
+char pending_name[4096];
+EndingSignalActions report_actions;
 
 void remove_pending_report(int signal_number) {
-  if (has_pending_path) ::unlink(pending_path);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+  int saved_errno = errno;
+  if (pending_folder >= 0) ::unlinkat(pending_folder, pending_name, 0);
+  pending_folder = -1;
+  pass_on_signal(signal_number, report_actions);
+  errno = saved_errno;
 }
 
-void guard_temporary_file(const std::string& path) {
-  if (path.size() >= sizeof pending_path) return;
-  std::memcpy(pending_path, path.c_str(), path.size() + 1);
-  has_pending_path = 1;
-  struct sigaction action {};
-  action.sa_handler = remove_pending_report;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], nullptr, &earlier_actions[i]);
-    // A signal the user had ignored (nohup, a background job) stays ignored.
-    if (earlier_actions[i].sa_handler == SIG_IGN) continue;
-    ::sigaction(kEndingSignals[i], &action, nullptr);
+// Holds back the ending signals while the temporary file is created and its guard set up, so
+// that no signal falls between the two.
+struct HeldSignals {
+  HeldSignals() {
+    sigset_t all{};
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &earlier);
   }
+  ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &earlier, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  sigset_t earlier{};
+};
+
+void guard_temporary_file(int folder, const std::string& name) {
+  if (name.size() >= sizeof pending_name) return;
+  std::memcpy(pending_name, name.c_str(), name.size() + 1);
+  pending_folder = folder;
+  catch_ending_signals(remove_pending_report, report_actions);
 }
 
 void release_guard() {
-  if (!has_pending_path) return;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], &earlier_actions[i], nullptr);
-  }
-  has_pending_path = 0;
+  if (pending_folder < 0) return;
+  restore_ending_signals(report_actions);
+  pending_folder = -1;
 }
 
-std::string directory_of(const std::string& path) {
+// The folder part of `path` with its final slash ("" for a bare name), and the name after it.
+std::string folder_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// An earlier report keeps its permissions; a new one gets what the umask allows, as a file
-// created by the usual open would.
-mode_t mode_for(const std::string& final_path) {
-  struct stat earlier {};
-  if (::stat(final_path.c_str(), &earlier) == 0) return earlier.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+std::string name_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool is_directory(const std::string& path) {
+int open_folder(const std::string& folder) {
+  const char* path = folder.empty() ? "." : folder.c_str();
+  return ::open(path, kFolderAccess | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::string random_letters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand generator = [] {
+    std::random_device seed;
+    return std::minstd_rand(seed());
+  }();
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string letters;
+  for (int i = 0; i < kRandomLetters; ++i) letters += kLetters[pick(generator)];
+  return letters;
+}
+
+// Creates a new file `stem` + six random letters in `folder`, never opening one that exists.
+// Stores its name; -1 with errno set when it cannot be created.
+int create_exclusive(int folder, const std::string& stem, std::string& name) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    name = stem + random_letters();
+    int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Creates the temporary file, named after the report (.DEMO.XRJ.tessavor-a8Zk3q) so that one
+// left behind by a killed run tells which report it belonged to. A report name too long to
+// carry the mark falls back to the mark alone.
+int create_temporary(ReportFile& report) {
+  std::string stem = "." + name_of(report.final_path) + kTemporaryMark;
+  int fd = create_exclusive(report.folder_fd, stem, report.temp_name);
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    fd = create_exclusive(report.folder_fd, kTemporaryMark, report.temp_name);
+  }
+  report.temp_path = folder_of(report.final_path) + report.temp_name;
+  return fd;
+}
+
+// What the new report takes over from an earlier one of the same name.
+struct EarlierReport {
+  bool exists = false;
+  mode_t permissions = 0;    // the read, write and execute bits only
+  bool owner_known = false;  // the name is a file of its own, not a link to one elsewhere
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+EarlierReport earlier_report(int folder, const std::string& name) {
+  EarlierReport earlier;
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (::fstatat(folder, name.c_str(), &status, 0) != 0) return earlier;
+  earlier.exists = true;
+  // Set-user-ID, set-group-ID and sticky bits would turn a report into something else.
+  earlier.permissions = status.st_mode & 0777;
+  struct stat itself {};
+  if (::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(itself.st_mode)) {
+    earlier.owner_known = true;
+    earlier.owner = itself.st_uid;
+    earlier.group = itself.st_gid;
+  }
+  return earlier;
+}
+
+// An earlier report keeps its permissions and, where the process may set them, its owner and
+// group; a new one gets what the umask allows, as a file created by the usual open would.
+bool take_over_attributes(int fd, const EarlierReport& earlier) {
+  if (!earlier.exists) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::fchmod(fd, 0666 & ~mask) == 0;
+  }
+  // Only a process with the right to may give a file away (root, or the owner keeping a group
+  // of its own); otherwise the new report stays the process's, as any new file would.
+  if (earlier.owner_known) static_cast<void>(::fchown(fd, earlier.owner, earlier.group));
+  return ::fchmod(fd, earlier.permissions) == 0;
+}
+
+bool is_directory(int folder, const std::string& name) {
+  struct stat status {};
+  return ::fstatat(folder, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+void close_folder(ReportFile& report) {
+  if (report.folder_fd >= 0) ::close(report.folder_fd);
+  report.folder_fd = -1;
 }
 
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
-  if (is_directory(final_path)) return std::nullopt;
-  std::string pattern = directory_of(final_path) + ".tessavor-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::nullopt;
-  ReportFile report{final_path, name.data(), fd};
-  guard_temporary_file(report.temp_path);
-  if (::fchmod(fd, mode_for(final_path)) != 0) {
+  ReportFile report;
+  report.final_path = final_path;
+  report.folder_fd = open_folder(folder_of(final_path));
+  if (report.folder_fd < 0) return std::nullopt;
+  std::string name = name_of(final_path);
+  if (is_directory(report.folder_fd, name)) {
+    close_folder(report);
+    return std::nullopt;
+  }
+  {
+    HeldSignals held;
+    report.fd = create_temporary(report);
+    if (report.fd >= 0) guard_temporary_file(report.folder_fd, report.temp_name);
+  }
+  if (report.fd < 0) {
+    close_folder(report);
+    return std::nullopt;
+  }
+  if (!take_over_attributes(report.fd, earlier_report(report.folder_fd, name))) {
     discard_report_file(report);
     return std::nullopt;
   }
@@ -91,16 +202,19 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;
-  bool renamed =
-      closed == 0 && std::rename(report.temp_path.c_str(), report.final_path.c_str()) == 0;
-  if (!renamed) ::unlink(report.temp_path.c_str());
+  std::string name = name_of(report.final_path);
+  bool renamed = closed == 0 && ::renameat(report.folder_fd, report.temp_name.c_str(),
+                                           report.folder_fd, name.c_str()) == 0;
+  if (!renamed) ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
   release_guard();
+  close_folder(report);
   return renamed;
 }
 
 void discard_report_file(ReportFile& report) {
   if (report.fd >= 0) ::close(report.fd);
   report.fd = -1;
-  ::unlink(report.temp_path.c_str());
+  ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
   release_guard();
+  close_folder(report);
 }

@@ -76,7 +76,8 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
   if (cannot_be_replaced(final_path)) return std::nullopt;
   std::string pattern = final_path.substr(0, final_component_start(final_path)) + ".tessavor-";
-  ReportFile report{final_path, std::string(), -1};
+  ReportFile report;
+  report.final_path = final_path;
   HANDLE file = create_unique_file(pattern, report.temp_path);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   guard_temporary_file(report.temp_path);

@@ -14,6 +14,7 @@
 #include "driver/progress.h"
 #include "driver/project_file.h"
 #include "driver/report_file.h"
+#include "driver/source_date.h"
 #include "report/banner.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::optional<std::string> ask_project_name(const std::string& given,
     return given;
   }
   std::fflush(environment.out);
-  LineReader keyboard = line_reader_for_fd(environment.keyboard_fd);
+  LineReader keyboard = line_reader_for_keyboard(environment.keyboard_fd);
   if (environment.read_bytes != nullptr) keyboard.read_bytes = environment.read_bytes;
   std::string answer;
   if (!read_answer(keyboard, answer) || answer.empty()) return std::nullopt;
@@ -87,7 +88,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
 // message and returns false when anything goes wrong; an earlier report then stays as it was.
 bool write_report_file(const std::string& report_name, const std::string& project_name,
                        const RunCounters& counters, const SymbolTable& symbols,
-                       const RunEnvironment& environment) {
+                       const LocalClock& clock, const RunEnvironment& environment) {
   std::optional<ReportFile> report = create_report_file(report_name);
   if (!report) {
     print(environment, kCannotCreate);
@@ -100,7 +101,7 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     TextWriter writer =
         text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
                                                                           : write_descriptor);
-    write_report(writer, project_name.c_str(), counters, symbols, environment.clock);
+    write_report(writer, project_name.c_str(), counters, symbols, clock);
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
@@ -119,18 +120,35 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   return true;
 }
 
+// The clock of the report's time stamp: the one of `environment`, or the time that
+// SOURCE_DATE_EPOCH fixes. Empty when that variable holds no valid time.
+std::optional<LocalClock> report_clock(const RunEnvironment& environment) {
+  const char* fixed = environment.source_date_epoch;
+  if (fixed == nullptr || *fixed == '\0') return environment.clock;
+  std::tm time{};
+  if (!read_source_date(fixed, time)) return std::nullopt;
+  return LocalClock([time] { return time; });
+}
+
 int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
   CommandLine command_line = scan_arguments(arguments);
   if (asks_for_option_run(command_line)) return run_option(command_line, environment);
   print_banner(environment);
+  // Checked before anything is read, so that a wrong setting costs nothing.
+  std::optional<LocalClock> clock = report_clock(environment);
+  if (!clock) {
+    print(environment, kBadSourceDate);
+    return kFailure;
+  }
 
   std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
   if (!typed_name) return kFailure;
   std::string project_name = upper_case_ascii(*typed_name);
 
-  std::optional<ProjectFile> project = open_project_file(*typed_name);
+  ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
+  std::optional<ProjectFile> project = open_project_file(*typed_name, {}, &refusal);
   if (!project) {
-    print(environment, kNotFound);
+    print(environment, refusal == ProjectFileRefusal::not_regular ? kNotRegular : kNotFound);
     return kFailure;
   }
   std::optional<std::string> report_name = derive_report_name(project->opened_path);
@@ -164,7 +182,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   }
   order_symbols(symbols);
 
-  if (!write_report_file(*report_name, project_name, counters, symbols, environment)) {
+  if (!write_report_file(*report_name, project_name, counters, symbols, *clock, environment)) {
     return kFailure;
   }
   print(environment, kDone);

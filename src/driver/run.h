@@ -22,6 +22,9 @@ struct RunEnvironment {
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
   LocalClock clock = read_local_clock;
   ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
+  // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the
+  // clock's time is to be shown.
+  const char* source_date_epoch = nullptr;
   // The project file's and the keyboard's reads: read_descriptor when empty.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   // The report's writes: write_descriptor when empty.

@@ -8,4 +8,5 @@ inline constexpr std::string_view kNoticeLine =
     "Copyright (c) 2026 The Tessavor developers. MIT License.\n";
 inline constexpr std::string_view kContactLine =
     "Report problems at https://github.com/tessavor/tessavor/issues\n";
-inline constexpr std::string_view kVersionLine = "Version 1.10\n\n";
+// TESSAVOR_VERSION is the project's version, handed over by the build.
+inline constexpr std::string_view kVersionLine = "Version " TESSAVOR_VERSION "\n\n";

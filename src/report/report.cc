@@ -61,9 +61,9 @@ void write_category_section(TextWriter& out, const CategorySection& section,
 
 std::tm read_local_clock() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+  // The run has one thread, so the standard library's shared result is safe to copy out.
+  const std::tm* local = std::localtime(&now);
+  return local != nullptr ? *local : std::tm{};
 }
 
 std::string format_time_stamp(const std::tm& time) {

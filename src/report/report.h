@@ -3,14 +3,16 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "report/text_writer.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
 
-// Where the time stamp comes from; the run passes read_local_clock, tests a fixed time.
-using LocalClock = std::tm (*)();
+// Where the time stamp comes from; the run passes read_local_clock or a time fixed by the
+// user, tests a fixed time.
+using LocalClock = std::function<std::tm()>;
 
 // The local date and time now.
 std::tm read_local_clock();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -111,15 +112,18 @@ TEST(CheckRun, FilesInArgumentOrderAndUnreadableOnesOnStandardError) {
   TempDir dir;
   write_file(dir.file("B.PRJ"), "JUMP X\n");
   write_file(dir.file("A.PRJ"), "CALL Y\n");
-  ::mkdir(dir.file("DIR.PRJ").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("DIR.PRJ"));
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.PRJ").c_str(), 0600), 0);  // never read, never waited for
   ChildResult result =
-      run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "A.PRJ"}, in_directory(dir.path()));
+      run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "PIPE.PRJ", "A.PRJ"},
+                in_directory(dir.path()));
   EXPECT_EQ(result.output,
             "B.PRJ:1: warning: JUMP X: no LABEL declares X\n"
             "A.PRJ:1: warning: CALL Y: no PROCEDURE declares Y\n");
   EXPECT_EQ(result.errors,
             "tessavor: missing.prj: cannot open: No such file or directory\n"
-            "tessavor: DIR.PRJ: cannot open: Is a directory\n");
+            "tessavor: DIR.PRJ: cannot open: Is a directory\n"
+            "tessavor: PIPE.PRJ: cannot open: not a regular file\n");
   EXPECT_EQ(result.status, 2);
 }
 
@@ -170,12 +174,13 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
     std::vector<std::string> files;  // created in work/
     std::vector<std::string> folders;
     std::string line;
-    bool warned;
+    bool warned;                       // where file names keep letter case apart
+    bool by_letter_case_only = false;  // found where they do not (Windows)
   } cases[] = {
       {"upper-cased file", {"NEXT.PRJ"}, {}, "execute next.prj", false},
       {"file as written", {"next.prj"}, {}, "execute next.prj", false},
       {"mixed case as written", {"Next.Prj"}, {}, "TRANSFER Next.Prj", false},
-      {"a differently written file is not found", {"Next.Prj"}, {}, "EXECUTE next.prj", true},
+      {"a differently written file is not found", {"Next.Prj"}, {}, "EXECUTE next.prj", true, true},
       {"missing", {}, {}, "EXECUTE NEXT.PRJ", true},
       {"a directory", {}, {"NEXT.PRJ"}, "EXECUTE NEXT.PRJ", true},
       {"beside the checked file, not in the current folder", {}, {}, "EXECUTE CLEAN.PRJ", true},
@@ -188,15 +193,29 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ::mkdir(dir.file("work").c_str(), 0755);
-    for (const std::string& folder : c.folders) ::mkdir(dir.file("work/" + folder).c_str(), 0755);
+    std::filesystem::create_directory(dir.file("work"));
+    for (const std::string& folder : c.folders)
+      std::filesystem::create_directory(dir.file("work/" + folder));
     for (const std::string& file : c.files) write_file(dir.file("work/" + file), "");
     write_file(dir.file("work/main.prj"), c.line + "\n");
     write_file(dir.file("CLEAN.PRJ"), "");
     ChildResult result = run_child({"--check", "work/main.prj"}, in_directory(dir.path()));
-    EXPECT_EQ(result.status, c.warned ? 1 : 0) << result.output << result.errors;
-    EXPECT_EQ(contains(result.output, "no project file of that name"), c.warned) << result.output;
+    bool warned = c.warned && !(c.by_letter_case_only && file_names_ignore_case());
+    EXPECT_EQ(result.status, warned ? 1 : 0) << result.output << result.errors;
+    EXPECT_EQ(contains(result.output, "no project file of that name"), warned) << result.output;
   }
+}
+
+// A FIFO beside the checked file is no project file, and looking it up never waits for a writer.
+TEST(CheckRun, AFifoTargetIsNoProjectFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("NEXT.PRJ").c_str(), 0600), 0);
+  write_file(dir.file("MAIN.PRJ"), "EXECUTE NEXT.PRJ\n");
+  ChildResult result = run_child({"--check", "MAIN.PRJ"}, in_directory(dir.path()));
+  EXPECT_EQ(
+      result.output,
+      "MAIN.PRJ:1: warning: EXECUTE NEXT.PRJ: no project file of that name beside this one\n");
+  EXPECT_EQ(result.status, 1);
 }
 
 // The Emacs compilation-mode entry `gnu`, as compile.el defines it, in ECMAScript syntax: group 1
@@ -215,7 +234,7 @@ const std::regex kVimDefault("^(.+):([0-9]+): (.+)$");
 TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
   TempDir dir;
   write_file(dir.file("FIX.PRJ"), kFixture);
-  ::mkdir(dir.file("sub dir").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("sub dir"));
   write_file(dir.file("sub dir/x-1.prj"), kFixture);
   write_file(dir.file("HERE.PRJ"), "");
   write_file(dir.file("sub dir/HERE.PRJ"), "");
@@ -243,9 +262,17 @@ TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
   }
 }
 
-// Vim itself loads the findings into its quickfix list with errorformat %f:%l: %m.
+// Vim itself loads the findings into its quickfix list, with errorformat %f:%l: %m and with its
+// whole default errorformat, each finding a valid entry at its file and line.
 TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
-  if (::access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "vim is not installed";
+  if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
+  struct Case {
+    const char* setting;
+    bool exact_text;  // the message is the text behind "LINE: "
+  } cases[] = {
+      {"set errorformat=%f:%l:\\ %m", true},
+      {"set errorformat&", false},
+  };
   TempDir dir;
   write_file(dir.file("FIX.PRJ"), kFixture);
   write_file(dir.file("HERE.PRJ"), "");
@@ -254,20 +281,25 @@ TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
   write_file(dir.file("findings"), check.output);
   ChildOptions vim = in_directory(dir.path());
   vim.program = "/usr/bin/vim";
-  ChildResult loaded =
-      run_child({"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", "set errorformat=%f:%l:\\ %m", "-c",
-                 "cgetfile findings", "-c",
-                 "call writefile(map(getqflist(), {_, e -> bufname(e.bufnr) . '|' . e.lnum . '|' . "
-                 "e.valid . '|' . e.text}), 'list')",
-                 "-c", "qa!"},
-                vim);
-  ASSERT_EQ(loaded.status, 0) << loaded.errors;
-  std::string expected;
-  for (const std::string& line : lines_of(check.output)) {
-    std::size_t colon = line.find(':', 8);
-    expected += "FIX.PRJ|" + line.substr(8, colon - 8) + "|1|" + line.substr(colon + 2) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::string entry = c.exact_text
+                            ? "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid . '|' . e.text"
+                            : "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid";
+    ChildResult loaded = run_child(
+        {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", c.setting, "-c", "cgetfile findings", "-c",
+         "call writefile(map(getqflist(), {_, e -> " + entry + "}), 'list')", "-c", "qa!"},
+        vim);
+    ASSERT_EQ(loaded.status, 0) << loaded.errors;
+    std::string expected;
+    for (const std::string& line : lines_of(check.output)) {
+      std::size_t colon = line.find(':', 8);
+      expected += "FIX.PRJ|" + line.substr(8, colon - 8) + "|1";
+      if (c.exact_text) expected += "|" + line.substr(colon + 2);
+      expected += "\n";
+    }
+    EXPECT_EQ(read_file(dir.file("list")), expected);
   }
-  EXPECT_EQ(read_file(dir.file("list")), expected);
 }
 
 TEST(CheckRun, BundledExamplesGiveTheirExplainedFindings) {

@@ -1,10 +1,12 @@
-// Tests of the tags file: its exact text, its sorting, its replacement, and what readtags finds
+// End-to-end tests of the tags run: the file it writes, its replacement, and what readtags finds
 // in it.
-#include "checks/tags.h"
-
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
 
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -18,39 +20,6 @@ const std::string kHeader =
     "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
     "!_TAG_PROGRAM_VERSION\t1.10\t//\n";
 
-TEST(Tags, DeclarationsSortedByNameThenFileAndLine) {
-  StatementLog first;
-  log_statement(first, StatementKeyword::procedure, "MAIN", 10, 1);
-  log_statement(first, StatementKeyword::jump, "AB", 5, 2);  // a use: no tag
-  log_statement(first, StatementKeyword::label, "AB", 6, 3);
-  log_statement(first, StatementKeyword::label, "AB\x01", 6, 4);
-  log_statement(first, StatementKeyword::label, "\xC4X", 6, 5);
-  log_statement(first, StatementKeyword::label, nullptr, 6, 6);  // nothing declared
-  log_statement(first, StatementKeyword::call, "MAIN", 5, 7);
-  log_statement(first, StatementKeyword::execute, "B.PRJ", 8, 8);
-  log_statement(first, StatementKeyword::label, "ABC", 6, 9);
-  log_statement(first, StatementKeyword::label, "ABC", 6, 9);  // two pieces of one line
-  StatementLog second;
-  log_statement(second, StatementKeyword::label, "AB", 6, 2);
-  log_statement(second, StatementKeyword::procedure, "$P", 10, 12);
-  EXPECT_EQ(format_tags({{"one.prj", &first}, {"dir/TWO.PRJ", &second}}),
-            kHeader +
-                "$P\tdir/TWO.PRJ\t12;\"\tp\n"
-                "AB\tdir/TWO.PRJ\t2;\"\tl\n"
-                "AB\tone.prj\t3;\"\tl\n"
-                "AB\x01\tone.prj\t4;\"\tl\n"
-                "ABC\tone.prj\t9;\"\tl\n"
-                "MAIN\tone.prj\t1;\"\tp\n"
-                "\xC4X\tone.prj\t5;\"\tl\n");
-}
-
-TEST(Tags, NoDeclarationsGiveTheHeaderAlone) {
-  StatementLog log;
-  log_statement(log, StatementKeyword::jump, "X", 5, 1);
-  EXPECT_EQ(format_tags({{"A.PRJ", &log}}), kHeader);
-  EXPECT_EQ(format_tags({}), kHeader);
-}
-
 const std::string kProject =
     "LABEL START\n"
     "   procedure print\n"
@@ -60,7 +29,7 @@ const std::string kProject =
 
 TEST(TagsRun, WritesTagsInTheCurrentFolderAndReplacesAnEarlierOne) {
   TempDir dir;
-  ::mkdir(dir.file("WORK").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("WORK"));
   write_file(dir.file("WORK/MENU.PRJ"), kProject);
   write_file(dir.file("tags"), "an earlier tags file\n");
   ChildResult result = run_child({"--tags", "work/menu.prj"}, in_directory(dir.path()));
@@ -85,10 +54,35 @@ TEST(TagsRun, UnreadableFilesAreToldAndTheOthersTagged) {
   EXPECT_EQ(read_file(dir.file("tags")), kHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 
+TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string errors;
+  } cases[] = {
+      {"missing",
+       {"--tags", "missing.prj"},
+       "tessavor: missing.prj: cannot open: No such file or directory\n"},
+      {"a tab in the name",
+       {"--tags", "A\tB.PRJ"},
+       "tessavor: A\tB.PRJ: cannot be tagged: its name holds a tab or a line feed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A\tB.PRJ"), "LABEL HERE\n");
+    write_file(dir.file("tags"), "an earlier tags file\n");
+    ChildResult result = run_child(c.arguments, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(read_file(dir.file("tags")), "an earlier tags file\n");
+  }
+}
+
 TEST(TagsRun, ATagsFileThatCannotBeWrittenKeepsTheFolderAsItWas) {
   TempDir dir;
   write_file(dir.file("A.PRJ"), "LABEL HERE\n");
-  ::mkdir(dir.file("tags").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("tags"));
   ChildResult result = run_child({"--tags", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "tessavor: tags: cannot write: not a file\n");
@@ -109,7 +103,7 @@ TEST(TagsRun, CheckAndTagsTogetherDoBoth) {
 // Universal Ctags' readtags finds every declared label and procedure of the examples at its file
 // and line: -e gives the kind field, -t the tags file.
 TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
-  if (::access("/usr/bin/readtags", X_OK) != 0) GTEST_SKIP() << "readtags is not installed";
+  if (!can_start("/usr/bin/readtags")) GTEST_SKIP() << "readtags is not installed";
   struct Case {
     const char* name;
     std::string line;  // what readtags -e prints for it
@@ -121,7 +115,7 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
       {"TOP", "TOP\tDEMO.PRJ\t1;\"\tkind:l"},
   };
   TempDir dir;
-  ::mkdir(dir.file("work").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("work"));
   write_file(dir.file("work/MENU.PRJ"), kProject);
   for (const char* example : {"CLINIC.PRJ", "DEMO.PRJ"}) {
     write_file(dir.file(example),
@@ -142,6 +136,81 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
   // reader's choice (readtags -i, Vim's tagcase).
   ChildResult any_case = run_child({"-i", "-t", "tags", "start"}, readtags);
   EXPECT_EQ(any_case.output, "START\twork/MENU.PRJ\t1\n");
+}
+
+// Vim jumps to a declaration by its tag, in the letter case it is typed in once tagcase is
+// ignore, as the README tells users to set it.
+TEST(TagsRun, VimFindsADeclarationInAnyLetterCase) {
+  if (::access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "vim is not installed";
+  struct Case {
+    const char* tag;
+    const char* tagcase;
+    std::string position;  // file and line Vim ends up at
+  } cases[] = {
+      {"AUDIT", "match", "CLINIC.PRJ:162"},
+      {"audit", "ignore", "CLINIC.PRJ:162"},
+      {"top", "ignore", "DEMO.PRJ:1"},
+      {"audit", "match", ":1"},  // no such tag: Vim stays in its empty buffer
+  };
+  TempDir dir;
+  for (const char* example : {"CLINIC.PRJ", "DEMO.PRJ"}) {
+    write_file(dir.file(example),
+               read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + example));
+  }
+  ASSERT_EQ(run_child({"--tags", "CLINIC.PRJ", "DEMO.PRJ"}, in_directory(dir.path())).status, 0);
+  ChildOptions vim = in_directory(dir.path());
+  vim.program = "/usr/bin/vim";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.tagcase);
+    std::remove(dir.file("position").c_str());
+    run_child({"-es", "-N", "-u", "NONE", "-i", "NONE", "-c",
+               std::string("set tagcase=") + c.tagcase, "-c", std::string("silent! tag ") + c.tag,
+               "-c", "call writefile([expand('%') . ':' . line('.')], 'position')", "-c", "qa!"},
+              vim);
+    EXPECT_EQ(read_file(dir.file("position")), c.position + "\n");
+  }
+}
+
+// Every LABEL and PROCEDURE line of every bundled example, found here by a plain reading of the
+// file, is found by readtags at its file and line with its kind.
+TEST(TagsRun, ReadtagsFindsEveryDeclarationOfTheExamples) {
+  if (::access("/usr/bin/readtags", X_OK) != 0) GTEST_SKIP() << "readtags is not installed";
+  const char* examples[] = {"CLINIC.PRJ", "DEMO.PRJ", "NIGHTLY.PRJ", "OFFICE.PRJ", "SETUP.PRJ"};
+  TempDir dir;
+  std::vector<std::string> arguments = {"--tags"};
+  struct Declaration {
+    std::string name;
+    std::string line;  // as readtags -e prints it
+  };
+  std::vector<Declaration> declarations;
+  for (const char* example : examples) {
+    std::string text = read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + example);
+    write_file(dir.file(example), text);
+    arguments.push_back(example);
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      std::istringstream words(line);
+      std::string keyword, name;
+      words >> keyword >> name;
+      for (char& byte : keyword) byte = static_cast<char>(std::toupper(byte));
+      for (char& byte : name) byte = static_cast<char>(std::toupper(byte));
+      if ((keyword != "LABEL" && keyword != "PROCEDURE") || name.empty()) continue;
+      declarations.push_back({name, name + "\t" + example + "\t" + std::to_string(number) +
+                                        ";\"\tkind:" + (keyword == "LABEL" ? "l" : "p")});
+    }
+  }
+  ASSERT_GT(declarations.size(), 50u);  // the examples declare many; none must be lost on the way
+  ChildResult tagged = run_child(arguments, in_directory(dir.path()));
+  ASSERT_EQ(tagged.status, 0) << tagged.errors;
+  ChildOptions readtags = in_directory(dir.path());
+  readtags.program = "/usr/bin/readtags";
+  for (const Declaration& declaration : declarations) {
+    SCOPED_TRACE(declaration.line);
+    ChildResult found = run_child({"-e", "-t", "tags", declaration.name}, readtags);
+    EXPECT_TRUE(contains(found.output, declaration.line + "\n")) << found.output;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -195,6 +198,84 @@ TEST(TerminalVideo, WithoutAUsableAnswerMovesStayOnTheCurrentRow) {
     get_cursor(*terminal, row, column);
     EXPECT_EQ(fake.queries, asked);
   }
+}
+
+// Reads the master side of `fake` until the cursor query shows there: the terminal's modes are
+// changed by then. False when it does not come.
+bool query_arrives(FakeTerminal& fake) {
+  std::string seen;
+  char buffer[64];
+  while (seen.find("\x1b[6n") == std::string::npos) {
+    pollfd readable{fake.master, POLLIN, 0};
+    if (::poll(&readable, 1, 10000) <= 0) return false;
+    ssize_t got = ::read(fake.master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// A child that waits for the cursor answer, in a process group of its own so that a stop
+// signal stops it. Exits with 0 when it got an answer.
+pid_t child_asking_the_cursor(FakeTerminal& fake) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setpgid(0, 0);
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  auto terminal = fake.video();
+  terminal->answer_timeout_ms = 10000;
+  std::int16_t row = -1, column = -1;
+  get_cursor(*terminal, row, column);
+  ::_exit(terminal->cursor_unknown ? 3 : 0);
+}
+
+// Echo and line editing are off while the answer is awaited; a signal that ends the process
+// then must not leave the user's shell without them.
+TEST(TerminalVideo, EndingSignalDuringTheWaitRestoresTheModes) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU}) {
+    SCOPED_TRACE(signal_number);
+    FakeTerminal fake("");
+    ASSERT_TRUE(fake.ready());
+    pid_t pid = child_asking_the_cursor(fake);
+    ASSERT_TRUE(query_arrives(fake));
+    ::kill(pid, signal_number);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_TRUE(fake.modes_restored());
+  }
+}
+
+// Ctrl-Z: the stopped process leaves the terminal as it found it, and takes its quiet modes
+// back when it is continued and still waits.
+TEST(TerminalVideo, StopDuringTheWaitRestoresTheModesUntilContinued) {
+  FakeTerminal fake("");
+  ASSERT_TRUE(fake.ready());
+  pid_t pid = child_asking_the_cursor(fake);
+  ASSERT_TRUE(query_arrives(fake));
+  ::kill(pid, SIGTSTP);
+  int status = 0;
+  ::waitpid(pid, &status, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_TRUE(fake.modes_restored());
+
+  ::kill(pid, SIGCONT);
+  bool quiet_again = false;
+  for (int attempt = 0; attempt < 1000 && !quiet_again; ++attempt) {
+    termios now{};
+    quiet_again = ::tcgetattr(fake.slave, &now) == 0 && (now.c_lflag & ECHO) == 0;
+    if (!quiet_again) ::usleep(10 * 1000);
+  }
+  EXPECT_TRUE(quiet_again);
+  const char answer[] = "\x1b[7;33R";
+  ASSERT_EQ(::write(fake.master, answer, sizeof answer - 1),
+            static_cast<ssize_t>(sizeof answer - 1));
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);  // the answer came in after all
+  EXPECT_TRUE(fake.modes_restored());
 }
 
 }  // namespace

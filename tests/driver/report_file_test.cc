@@ -5,18 +5,31 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include "support/temp_dir.h"
 
 namespace {
 
-// Forks a child that runs `body` and returns its wait status.
+#ifdef TESSAVOR_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Forks a child that runs `body` and returns its wait status. A signal that dumps core leaves
+// no core file.
 template <typename Body>
 int in_child(Body body) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     body();
     ::_exit(0);
   }
@@ -26,7 +39,9 @@ int in_child(Body body) {
 }
 
 TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+        SIGPWR, SIGABRT, SIGSEGV, SIGSYS, SIGRTMIN + 1, SIGRTMAX}) {
     SCOPED_TRACE(signal_number);
     TempDir dir;
     write_file(dir.file("R.XRJ"), "earlier\r\n");
@@ -35,11 +50,157 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
       if (!report || ::write(report->fd, "half", 4) != 4) ::_exit(2);
       ::raise(signal_number);
     });
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), signal_number);
+    if (kSanitized && signal_number == SIGSEGV) {
+      // The sanitizers' own handler was there before: it gets the signal next, reports and exits.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
     EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
     EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
   }
+}
+
+TEST(ReportFile, AnIgnoredSignalStaysIgnored) {
+  TempDir dir;
+  int status = in_child([&] {
+    ::signal(SIGUSR1, SIG_IGN);
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    if (!report) ::_exit(2);
+    ::raise(SIGUSR1);
+    if (!commit_report_file(*report)) ::_exit(3);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
+}
+
+// A temporary file that a SIGKILL leaves behind names the report it was to become.
+TEST(ReportFile, TemporaryFileIsNamedAfterTheReport) {
+  struct Case {
+    const char* what;
+    std::string report;
+    std::string temporary_start;
+  } cases[] = {
+      {"usual name", "DEMO.XRJ", ".DEMO.XRJ.tessavor-"},
+      {"name too long to carry the mark", std::string(250, 'N') + ".XRJ", ".tessavor-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::optional<ReportFile> report = create_report_file(dir.file(c.report));
+    ASSERT_TRUE(report);
+    std::string listing = list_directory(dir.path());
+    ASSERT_EQ(listing.size(), c.temporary_start.size() + 7) << listing;
+    EXPECT_EQ(listing.rfind(c.temporary_start, 0), 0u) << listing;
+    for (char letter : listing.substr(c.temporary_start.size(), 6)) {
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(letter))) << listing;
+    }
+    EXPECT_EQ(report->temp_path, dir.file(listing.substr(0, listing.size() - 1)));
+    ASSERT_TRUE(commit_report_file(*report));
+    EXPECT_EQ(list_directory(dir.path()), c.report + "\n");
+  }
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Set-user-ID, set-group-ID and sticky bits would make the new report a program that runs with
+// another's rights, or change what it is.
+TEST(ReportFile, ReplacedReportKeepsOnlyItsReadWriteAndExecuteBits) {
+  struct Case {
+    mode_t earlier;
+    mode_t replaced;
+  } cases[] = {
+      {0640, 0640}, {04755, 0755}, {02750, 0750}, {01777, 0777}, {06711, 0711}, {07000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.earlier);
+    TempDir dir;
+    write_file(dir.file("R.XRJ"), "earlier\r\n");
+    ASSERT_EQ(::chmod(dir.file("R.XRJ").c_str(), c.earlier), 0);
+    ASSERT_EQ(mode_of(dir.file("R.XRJ")), c.earlier);
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(commit_report_file(*report));
+    EXPECT_EQ(mode_of(dir.file("R.XRJ")), c.replaced);
+  }
+}
+
+struct Owner {
+  uid_t user;
+  gid_t group;
+};
+
+Owner owner_of(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {~0u, ~0u};
+  return {status.st_uid, status.st_gid};
+}
+
+// An earlier report owned by someone else stays theirs when root replaces it: its owner could
+// otherwise no longer read a 0600 report.
+TEST(ReportFile, ReplacedReportKeepsItsOwnerWhereThatIsAllowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  struct Case {
+    const char* what;
+    bool earlier_is_link;  // the report's name is a symbolic link to the earlier report
+    Owner earlier;
+    Owner replaced;
+  } cases[] = {
+      {"another user's report", false, {1234, 2345}, {1234, 2345}},
+      {"root's own report", false, {0, 0}, {0, 0}},
+      {"a link to another user's file: the link is replaced", true, {1234, 2345}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string earlier = dir.file(c.earlier_is_link ? "TARGET" : "R.XRJ");
+    write_file(earlier, "earlier\r\n");
+    ASSERT_EQ(::chown(earlier.c_str(), c.earlier.user, c.earlier.group), 0);
+    ASSERT_EQ(::chmod(earlier.c_str(), 0600), 0);
+    if (c.earlier_is_link) {
+      ASSERT_EQ(::symlink("TARGET", dir.file("R.XRJ").c_str()), 0);
+    }
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(commit_report_file(*report));
+    Owner replaced = owner_of(dir.file("R.XRJ"));
+    EXPECT_EQ(replaced.user, c.replaced.user);
+    EXPECT_EQ(replaced.group, c.replaced.group);
+    EXPECT_EQ(mode_of(dir.file("R.XRJ")), 0600u);
+    if (c.earlier_is_link) {
+      EXPECT_EQ(read_file(dir.file("TARGET")), "earlier\r\n");
+    }
+  }
+}
+
+// A user who may not give the file away still gets the report, as the user's own.
+TEST(ReportFile, ReplacedReportOfAnotherUserWithoutTheRightToGiveItAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test needs root to play two other users";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  write_file(dir.file("R.XRJ"), "earlier\r\n");
+  ASSERT_EQ(::chown(dir.file("R.XRJ").c_str(), 1234, 2345), 0);
+  ASSERT_EQ(::chmod(dir.file("R.XRJ").c_str(), 0644), 0);
+  constexpr uid_t kNobody = 65534;
+  int status = in_child([&] {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(125);
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    if (!report || ::write(report->fd, "new\r\n", 5) != 5) ::_exit(2);
+    if (!commit_report_file(*report)) ::_exit(3);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "cannot change to another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Owner replaced = owner_of(dir.file("R.XRJ"));
+  EXPECT_EQ(replaced.user, kNobody);
+  EXPECT_EQ(mode_of(dir.file("R.XRJ")), 0644u);
+  EXPECT_EQ(read_file(dir.file("R.XRJ")), "new\r\n");
+  EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
 }
 
 TEST(ReportFile, SignalsAreLeftAloneOnceTheReportIsInPlace) {

@@ -1,11 +1,15 @@
 // End-to-end tests of a run: console texts, naming and opening, refusals and failures.
 #include "driver/run.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "report/banner.h"
@@ -89,6 +93,70 @@ TEST(Run, NameFromTheKeyboard) {
   }
 }
 
+// The answer takes its own line and no more, so that `(tessavor; cat) < answers` leaves the
+// following lines to the next reader, whether the input is a pipe or a file.
+TEST(Run, TypedNameTakesOnlyItsOwnLine) {
+  struct Case {
+    const char* what;
+    bool from_file;  // standard input is a file rather than a pipe
+    std::string input;
+    std::string left;  // what the next reader gets
+  } cases[] = {
+      {"pipe", false, "demo.prj\nREST\nMORE\n", "REST\nMORE\n"},
+      {"file", true, "demo.prj\nREST\nMORE\n", "REST\nMORE\n"},
+      {"file, carriage return and line feed", true, "demo.prj\r\nREST\r\n", "REST\r\n"},
+      {"nothing after the answer", true, "demo.prj\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    write_file(dir.file("answers"), c.input);
+    ChildOptions options = in_directory(dir.path());
+    if (c.from_file) {
+      options.before_exec = [] {
+        int answers = ::open("answers", O_RDONLY);
+        ::dup2(answers, 0);
+      };
+    } else {
+      options.input = c.input;
+    }
+    options.program = "/bin/sh";
+    ChildResult result = run_child({"-c", "\"$0\"; cat", TESSAVOR_BINARY}, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(ends_with(result.output, "Output Filename is:  DEMO.XRJ\n" + c.left))
+        << result.output;
+  }
+}
+
+// The typed name is a zero-terminated text: it ends at its first zero byte.
+TEST(Run, TypedNameEndsAtItsFirstZeroByte) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    std::string listing;
+  } cases[] = {
+      {"a byte after the zero", std::string("DEMO.PRJ\0X\n", 11), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"a word after the zero", std::string("DEMO.PRJ\0junk\n", 14), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"zero first: an empty answer", std::string("\0DEMO.PRJ\n", 10), 1, "DEMO.PRJ\n"},
+      {"only a zero", std::string("\0\n", 2), 1, "DEMO.PRJ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    ChildResult result = run_child({}, in_directory(dir.path(), c.input));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(list_directory(dir.path()), c.listing);
+    if (c.status == 0) {
+      EXPECT_TRUE(ends_with(result.output, "Output Filename is:  DEMO.XRJ\n")) << result.output;
+    } else {
+      EXPECT_EQ(result.output, opening(""));
+    }
+  }
+}
+
 TEST(Run, ArgumentForms) {
   struct Case {
     std::vector<std::string> arguments;
@@ -135,6 +203,61 @@ TEST(Run, FindsTheFileOnACaseSensitiveFileSystem) {
     EXPECT_TRUE(file_exists(dir.file(c.report)));
     EXPECT_TRUE(ends_with(result.output, "Output Filename is:  " + c.report + "\n"));
   }
+}
+
+// Nothing that is not a regular file is read: a FIFO would hold the open, /dev/zero would never
+// end, and a report would be made beside a device. The refusal comes before the progress line
+// and before any file is created.
+TEST(Run, RefusesWhatIsNotARegularFile) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    void (*prepare)(const TempDir&);
+    bool input_from_file = false;  // standard input from a regular file instead of a pipe
+  } cases[] = {
+      {"FIFO without a writer", "fifo.prj",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("FIFO.PRJ").c_str(), 0644), 0); }},
+      {"character device", "null.prj",
+       [](const TempDir& d) { ASSERT_EQ(::symlink("/dev/null", d.file("NULL.PRJ").c_str()), 0); }},
+      {"endless device", "zero.prj",
+       [](const TempDir& d) { ASSERT_EQ(::symlink("/dev/zero", d.file("ZERO.PRJ").c_str()), 0); }},
+      {"standard input from a pipe", "stdin.prj",
+       [](const TempDir& d) {
+         ASSERT_EQ(::symlink("/dev/stdin", d.file("STDIN.PRJ").c_str()), 0);
+       }},
+      // The descriptor holds a regular file, but the report would be made in /dev.
+      {"standard input from a regular file", "/dev/stdin", [](const TempDir&) {}, true},
+      {"a descriptor's folder", "/dev/fd/0", [](const TempDir&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.prepare(dir);
+    ChildOptions options = in_directory(dir.path(), kDemo);
+    std::string input_file = dir.file("INPUT");
+    if (c.input_from_file) write_file(input_file, kDemo);
+    // Should the program wait after all, the test ends rather than hangs.
+    options.before_exec = [&] {
+      if (c.input_from_file) ::dup2(::open(input_file.c_str(), O_RDONLY), 0);
+      ::alarm(20);
+    };
+    std::string before = list_directory(dir.path());
+    ChildResult result = run_child({c.typed}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, opening(c.typed + "\n") + "Project file is not a regular file...\n");
+    EXPECT_EQ(list_directory(dir.path()), before);
+  }
+}
+
+TEST(Run, AFifoAtTheUpperCasedNameIsNoFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("DEMO.PRJ").c_str(), 0644), 0);
+  write_file(dir.file("demo.prj"), kDemo);
+  ChildOptions options = in_directory(dir.path());
+  options.before_exec = [] { ::alarm(20); };
+  ChildResult result = run_child({"demo.prj"}, options);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(file_exists(dir.file("DEMO.XRJ")));
 }
 
 TEST(Run, ADirectoryAtTheUpperCasedNameIsNoFile) {
@@ -249,6 +372,75 @@ TEST(Run, ReplacesAnEarlierReportKeepingItsPermissions) {
   ASSERT_EQ(::stat(dir.file("DEMO.XRJ").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);
   EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+}
+
+// Creates the folders of `relative` (a path of folders and a final name) below `base`, one at a
+// time, since the whole path may be longer than a system call takes. Returns the deepest folder
+// open, or -1.
+int make_deep_folders(const std::string& base, const std::string& relative) {
+  int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+  std::size_t start = 0;
+  for (std::size_t slash; folder >= 0 && (slash = relative.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    std::string name = relative.substr(start, slash - start);
+    ::mkdirat(folder, name.c_str(), 0755);
+    int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    folder = inner;
+  }
+  return folder;
+}
+
+// The names in the open folder `folder`, sorted, without "." and "..".
+std::vector<std::string> names_in(int folder) {
+  std::vector<std::string> names;
+  DIR* entries = ::fdopendir(::dup(folder));
+  if (entries == nullptr) return names;
+  for (dirent* entry; (entry = ::readdir(entries)) != nullptr;) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A path of `length` bytes to DEMO.PRJ through folders of up to 200 bytes.
+std::string deep_project_path(std::size_t length) {
+  const std::string file = "DEMO.PRJ";
+  std::string path;
+  while (path.size() + file.size() < length) {
+    std::size_t left = length - file.size() - path.size();  // for a folder name and its slash
+    std::size_t name = std::min<std::size_t>(200, left - 1);
+    if (left - (name + 1) == 1) --name;  // no folder name may be empty
+    path += std::string(name, 'd') + "/";
+  }
+  return path + file;
+}
+
+// Every path that can be opened gets its report, even when the temporary name beside the report
+// would make the path longer than the system takes.
+TEST(Run, ProjectPathNearTheLongestAPathCanBe) {
+  for (std::size_t length : {4085u, 4090u, 4095u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    std::string project = deep_project_path(length);
+    ASSERT_EQ(project.size(), length);
+    int deepest = make_deep_folders(dir.path(), project);
+    ASSERT_GE(deepest, 0);
+    int file = ::openat(deepest, "DEMO.PRJ", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, kDemo.data(), kDemo.size()), static_cast<ssize_t>(kDemo.size()));
+    ::close(file);
+    ChildResult result = run_child({project}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 0) << result.output.substr(result.output.size() - 60);
+    std::string report = project.substr(0, project.size() - 3) + "XRJ";
+    EXPECT_TRUE(ends_with(result.output, "Output Filename is:  " + report + "\n"));
+    EXPECT_EQ(names_in(deepest), (std::vector<std::string>{"DEMO.PRJ", "DEMO.XRJ"}));
+    ::close(deepest);
+    // Too deep for the usual removal of the test's folder.
+    std::string remove = "rm -rf '" + dir.path() + "/" + project.substr(0, project.find('/')) + "'";
+    EXPECT_EQ(std::system(remove.c_str()), 0);
+  }
 }
 
 TEST(Run, CountsLinesByTheTextFileRules) {

@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes, split into lines as the line reader splits them, analysed into a
-// symbol table; the table must stay ordered and its totals consistent.
+// symbol table; the table must stay ordered and its totals consistent, and a statement log, when
+// one listens, must hear of exactly the statement names the table records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   symbols.no_line_numbers = size > 0 && data[0] == '!';
   RunCounters counters;
   Analysis analysis{symbols, counters};
+  // Half of the inputs run with the statement log that a check run attaches.
+  StatementLog log;
+  if (size > 1 && data[1] == '?') analysis.log = &log;
   char line[kLineBufferSize];
   std::size_t position = 0;
   while (position < size) {
@@ -65,5 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(check_tree(symbols) == symbols.symbol_count);
   check(counters.variables_used + counters.parameters_used <= symbols.symbol_count);
   check(counters.variable_refs >= 0 && counters.parameter_refs >= counters.parameters_used);
+  // The log hears of every statement name that the table records, and of nothing else.
+  std::int64_t named = 0;
+  for (const StatementEvent& event : log.events) {
+    check(event.column >= 0 && event.column < static_cast<int>(kLineBufferSize));
+    check(event.name_size == event_name(log, event).size());
+    named += event.named ? 1 : 0;
+  }
+  if (analysis.log != nullptr) {
+    check(named == counters.labels_named + counters.label_jumps + counters.procedures_named +
+                       counters.procedure_calls + counters.exec_transfers);
+  }
   return 0;
 }

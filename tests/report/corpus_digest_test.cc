@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "report/golden.h"
@@ -57,9 +56,12 @@ TEST(CorpusDigests, ReportsAndConsoleOutputStayByteForByte) {
   for (const Recorded& r : kRecorded) {
     SCOPED_TRACE(std::string(r.kind) + (r.no_line_numbers ? " /NL" : ""));
     TempDir dir;
-    std::string command = std::string("'") + TESSAVOR_MAKE_CORPUS + "' " + r.kind + " " +
-                          std::to_string(r.lines) + " '" + dir.file("CORPUS.PRJ") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // Started as a child, not through a shell, so no path needs quoting on any platform.
+    ChildOptions generator;
+    generator.program = TESSAVOR_MAKE_CORPUS;
+    ChildResult made =
+        run_child({r.kind, std::to_string(r.lines), dir.file("CORPUS.PRJ")}, generator);
+    ASSERT_EQ(made.status, 0) << made.output << made.errors;
     std::vector<std::string> arguments = {"CORPUS.PRJ"};
     if (r.no_line_numbers) arguments.push_back("/NL");
     ChildResult result = run_child(arguments, in_directory(dir.path()));

@@ -25,5 +25,10 @@ struct ChildOptions {
 ChildOptions in_directory(const std::string& directory,
                           std::optional<std::string> input = std::nullopt);
 
+// True when `path` is a program that run_child can start with its standard streams: an
+// executable file on POSIX, a Windows executable on Windows (under Wine, the host's own
+// programs start without them).
+bool can_start(const std::string& path);
+
 // Runs the program with `arguments` (after its own path) and waits for it.
 ChildResult run_child(const std::vector<std::string>& arguments, const ChildOptions& options = {});

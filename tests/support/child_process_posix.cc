@@ -51,6 +51,8 @@ void collect(int out_fd, int err_fd, int in_fd, const std::string& input, ChildR
 
 }  // namespace
 
+bool can_start(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
 ChildOptions in_directory(const std::string& directory, std::optional<std::string> input) {
   ChildOptions options;
   options.directory = directory;

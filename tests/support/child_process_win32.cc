@@ -77,6 +77,17 @@ std::string with_line_feeds(const std::string& text) {
 
 }  // namespace
 
+bool can_start(const std::string& path) {
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char magic[2] = {};
+  DWORD got = 0;
+  bool read = ReadFile(file, magic, sizeof magic, &got, nullptr) && got == sizeof magic;
+  CloseHandle(file);
+  return read && magic[0] == 'M' && magic[1] == 'Z';  // the DOS header of every executable
+}
+
 ChildOptions in_directory(const std::string& directory, std::optional<std::string> input) {
   ChildOptions options;
   options.directory = directory;
@@ -134,5 +145,6 @@ ChildResult run_child(const std::vector<std::string>& arguments, const ChildOpti
   CloseHandle(process.hThread);
   result.status = static_cast<int>(exit_code);
   result.output = with_line_feeds(result.raw_output);
+  result.errors = with_line_feeds(result.errors);
   return result;
 }

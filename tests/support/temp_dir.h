@@ -23,5 +23,7 @@ void write_file(const std::string& path, const std::string& bytes);
 // The whole content of `path`; empty if it cannot be read.
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// True where names that differ only in letter case name the same file (Windows).
+bool file_names_ignore_case();
 // The names in directory `path`, sorted.
 std::string list_directory(const std::string& path);

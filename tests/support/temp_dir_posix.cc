@@ -33,3 +33,5 @@ bool file_exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
+
+bool file_names_ignore_case() { return false; }

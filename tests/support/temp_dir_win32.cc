@@ -37,3 +37,5 @@ TempDir::~TempDir() {
 bool file_exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+bool file_names_ignore_case() { return true; }

@@ -1,0 +1,75 @@
+// The signals whose default action ends the process, on POSIX.
+#include "console/ending_signals_posix.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Every catchable signal whose default action is to end the process (with or without a core
+// dump), but the real-time ones, which are numbered at run time. SIGPIPE and SIGXFSZ are
+// ignored by the program itself, so they stay ignored.
+constexpr int kFixedEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,  // Linux: power failure
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,  // Linux: coprocessor stack fault
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,  // System V and Linux: pollable event; where only SIGIO exists it is ignored
+#endif
+#ifdef SIGEMT
+    SIGEMT,  // BSD: emulator trap
+#endif
+#ifdef SIGLOST
+    SIGLOST,  // lost file lock
+#endif
+};
+
+std::vector<int> ending_signals(int extra) {
+  std::vector<int> signals(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals));
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
+  if (extra != 0) signals.push_back(extra);
+  return signals;
+}
+
+bool is_ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+void catch_ending_signals(void (*handler)(int), EndingSignalActions& actions, int extra) {
+  struct sigaction catching {};
+  catching.sa_handler = handler;
+  sigemptyset(&catching.sa_mask);
+  for (int signal_number = 0; signal_number < NSIG; ++signal_number) {
+    actions.caught[signal_number] = false;
+  }
+  for (int signal_number : ending_signals(extra)) {
+    if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) continue;
+    if (::sigaction(signal_number, nullptr, &actions.earlier[signal_number]) != 0) continue;
+    if (is_ignored(actions.earlier[signal_number])) continue;
+    actions.caught[signal_number] = ::sigaction(signal_number, &catching, nullptr) == 0;
+  }
+}
+
+void restore_ending_signals(const EndingSignalActions& actions) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (actions.caught[signal_number]) {
+      ::sigaction(signal_number, &actions.earlier[signal_number], nullptr);
+    }
+  }
+}
+
+void pass_on_signal(int signal_number, const EndingSignalActions& actions) {
+  int saved_errno = errno;
+  ::sigaction(signal_number, &actions.earlier[signal_number], nullptr);
+  // Blocked while its handler runs, the signal is delivered again as soon as the handler
+  // returns.
+  ::raise(signal_number);
+  errno = saved_errno;
+}

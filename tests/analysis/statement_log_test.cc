@@ -1,0 +1,105 @@
+// Tests of the statement log that a check or tags run attaches to the analysis: it hears of
+// exactly the names the classifier records, and of a keyword with nothing behind it.
+#include "analysis/statement_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <ostream>
+
+#include "analysis/statement_classifier.h"
+
+namespace {
+
+struct Event {
+  StatementKeyword keyword;
+  std::optional<std::string> name;  // empty for a keyword with nothing behind it
+  int column;                       // in the normalised line
+  bool operator==(const Event&) const = default;
+};
+
+void PrintTo(const Event& event, std::ostream* out) {
+  *out << keyword_text(event.keyword) << " " << event.name.value_or("(none)") << " at "
+       << event.column;
+}
+
+std::vector<Event> events_of(const StatementLog& log) {
+  std::vector<Event> events;
+  for (const StatementEvent& event : log.events) {
+    std::optional<std::string> name;
+    if (event.named) name = std::string(event_name(log, event));
+    events.push_back({event.keyword, name, event.column});
+  }
+  return events;
+}
+
+TEST(StatementLog, HearsOfEveryNameAsTheClassifierRecordsIt) {
+  using K = StatementKeyword;
+  struct Case {
+    const char* line;
+    std::vector<Event> events;
+  } cases[] = {
+      {"LABEL START\n", {{K::label, "START", 6}}},
+      {"   label  start\n", {{K::label, "START", 7}}},
+      {"LABELS ARE FUN\n", {{K::label, "ARE", 7}}},
+      {"LABEL", {{K::label, std::nullopt, 5}}},
+      {"PROCEDURE JUMP X\n", {{K::jump, "X", 15}}},
+      {"XJUMP Y JUMP Z\n", {{K::jump, "Y", 6}}},
+      {"JUMP \n", {{K::jump, std::nullopt, 6}}},  // nothing but the line end behind it
+      {"CALL A CALL B\n", {{K::call, "A", 5}, {K::call, "B", 12}}},
+      {"CALL A XCALL B\n", {{K::call, "A", 5}}},
+      {"CALL A CALL \n", {{K::call, "A", 5}, {K::call, std::nullopt, 13}}},
+      {"execute a.prj TRANSFER B\n", {{K::execute, "A.PRJ", 8}}},
+      {"TRANSFER  NEXT.PRJ %1\n", {{K::transfer, "NEXT.PRJ", 10}}},
+      {"MESSAGE CALL HOME\n", {}},
+      {"X\tCALL Y\n", {}},
+      {"' JUMP X\n", {}},
+      {"COMMAND DIR\n", {}},
+      {"$A = %1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SymbolTable symbols;
+    RunCounters counters;
+    StatementLog log;
+    Analysis analysis{symbols, counters};
+    analysis.log = &log;
+    char line[kLineBufferSize];
+    std::strcpy(line, c.line);
+    classify_line(analysis, line, 7);
+    EXPECT_EQ(events_of(log), c.events);
+    std::int64_t named = 0;
+    for (const StatementEvent& event : log.events) {
+      EXPECT_EQ(event.line, 7);
+      named += event.named ? 1 : 0;
+    }
+    // Every named event is one recording of the table, none more.
+    EXPECT_EQ(named, counters.labels_named + counters.label_jumps + counters.procedures_named +
+                         counters.procedure_calls + counters.exec_transfers);
+  }
+}
+
+// Without a log the analysis records the same names: the log only listens.
+TEST(StatementLog, ARunWithoutLogRecordsTheSame) {
+  for (const char* text : {"CALL A CALL B\n", "LABEL X\n", "JUMP \n", "EXECUTE N.PRJ\n"}) {
+    SCOPED_TRACE(text);
+    SymbolTable with_log_symbols, without_symbols;
+    RunCounters with_log_counters, without_counters;
+    StatementLog log;
+    Analysis with_log{with_log_symbols, with_log_counters};
+    with_log.log = &log;
+    Analysis without{without_symbols, without_counters};
+    char line[kLineBufferSize];
+    std::strcpy(line, text);
+    classify_line(with_log, line, 1);
+    std::strcpy(line, text);
+    classify_line(without, line, 1);
+    EXPECT_EQ(with_log_symbols.symbol_count, without_symbols.symbol_count);
+    EXPECT_EQ(with_log_symbols.symbol_space, without_symbols.symbol_space);
+    EXPECT_EQ(with_log_counters.procedure_calls, without_counters.procedure_calls);
+    EXPECT_EQ(with_log_counters.labels_named, without_counters.labels_named);
+  }
+}
+
+}  // namespace

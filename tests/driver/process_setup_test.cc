@@ -1,0 +1,99 @@
+// Tests of what the process sees to before a run: standard descriptors that the caller closed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/messages.h"
+#include "report/golden.h"
+#include "support/child_process.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kEarlier = "an earlier report\r\n";
+constexpr std::size_t kOutputBuffer = 8192;  // the C library's buffer of a closed stdout
+
+std::string project_of(int lines) {
+  std::string project;
+  for (int line = 1; line <= lines; ++line) {
+    project += "LABEL L" + std::to_string(line % 700) + "\n$V" + std::to_string(line % 300) + "\n";
+  }
+  return project;
+}
+
+// A project file, and a name for it padded with slashes, such that a full output buffer goes
+// out while "Writing Cross Reference Output Data..." is printed, when the report is open. A
+// closed standard output would then send the buffer's console text into the report.
+struct BufferFillingRun {
+  std::string project;
+  std::string name;
+};
+
+BufferFillingRun buffer_filling_run() {
+  TempDir dir;
+  for (int lines = 20'000;; lines += 700) {
+    BufferFillingRun run{project_of(lines), "DEMO.PRJ"};
+    write_file(dir.file("DEMO.PRJ"), run.project);
+    std::string output = run_child({run.name}, in_directory(dir.path())).output;
+    std::size_t writing = output.find(kWriting);
+    if (writing == std::string::npos) return {};
+    // ".//DEMO.PRJ" and each further slash put the text a byte later.
+    std::size_t at = writing + 3;
+    std::size_t slashes = (kOutputBuffer - 20 - at % kOutputBuffer) % kOutputBuffer;
+    if (slashes > 3000) continue;
+    run.name = "./" + std::string(slashes + 1, '/') + "DEMO.PRJ";
+    return run;
+  }
+}
+
+// A closed descriptor must not be taken by the project file or the temporary report: console
+// text would then go into the report. The report is whole or the earlier one stays.
+TEST(ProcessSetup, ClosedStandardDescriptors) {
+  BufferFillingRun run = buffer_filling_run();
+  ASSERT_FALSE(run.project.empty());
+  TempDir reference;
+  write_file(reference.file("DEMO.PRJ"), run.project);
+  ASSERT_EQ(run_child({run.name}, in_directory(reference.path())).status, 0);
+  std::string project_name = run.name;
+  for (char& byte : project_name) byte = static_cast<char>(std::toupper(byte));
+  std::string expected = with_masked_stamp(read_file(reference.file("DEMO.XRJ")), project_name);
+
+  struct Case {
+    const char* what;
+    int closed;
+    bool name_given;
+    int status;
+    bool replaced;  // the earlier report is replaced by the new one
+  } cases[] = {
+      {"standard output closed: the console text is lost", 1, true, 1, true},
+      {"standard error closed", 2, true, 0, true},
+      {"standard input closed, name given", 0, true, 0, true},
+      {"standard input closed, name asked for", 0, false, 1, false},
+      {"standard output closed, name typed", 1, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), run.project);
+    write_file(dir.file("DEMO.XRJ"), kEarlier);
+    ChildOptions options = in_directory(dir.path(), run.name + "\n");
+    int closed = c.closed;
+    options.before_exec = [closed] { ::close(closed); };
+    std::vector<std::string> arguments;
+    if (c.name_given) arguments.push_back(run.name);
+    ChildResult result = run_child(arguments, options);
+    EXPECT_EQ(result.status, c.status) << result.output.substr(0, 300);
+    std::string report = read_file(dir.file("DEMO.XRJ"));
+    if (c.replaced) {
+      EXPECT_TRUE(same_report(with_masked_stamp(report, project_name), expected));
+    } else {
+      EXPECT_TRUE(report == kEarlier) << report.substr(0, 300);
+    }
+    EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
+  }
+}
+
+}  // namespace
