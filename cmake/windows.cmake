@@ -4,8 +4,6 @@
 # Statically linked, so that tessavor.exe and the tests need no MinGW DLLs beside them.
 if(MINGW)
   add_link_options(-static)
-  # MinGW-w64 declares the POSIX localtime_r, which the report's clock uses, only on request.
-  add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 endif()
 
 # A cross build runs its test programs under Wine, in a Wine prefix of the build tree.

@@ -73,7 +73,10 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
   }
   // A device (NUL, CON, COM1) or a pipe is no project file: it may never end, or block. A
   // directory does not count either.
-  if (GetFileType(handle) != FILE_TYPE_DISK) return refuse(handle, ENODEV);
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    if (refusal != nullptr) *refusal = ProjectFileRefusal::not_regular;
+    return refuse(handle, ENXIO);
+  }
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle, &information)) return refuse(handle, EACCES);
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse(handle, EISDIR);

@@ -36,6 +36,8 @@ void release_guard() {
   has_pending_path = 0;
 }
 
+constexpr const char* kTemporaryMark = ".tessavor-";
+
 // A folder cannot become the report, and a report its owner marked read-only is not replaced
 // (Windows itself refuses to move a file over it).
 bool cannot_be_replaced(const std::string& path) {
@@ -75,11 +77,18 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
   if (cannot_be_replaced(final_path)) return std::nullopt;
-  std::string pattern = final_path.substr(0, final_component_start(final_path)) + ".tessavor-";
+  std::size_t name_start = final_component_start(final_path);
+  std::string folder = final_path.substr(0, name_start);
   ReportFile report;
   report.final_path = final_path;
-  HANDLE file = create_unique_file(pattern, report.temp_path);
+  // Named after the report (.DEMO.XRJ.tessavor-a8zk3q), so that one left behind by a killed run
+  // tells which report it belonged to; a path too long for that gets the mark alone.
+  HANDLE file = create_unique_file(folder + "." + final_path.substr(name_start) + kTemporaryMark,
+                                   report.temp_path);
+  if (file == INVALID_HANDLE_VALUE)
+    file = create_unique_file(folder + kTemporaryMark, report.temp_path);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  report.temp_name = report.temp_path.substr(name_start);
   guard_temporary_file(report.temp_path);
   report.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (report.fd < 0) {

@@ -59,18 +59,21 @@ TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
     const char* what;
     std::vector<std::string> arguments;
     std::string errors;
+    bool name_with_a_tab = false;  // such a file exists only where names may hold one
   } cases[] = {
       {"missing",
        {"--tags", "missing.prj"},
        "tessavor: missing.prj: cannot open: No such file or directory\n"},
       {"a tab in the name",
        {"--tags", "A\tB.PRJ"},
-       "tessavor: A\tB.PRJ: cannot be tagged: its name holds a tab or a line feed\n"},
+       "tessavor: A\tB.PRJ: cannot be tagged: its name holds a tab or a line feed\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.name_with_a_tab && !file_names_may_hold_control_bytes()) continue;
     TempDir dir;
-    write_file(dir.file("A\tB.PRJ"), "LABEL HERE\n");
+    if (c.name_with_a_tab) write_file(dir.file("A\tB.PRJ"), "LABEL HERE\n");
     write_file(dir.file("tags"), "an earlier tags file\n");
     ChildResult result = run_child(c.arguments, in_directory(dir.path()));
     EXPECT_EQ(result.status, 2);
@@ -141,7 +144,7 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
 // Vim jumps to a declaration by its tag, in the letter case it is typed in once tagcase is
 // ignore, as the README tells users to set it.
 TEST(TagsRun, VimFindsADeclarationInAnyLetterCase) {
-  if (::access("/usr/bin/vim", X_OK) != 0) GTEST_SKIP() << "vim is not installed";
+  if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
   struct Case {
     const char* tag;
     const char* tagcase;
@@ -174,7 +177,7 @@ TEST(TagsRun, VimFindsADeclarationInAnyLetterCase) {
 // Every LABEL and PROCEDURE line of every bundled example, found here by a plain reading of the
 // file, is found by readtags at its file and line with its kind.
 TEST(TagsRun, ReadtagsFindsEveryDeclarationOfTheExamples) {
-  if (::access("/usr/bin/readtags", X_OK) != 0) GTEST_SKIP() << "readtags is not installed";
+  if (!can_start("/usr/bin/readtags")) GTEST_SKIP() << "readtags is not installed";
   const char* examples[] = {"CLINIC.PRJ", "DEMO.PRJ", "NIGHTLY.PRJ", "OFFICE.PRJ", "SETUP.PRJ"};
   TempDir dir;
   std::vector<std::string> arguments = {"--tags"};

@@ -16,7 +16,7 @@ const std::string kEarlier = "an earlier report\r\n";
 
 bool has_temporary_report(const TempDir& dir) {
   WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(dir.file(".tessavor-*").c_str(), &found);
+  HANDLE search = FindFirstFileA(dir.file(".BIG.XRJ.tessavor-*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
   return true;

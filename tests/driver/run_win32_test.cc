@@ -26,6 +26,35 @@ TEST(WindowsRun, ConsoleTextEndsItsLinesInCarriageReturnLineFeed) {
   EXPECT_FALSE(contains(result.output, "\r")) << result.output;
 }
 
+// The typed answer is read from standard input as on any other system: its CR before the line
+// feed is dropped, a Ctrl-Z ends it, and the name ends at its first zero byte.
+TEST(WindowsRun, TheTypedNameEndsAtItsLineOrItsFirstZeroByte) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    std::string listing;
+  } cases[] = {
+      {"typed name", "demo.prj\n", 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"typed name with carriage return", "demo.prj\r\n", 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"a byte after the zero", std::string("DEMO.PRJ\0X\n", 11), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"zero first: an empty answer", std::string("\0DEMO.PRJ\n", 10), 1, "DEMO.PRJ\n"},
+      {"empty answer", "\n", 1, "DEMO.PRJ\n"},
+      {"a Ctrl-Z ends the answer",
+       "demo.prj\x1a"
+       "junk\n",
+       0, "DEMO.PRJ\nDEMO.XRJ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    ChildResult result = run_child({}, in_directory(dir.path(), c.input));
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_EQ(list_directory(dir.path()), c.listing);
+  }
+}
+
 // The file system ignores letter case, so the upper-cased name opens the file, whatever case
 // it has on disk, and the report is named in capitals beside it.
 TEST(WindowsRun, NamesOpenWhateverTheirCaseAndWithEitherSeparator) {
@@ -90,6 +119,9 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
       {"the report's name in another letter case", "Old.Xrj",
        [](const TempDir& d) { write_file(d.file("old.xrj"), kDemo); },
        "Output file would replace the project file...\n"},
+      {"the report's name through the current folder", ".\\old.xrj",
+       [](const TempDir& d) { write_file(d.file("OLD.XRJ"), kDemo); },
+       "Output file would replace the project file...\n"},
       {"a hard link of the report name", "hard.prj",
        [](const TempDir& d) {
          write_file(d.file("HARD.XRJ"), kDemo);
@@ -113,7 +145,8 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
       {"a folder is no project file", "folder.prj",
        [](const TempDir& d) { std::filesystem::create_directory(d.file("FOLDER.PRJ")); },
        "Project file not found...\n"},
-      {"a device is no project file", "NUL", [](const TempDir&) {}, "Project file not found...\n"},
+      {"a device is no project file", "NUL", [](const TempDir&) {},
+       "Project file is not a regular file...\n"},
       {"name too short after a drive colon", "<drive>ab",
        [](const TempDir& d) { write_file(d.file("AB"), kDemo); },
        "Project file name too short...\n"},
@@ -135,6 +168,26 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
                   std::filesystem::is_directory(dir.file("DEMO.XRJ")));
     }
   }
+}
+
+// A project file named by its short 8.3 name is recognised as the report it would replace.
+TEST(WindowsRun, AShortNameOfTheReportIsRefusedToo) {
+  TempDir dir;
+  write_file(dir.file("LONGNAMEPROJECT.XRJ"), kDemo);
+  char short_path[MAX_PATH] = {};
+  DWORD length =
+      GetShortPathNameA(dir.file("LONGNAMEPROJECT.XRJ").c_str(), short_path, sizeof short_path);
+  std::string short_name(short_path, length);
+  short_name = short_name.substr(short_name.find_last_of("\\/") + 1);
+  if (length == 0 || short_name == "LONGNAMEPROJECT.XRJ") {
+    GTEST_SKIP() << "this file system keeps no short names";
+  }
+  ChildResult result = run_child({short_name}, in_directory(dir.path()));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(ends_with(result.output, "Output file would replace the project file...\n"))
+      << short_name << "\n"
+      << result.output;
+  EXPECT_EQ(list_directory(dir.path()), "LONGNAMEPROJECT.XRJ\n");
 }
 
 // A program that holds the earlier report open without letting it be replaced: the new report
@@ -168,6 +221,33 @@ TEST(WindowsRun, AProjectFileAnEditorHoldsOpenIsRead) {
   CloseHandle(editor);
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_TRUE(contains(read_file(dir.file("DEMO.XRJ")), "END OF REPORT"));
+}
+
+// Started without standard handles, the program must not let the project file or the report
+// take the place of standard output: the report is whole, its console text is lost, and the
+// status says so.
+TEST(WindowsRun, NoStandardHandlesLeaveTheReportWhole) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PRJ"), kDemo);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // and every handle empty
+  std::string command_line = "\"" + std::string(TESSAVOR_BINARY) + "\" DEMO.PRJ";
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(TESSAVOR_BINARY, command_line.data(), nullptr, nullptr, FALSE,
+                             DETACHED_PROCESS, nullptr, dir.path().c_str(), &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(exit_code, 1u);
+  EXPECT_EQ(read_file(dir.file("DEMO.PRJ")), kDemo);
+  std::string report = read_file(dir.file("DEMO.XRJ"));
+  EXPECT_EQ(report.rfind("Tessavor\r\n", 0), 0u) << report.substr(0, 200);
+  EXPECT_TRUE(ends_with(report, "************ END OF REPORT ************\r\n"));
+  EXPECT_FALSE(contains(report, "Enter Project File"));
+  EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
 }
 
 }  // namespace

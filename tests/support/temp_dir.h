@@ -25,5 +25,7 @@ std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // True where names that differ only in letter case name the same file (Windows).
 bool file_names_ignore_case();
+// True where a file name may hold a tab or a line feed (not on Windows).
+bool file_names_may_hold_control_bytes();
 // The names in directory `path`, sorted.
 std::string list_directory(const std::string& path);

@@ -39,3 +39,5 @@ bool file_exists(const std::string& path) {
 }
 
 bool file_names_ignore_case() { return true; }
+
+bool file_names_may_hold_control_bytes() { return false; }
