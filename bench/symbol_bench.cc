@@ -49,6 +49,27 @@ void BM_RecordNewShuffled(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordNewShuffled)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// New names in random order into a table that orders them once at the end, as a run does:
+// the name index alone while recording, then the sort, the balanced tree and the move of the
+// nodes into name order.
+void BM_RecordNewShuffledDeferred(benchmark::State& state) {
+  std::vector<std::string> names = numbered_names(static_cast<std::size_t>(state.range(0)));
+  std::shuffle(names.begin(), names.end(), std::mt19937(42));
+  for (auto _ : state) {
+    SymbolTable table;
+    table.defer_order = true;
+    std::int64_t counter = 0;
+    std::int64_t line = 0;
+    for (const std::string& name : names) {
+      record_in_table(table, name.c_str(), SymbolKind::call, ++line, counter);
+    }
+    order_symbols(table);
+    benchmark::DoNotOptimize(table.root);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
+}
+BENCHMARK(BM_RecordNewShuffledDeferred)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 // Repeats of names already in a table of range(0) names, with and without line numbers.
 void BM_RecordRepeats(benchmark::State& state) {
   std::vector<std::string> names = numbered_names(static_cast<std::size_t>(state.range(0)));

@@ -55,6 +55,7 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = true;  // the checks read the log, not the occurrence lists
+  symbols.defer_order = true;      // and never list the table, so it needs no tree
   Analysis analysis{symbols, counters};
   analysis.log = &checked.log;
   char line[kLineBufferSize];

@@ -35,6 +35,9 @@ bool names_equal(const NameSlot& slot, const char* name, std::uint64_t key) {
   return (key & 0xFF) == 0 || std::strcmp(slot.node->name + kKeyBytes, name + kKeyBytes) == 0;
 }
 
+// Whether the hash of the place's name reads more than its key.
+bool reads_name(const NameSlot& slot) { return slot.node != nullptr && (slot.key & 0xFF) != 0; }
+
 NameSlot& probe(std::vector<NameSlot>& slots, const char* name, std::uint64_t key) {
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = name_hash(name, key) & mask;; at = (at + 1) & mask) {
@@ -54,8 +57,28 @@ void note_new_name(NameIndex& index) {
   ++index.used;
   if (index.used * 10 <= index.slots.size() * 7) return;
   std::vector<NameSlot> grown(index.slots.size() * 2);
-  for (const NameSlot& slot : index.slots) {
-    if (slot.node != nullptr) probe(grown, slot.node->name, slot.key) = slot;
+  const std::vector<NameSlot>& slots = index.slots;
+  const std::size_t mask = grown.size() - 1;
+  // Every name lands in a random place of the grown index, and the hash of a name longer than
+  // its key reads the name from its node, which lies in the order the names came in. So the
+  // node's name pointer, then the name, then the new place are fetched ahead of the move.
+  constexpr std::size_t kFetchNodeAhead = 24;
+  constexpr std::size_t kFetchNameAhead = 16;
+  constexpr std::size_t kFetchPlaceAhead = 8;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i + kFetchNodeAhead < slots.size() && reads_name(slots[i + kFetchNodeAhead])) {
+      __builtin_prefetch(&slots[i + kFetchNodeAhead].node->name);
+    }
+    if (i + kFetchNameAhead < slots.size() && reads_name(slots[i + kFetchNameAhead])) {
+      __builtin_prefetch(slots[i + kFetchNameAhead].node->name);
+    }
+    if (i + kFetchPlaceAhead < slots.size()) {
+      const NameSlot& ahead = slots[i + kFetchPlaceAhead];
+      if (ahead.node != nullptr) {
+        __builtin_prefetch(&grown[name_hash(ahead.node->name, ahead.key) & mask], 1);
+      }
+    }
+    if (slots[i].node != nullptr) probe(grown, slots[i].node->name, slots[i].key) = slots[i];
   }
   index.slots.swap(grown);
 }

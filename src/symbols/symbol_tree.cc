@@ -255,7 +255,8 @@ void order_symbols(SymbolTable& table) {
   sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
                               [](const NameSlot& slot) { return slot.node == nullptr; }),
                sorted.end());
-  std::sort(sorted.begin(), sorted.end(), sorts_before);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const NameSlot& a, const NameSlot& b) { return sorts_before(a, b); });
   SymbolStorage nodes;
   SymbolStorage names;
   table.ordered.reserve(sorted.size());
