@@ -18,6 +18,10 @@ std::size_t final_component_start(const std::string& path);
 // (work/menu.prj gives work/MENU.XRJ). Empty when the final component is shorter than 3 bytes.
 std::optional<std::string> derive_report_name(const std::string& opened_path);
 
+// True when `path` names its place without the current folder: it begins with a separator, or
+// on Windows with a drive (C:\MENUS\X.PRJ, C:X.PRJ). Such a path is never put behind a folder.
+bool is_rooted_path(const std::string& path);
+
 // The folder part of `path`, with its final separator, or empty for a name without one
 // (work/menu.prj gives work/).
 std::string folder_of(const std::string& path);

@@ -103,9 +103,10 @@ std::optional<ReadFile> read_named_file(const std::string& name,
 }
 
 // An EXECUTE or TRANSFER target is looked up as the program opens a project file, inside the
-// folder of the file that names it.
+// folder of the file that names it unless it names its own place.
 bool target_exists(const std::string& folder, const std::string& as_written) {
-  std::optional<ProjectFile> target = open_project_file(as_written, folder);
+  std::optional<ProjectFile> target =
+      open_project_file(as_written, is_rooted_path(as_written) ? std::string() : folder);
   if (!target) return false;
   close_descriptor(target->fd);
   return true;

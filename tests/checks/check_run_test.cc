@@ -220,6 +220,9 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
       {"the second of two on a line", {"A.PRJ"}, {}, "EXECUTE a.prj EXECUTE b.prj", true},
       {"a variable", {}, {}, "EXECUTE $NEXT", false},
       {"a parameter", {}, {}, "EXECUTE %1.PRJ", false},
+      // {DIR} stands for the test's folder, so these name their target by an absolute path.
+      {"an absolute path", {}, {}, "EXECUTE {DIR}/CLEAN.PRJ", false},
+      {"a missing absolute path", {}, {}, "EXECUTE {DIR}/work/NONE.PRJ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +231,11 @@ TEST(CheckRun, LooksUpExecuteTargetsBesideTheCheckedFile) {
     for (const std::string& folder : c.folders)
       std::filesystem::create_directory(dir.file("work/" + folder));
     for (const std::string& file : c.files) write_file(dir.file("work/" + file), "");
-    write_file(dir.file("work/main.prj"), c.line + "\n");
+    std::string line = c.line;
+    if (std::size_t at = line.find("{DIR}"); at != std::string::npos) {
+      line.replace(at, 5, dir.path());
+    }
+    write_file(dir.file("work/main.prj"), line + "\n");
     write_file(dir.file("CLEAN.PRJ"), "");
     ChildResult result = run_child({"--check", "work/main.prj"}, in_directory(dir.path()));
     bool warned = c.warned && !(c.by_letter_case_only && file_names_ignore_case());

@@ -30,4 +30,26 @@ TEST(WindowsFileNames, TheReportStandsBesideTheProjectFile) {
   }
 }
 
+// An EXECUTE target that names its own place is looked up there, not in the checked file's folder.
+TEST(WindowsFileNames, RootedPathsNameTheirOwnPlace) {
+  struct Case {
+    const char* path;
+    bool rooted;
+  } cases[] = {
+      {"C:\\MENUS\\X.PRJ", true},
+      {"C:X.PRJ", true},
+      {"\\MENUS\\X.PRJ", true},
+      {"/menus/x.prj", true},
+      {"\\\\server\\share\\X.PRJ", true},
+      {"MENUS\\X.PRJ", false},
+      {"X.PRJ", false},
+      {".\\X.PRJ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(is_rooted_path(c.path), c.rooted);
+  }
+}
+
 }  // namespace
