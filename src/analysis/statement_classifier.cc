@@ -116,6 +116,33 @@ ScanFrom command(Analysis& analysis, const char* line, int at, std::int64_t line
   return 0;
 }
 
+// A keyword that ends the line without the blank it needs is no keyword, so the line records
+// nothing for it; a check run's log hears of it as a keyword with no name, since a JUMP at the
+// end of a line is meant as one. JUMP counts glued to what stands before it, as it does with its
+// blank; the others only at the start of the line or behind a blank.
+void log_keyword_ending_line(Analysis& analysis, const char* line, std::int64_t line_number) {
+  struct Bare {
+    const char* text;
+    StatementKeyword keyword;
+    bool may_be_glued;
+  };
+  static constexpr Bare kBare[] = {
+      {"JUMP", StatementKeyword::jump, true},
+      {"CALL", StatementKeyword::call, false},
+      {"EXECUTE", StatementKeyword::execute, false},
+      {"TRANSFER", StatementKeyword::transfer, false},
+  };
+  int end = length_of(line);
+  if (end > 0 && line[end - 1] == '\n') --end;
+  for (const Bare& bare : kBare) {
+    int at = end - length_of(bare.text);
+    if (at < 0 || std::memcmp(line + at, bare.text, end - at) != 0) continue;
+    if (!bare.may_be_glued && at > 0 && line[at - 1] != ' ') continue;
+    if (is_guarded(line, at) == kGuarded) continue;
+    log_statement(*analysis.log, bare.keyword, nullptr, end, line_number);
+  }
+}
+
 }  // namespace
 
 std::optional<int> classify_statement(Analysis& analysis, const char* line,
@@ -141,6 +168,7 @@ std::optional<int> classify_statement(Analysis& analysis, const char* line,
   if (int at = find_text("COMMAND", line); at != kNotFound) {
     return command(analysis, line, at, line_number);
   }
+  if (analysis.log != nullptr) log_keyword_ending_line(analysis, line, line_number);
   return 0;
 }
 

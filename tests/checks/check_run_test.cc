@@ -17,6 +17,16 @@ namespace {
 const std::string kExamples = std::string(TESSAVOR_SOURCE_DIR) + "/examples/";
 const std::string kGolden = std::string(TESSAVOR_SOURCE_DIR) + "/tests/checks/golden/";
 
+// The warning lines of `output`, without its notes.
+std::string only_warnings(const std::string& output) {
+  std::istringstream lines(output);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": warning: ") != std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
 // One of each finding; its expected lines follow. Line 2 ends in CR LF, line 15 is read in two
 // pieces and line 16 in two as well, its second piece a statement of its own, so the report
 // counts two lines more below them than an editor does.
@@ -153,15 +163,24 @@ TEST(CheckRun, KeywordsWithNoNameBehindThem) {
       {"TRANSFER \n", "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
       {"PROCEDURE P\nCALL P CALL \n",
        "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
-      {"JUMP\nCALL\n", ""},     // no blank behind the keyword: no keyword at all
-      {"MESSAGE JUMP \n", ""},  // the host's text
+      // Without the blank behind it the keyword is none for the report, but meant as one.
+      {"JUMP\nCALL\n",
+       "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"
+       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
+      {"IF $X = 1 JUMP", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
+      {"XJUMP\n", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
+      {"$A = 1 TRANSFER\n", "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
+      {"RECALL\nREEXECUTE\n", ""},  // glued to a word: no keyword
+      {"MESSAGE LAST JUMP\n", ""},  // the host's text
+      {"LABEL JUMP\n", ""},         // JUMP is the label's name (its note is left out here)
+      {"MESSAGE JUMP \n", ""},      // the host's text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
     write_file(dir.file("A.PRJ"), c.line);
     ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(only_warnings(result.output), c.output);
     EXPECT_EQ(result.status, c.output.empty() ? 0 : 1);
   }
 }
