@@ -112,7 +112,10 @@ int create_exclusive(int folder, const std::string& stem, std::string& name) {
 // left behind by a killed run tells which report it belonged to. A report name too long to
 // carry the mark falls back to the mark alone.
 int create_temporary(ReportFile& report) {
-  std::string stem = "." + name_of(report.final_path) + kTemporaryMark;
+  // Appended piece by piece: GCC 12 takes "." + name for an overlapping copy (-Wrestrict).
+  std::string stem = ".";
+  stem += name_of(report.final_path);
+  stem += kTemporaryMark;
   int fd = create_exclusive(report.folder_fd, stem, report.temp_name);
   if (fd < 0 && errno == ENAMETOOLONG) {
     fd = create_exclusive(report.folder_fd, kTemporaryMark, report.temp_name);
