@@ -100,10 +100,17 @@ void show_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64
     return;
   }
   std::chrono::steady_clock::time_point now = progress.clock();
-  if (!always && progress.drawn && now - progress.drawn_at < kRedrawInterval) return;
+  if (!always && progress.drawn && now - progress.drawn_at < kRedrawInterval) {
+    progress.left_out = true;
+    progress.left_out_lines_read = lines_read;
+    progress.left_out_symbol_count = symbol_count;
+    progress.left_out_symbol_space = symbol_space;
+    return;
+  }
   draw_numbers(progress, lines_read, symbol_count, symbol_space);
   progress.drawn = true;
   progress.drawn_at = now;
+  progress.left_out = false;
 }
 
 }  // namespace
@@ -127,4 +134,10 @@ void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::i
 void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                      std::int64_t symbol_space) {
   show_numbers(progress, lines_read, symbol_count, symbol_space, true);
+}
+
+void settle_progress(ProgressDisplay& progress) {
+  if (!progress.left_out) return;
+  show_numbers(progress, progress.left_out_lines_read, progress.left_out_symbol_count,
+               progress.left_out_symbol_space, true);
 }

@@ -29,6 +29,11 @@ struct ProgressDisplay {
   ProgressClock clock = std::chrono::steady_clock::now;
   bool drawn = false;                                // numbers have been drawn on the terminal
   std::chrono::steady_clock::time_point drawn_at{};  // when they were drawn last
+  // The figures of the latest refresh left out on the terminal, until numbers are drawn again.
+  bool left_out = false;
+  std::int64_t left_out_lines_read = 0;
+  std::int64_t left_out_symbol_count = 0;
+  std::int64_t left_out_symbol_space = 0;
 };
 
 // Prints the labels and notes where the cursor stands after them.
@@ -43,3 +48,7 @@ void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::i
 // The refresh after the last line: as refresh_progress, but always drawn.
 void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                      std::int64_t symbol_space);
+// For a run that stops before its last line: draws the refresh last left out on the terminal,
+// so the screen shows the figures of the last refresh, as redirected output has them. Prints
+// nothing when no refresh was left out.
+void settle_progress(ProgressDisplay& progress);

@@ -67,7 +67,10 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   try {
     for (;;) {
       ReadStatus status = read_line(reader, line);
-      if (status == ReadStatus::error) return ReadOutcome::read_error;
+      if (status == ReadStatus::error) {
+        settle_progress(progress);
+        return ReadOutcome::read_error;
+      }
       if (status == ReadStatus::end) break;
       ++lines_read;
       if (lines_read % 32 == 0) {
@@ -77,6 +80,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
       classify_line(analysis, line, lines_read);
     }
   } catch (const std::bad_alloc&) {
+    settle_progress(progress);
     return ReadOutcome::out_of_memory;
   }
   finish_progress(progress, lines_read, analysis.symbols.symbol_count,

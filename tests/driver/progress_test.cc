@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <memory>
@@ -280,6 +282,60 @@ TEST(ProgressDisplay, RunRefreshesAfterLines32And64AndAtTheEnd) {
   EXPECT_EQ(shown.row(row + 1), "");
   EXPECT_EQ(shown.row(row + 2), "Writing Cross Reference Output Data...");
   EXPECT_EQ(shown.row(row + 3), "Done");
+}
+
+// Hands out the file's first `bytes_before_failure` bytes, then fails as a broken disk does.
+std::size_t bytes_before_failure = 0;
+ssize_t read_then_fail(int fd, void* data, std::size_t size) {
+  if (bytes_before_failure == 0) {
+    errno = EIO;
+    return -1;
+  }
+  ssize_t got = ::read(fd, data, std::min(size, bytes_before_failure));
+  if (got > 0) bytes_before_failure -= static_cast<std::size_t>(got);
+  return got;
+}
+
+TEST(ProgressDisplay, ARunThatFailsOnATerminalLeavesTheFiguresOfItsLastRefresh) {
+  // The clock stands still, so after the first refresh every one is left out until the end.
+  struct Case {
+    int lines_before_failure;
+    int last_refresh;  // 0: none came, the labels stand alone
+  } cases[] = {
+      {20, 0},
+      {40, 32},
+      {100, 96},
+  };
+  TempDir dir;
+  std::vector<std::string> lines = project_lines(128);
+  std::string project = dir.file("progress.prj");
+  write_file(project, joined(lines));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines_before_failure);
+    ScreenWithConsole shown(50, 80);
+    ASSERT_NE(shown.console, nullptr);
+    RunEnvironment environment;
+    environment.out = shown.console.get();
+    environment.video = &shown.screen;
+    environment.keyboard_fd = -1;
+    environment.progress_clock = read_test_clock;
+    environment.read_bytes = read_then_fail;
+    test_now = std::chrono::steady_clock::time_point{std::chrono::hours(1)};
+    bytes_before_failure = joined({lines.begin(), lines.begin() + c.lines_before_failure}).size();
+
+    ASSERT_EQ(run_tessavor({project}, environment), 1);
+
+    // The message follows behind the last number drawn, as it always has.
+    std::string expected = kLabels.substr(1);
+    if (c.last_refresh != 0) {
+      Figures figures = figures_after(lines, static_cast<std::size_t>(c.last_refresh - 1));
+      expected = progress_row(c.last_refresh, figures.symbol_count, figures.symbol_space);
+    }
+    int row = 0;
+    while (row < 50 && shown.row(row).rfind("Working:", 0) != 0) ++row;
+    EXPECT_EQ(shown.row(row).substr(0, expected.size()), expected);
+    EXPECT_NE(shown.row(row).find("Error"), std::string::npos) << shown.row(row);
+  }
 }
 
 TEST(ProgressDisplay, OnATerminalRefreshesComeAtMostEveryRedrawInterval) {
