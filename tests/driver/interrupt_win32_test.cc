@@ -35,8 +35,9 @@ PROCESS_INFORMATION start_on_this_console(const TempDir& dir, const std::string&
   startup.hStdError = nul;
   std::string command_line = "\"" + std::string(TESSAVOR_BINARY) + "\" " + project;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(TESSAVOR_BINARY, command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NEW_PROCESS_GROUP, nullptr, dir.path().c_str(), &startup, &process)) {
+  // The program stays in this process group: a new group would start with Ctrl-C turned off.
+  if (!CreateProcessA(TESSAVOR_BINARY, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      dir.path().c_str(), &startup, &process)) {
     process.hProcess = nullptr;
   }
   CloseHandle(nul);
