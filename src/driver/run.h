@@ -29,6 +29,9 @@ struct RunEnvironment {
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   // The report's writes: write_descriptor when empty.
   ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
+  // How many threads a run may spread its work over: 0 lets it choose from the processors the
+  // process may use; 1 keeps all of it on the calling thread.
+  int worker_threads = 0;
 };
 
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:
