@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+// The byte that ends a file's data wherever it stands (Ctrl-Z).
+constexpr char kEndOfData = 26;
+
 struct LineReader {
   int fd = -1;
   // The system call that fetches bytes; a seam for tests that make reading fail.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   std::vector<char> buffer;
-  std::size_t begin = 0;  // next unread byte of `buffer`
-  std::size_t end = 0;    // one past the last byte read into `buffer`
+  // Where the bytes are read from: `buffer` once a read has filled it, or the caller's bytes
+  // for a reader of a byte range.
+  const char* bytes = nullptr;
+  std::size_t begin = 0;  // next unread byte of `bytes`
+  std::size_t end = 0;    // one past the last byte of `bytes`
   bool at_end = false;    // end of the file or a Ctrl-Z was met
   // Where the next carriage return and the next Ctrl-Z of `buffer` stand (`end` when there is
   // none), each searched for once until it is passed rather than on every line; kUnknown when
@@ -29,6 +35,10 @@ enum class ReadStatus { line, end, error };
 
 // A reader on an open file descriptor, read with read_descriptor in large blocks.
 LineReader line_reader_for_fd(int fd);
+
+// A reader of the `size` bytes at `data`, which must outlive it, as a file that holds just
+// them: it never reads a descriptor.
+LineReader line_reader_for_bytes(const char* data, std::size_t size);
 
 // A reader for one line of keyboard input, read one byte at a time so that nothing behind the
 // answer's line feed is taken: whoever reads the input next finds the rest of it.

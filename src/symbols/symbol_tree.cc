@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -282,6 +283,50 @@ void order_symbols(SymbolTable& table) {
   table.storage = std::move(nodes);
   table.name_storage = std::move(names);
   table.index = NameIndex{};
+}
+
+namespace {
+
+void take_blocks(SymbolStorage& from, SymbolStorage& into) {
+  for (std::unique_ptr<std::byte[]>& block : from.blocks) into.blocks.push_back(std::move(block));
+  from = SymbolStorage{};
+}
+
+bool node_sorts_before(const SymbolNode& a, const SymbolNode& b) {
+  return compare_names({a.name, a.key}, b) < 0;
+}
+
+}  // namespace
+
+void merge_ordered_tables(std::vector<SymbolTable>& parts, SymbolTable& whole) {
+  std::size_t total = 0;
+  for (const SymbolTable& part : parts) total += part.ordered.size();
+  whole.ordered.clear();
+  whole.ordered.reserve(total);
+  std::vector<std::size_t> next(parts.size(), 0);
+  // A part per thread, a handful: the smallest head is found by looking at each.
+  for (std::size_t taken = 0; taken < total; ++taken) {
+    std::size_t best = parts.size();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (next[i] == parts[i].ordered.size()) continue;
+      if (best == parts.size() ||
+          node_sorts_before(*parts[i].ordered[next[i]], *parts[best].ordered[next[best]])) {
+        best = i;
+      }
+    }
+    whole.ordered.push_back(parts[best].ordered[next[best]++]);
+  }
+  whole.root = nullptr;
+  whole.symbol_count = 0;
+  whole.symbol_space = 0;
+  for (SymbolTable& part : parts) {
+    whole.symbol_count += part.symbol_count;
+    whole.symbol_space += part.symbol_space;
+    take_blocks(part.storage, whole.storage);
+    take_blocks(part.name_storage, whole.name_storage);
+    take_blocks(part.line_storage, whole.line_storage);
+    part = SymbolTable{};
+  }
 }
 
 void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes) {

@@ -103,6 +103,12 @@ void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std:
 // into it afterwards. Throws std::bad_alloc.
 void order_symbols(SymbolTable& table);
 
+// Makes `whole` the table of all the names of `parts`, which hold no name twice and have each
+// been through order_symbols: `ordered` lists all their nodes in name order, the totals are the
+// parts' sums, and `whole` keeps the parts' storage, so the parts are left empty. `whole` has no
+// tree and nothing may be recorded into it. Throws std::bad_alloc.
+void merge_ordered_tables(std::vector<SymbolTable>& parts, SymbolTable& whole);
+
 // Appends the nodes of the tree at `root` to `nodes` in name order, an in-order walk with a stack
 // of its own, so no tree is too deep for it.
 void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes);
