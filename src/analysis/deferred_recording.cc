@@ -35,11 +35,11 @@ std::size_t shard_of_name(const char* name, std::size_t shard_count) {
 void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKind kind,
                      std::int64_t line, std::int64_t RunCounters::*counter) {
   std::size_t length = std::strlen(name);
-  std::vector<unsigned char>& stream =
-      recordings.shards[shard_of_name(name, recordings.shards.size())];
-  std::size_t at = stream.size();
-  stream.resize(at + kHeaderBytes + length + 1);
-  unsigned char* bytes = stream.data() + at;
+  RecordingStream& stream = recordings.shards[shard_of_name(name, recordings.shards.size())];
+  std::size_t at = stream.used;
+  stream.used += kHeaderBytes + length + 1;
+  if (stream.used > stream.bytes.size()) stream.bytes.resize(stream.used * 2);
+  unsigned char* bytes = stream.bytes.data() + at;
   auto part_line = static_cast<std::uint32_t>(line);
   bytes[0] = static_cast<unsigned char>(kind);
   bytes[1] = counter_index(counter);
@@ -48,10 +48,10 @@ void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKin
   std::memcpy(bytes + kHeaderBytes, name, length + 1);
 }
 
-void replay_recordings(const std::vector<unsigned char>& stream, std::int64_t line_base,
-                       SymbolTable& table, RunCounters& counters, StretchGrowth& growth) {
-  const unsigned char* bytes = stream.data();
-  const unsigned char* end = bytes + stream.size();
+void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
+                       RunCounters& counters, StretchGrowth& growth) {
+  const unsigned char* bytes = stream.bytes.data();
+  const unsigned char* end = bytes + stream.used;
   while (bytes != end) {
     std::uint32_t part_line = 0;
     std::memcpy(&part_line, bytes + 3, sizeof part_line);

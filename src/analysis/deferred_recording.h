@@ -10,9 +10,15 @@
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
 
-// One part's recordings: a byte stream per shard, each in the order the analysis made them.
+// The recordings of one part for one shard, in the order the analysis made them.
+struct RecordingStream {
+  std::vector<unsigned char> bytes;  // grown ahead, so that a recording is never zeroed first
+  std::size_t used = 0;              // bytes of `bytes` that hold recordings
+};
+
+// One part's recordings: a stream per shard.
 struct DeferredRecordings {
-  std::vector<std::vector<unsigned char>> shards;
+  std::vector<RecordingStream> shards;
 };
 
 // The shard of `name` among `shard_count`: the same for every recording of one name, and names
@@ -40,5 +46,5 @@ struct StretchGrowth {
 // record_in_table records them, their counts going to `counters`, and adds what each one adds
 // to the table's symbol count and space to the group of its line in `growth`, which covers all
 // their lines. Throws std::bad_alloc when storage is exhausted.
-void replay_recordings(const std::vector<unsigned char>& stream, std::int64_t line_base,
-                       SymbolTable& table, RunCounters& counters, StretchGrowth& growth);
+void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
+                       RunCounters& counters, StretchGrowth& growth);

@@ -182,7 +182,7 @@ struct ShardWork {
 };
 
 void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
-  for (std::vector<unsigned char>& stream : chunk.recordings.shards) stream.clear();
+  for (RecordingStream& stream : chunk.recordings.shards) stream.used = 0;
   Analysis analysis{chunk.unused, chunk.counters};
   analysis.deferred = &chunk.recordings;
   LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
@@ -315,6 +315,8 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
 }
 
 ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCounters& counters) {
+  // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
+  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
   bool stored = run_round(
       run.pool, [&](int share) { order_symbols(run.tables[static_cast<std::size_t>(share)]); });
   if (!stored) return ParallelOutcome::out_of_memory;

@@ -9,7 +9,7 @@
 #include "symbols/symbol_tree.h"
 
 // How much of the file one thread analyses in one round when nothing else is asked for.
-inline constexpr std::size_t kParallelChunkBytes = 256 * 1024;
+inline constexpr std::size_t kParallelChunkBytes = 128 * 1024;
 
 // How the work is spread.
 struct ParallelPlan {
