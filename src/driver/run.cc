@@ -99,14 +99,15 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
 // How the analysis of the file open at `fd` is spread over threads, or nothing when it stays on
 // the calling thread: a single processor, a small file, or a test's reads.
 std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environment) {
-  int threads = environment.worker_threads > 0
-                    ? environment.worker_threads
-                    : std::min(usable_processors(), kMostAnalysisThreads);
-  if (threads < 2 || environment.read_bytes != nullptr) return std::nullopt;
+  if (environment.read_bytes != nullptr) return std::nullopt;
   std::int64_t smallest = environment.smallest_parallel_file >= 0
                               ? environment.smallest_parallel_file
                               : kSmallestParallelFile;
   if (descriptor_size(fd) < smallest) return std::nullopt;
+  int threads = environment.worker_threads > 0
+                    ? environment.worker_threads
+                    : std::min(usable_processors(), kMostAnalysisThreads);
+  if (threads < 2) return std::nullopt;
   ParallelPlan plan;
   plan.threads = threads;
   if (environment.parallel_chunk_bytes > 0) plan.chunk_bytes = environment.parallel_chunk_bytes;
