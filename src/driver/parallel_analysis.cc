@@ -1,13 +1,16 @@
-// The analysis spread over threads. The file is taken in windows of a few chunks, each cut at a
-// line feed. In a window's first phase every thread reads and classifies one chunk, its lines
-// numbered from 1 within the chunk, and holds back its recordings in one stream per shard of
-// the names. In the second phase every thread replays one shard's streams, chunk after chunk,
-// into that shard's own table, so each name sees its recordings in line order, and notes what
-// each recording adds to the progress figures by the group of 32 lines it came from. The
-// figures of every refresh are then the running sums of those groups.
+// The analysis spread over threads. The file is taken in windows of a few chunks per thread,
+// each chunk cut at a line feed. In a window's first phase the threads take chunk after chunk,
+// read and classify its lines, numbered from 1 within the chunk, and hold back its recordings in
+// one stream per shard of the names. In the second phase they take shard after shard and replay
+// its streams, chunk after chunk, into the shard's own table, so each name sees its recordings
+// in line order, and note what each recording adds to the progress figures by the group of 32
+// lines it came from. The figures of every refresh are then the running sums of those groups.
+// Work is taken rather than dealt out, so a thread that the system holds back delays a round by
+// a chunk, not by a whole share.
 #include "driver/parallel_analysis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +29,11 @@
 #include "driver/line_reader.h"
 
 namespace {
+
+// Chunks of a window and shards of the names per thread: enough for the threads to even out
+// their work, few enough that the shards' tables merge quickly.
+constexpr int kChunksPerThread = 4;
+constexpr int kShardsPerThread = 2;
 
 // Threads that wait for a round of work and run their share of it; the calling thread runs the
 // first share itself. Every thread is joined when the pool goes.
@@ -88,7 +96,7 @@ void start_workers(WorkerPool& pool, int shares) {
 
 // Runs `task` for every share at once and waits for all of them. Returns false when storage ran
 // out in any of them.
-bool run_round(WorkerPool& pool, std::function<void(int)> task) {
+bool run_shares(WorkerPool& pool, std::function<void(int)> task) {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.task = std::move(task);
@@ -100,6 +108,15 @@ bool run_round(WorkerPool& pool, std::function<void(int)> task) {
   std::unique_lock<std::mutex> lock(pool.mutex);
   pool.finished.wait(lock, [&] { return pool.busy == 0; });
   return !pool.out_of_memory;
+}
+
+// Runs `work` for each of the `count` items, the threads taking the next item as they finish
+// one. Returns false when storage ran out.
+bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  return run_shares(pool, [&](int) {
+    for (std::size_t item = next++; item < count; item = next++) work(item);
+  });
 }
 
 // The bytes read from the file and not analysed yet.
@@ -150,23 +167,22 @@ std::size_t window_cut(const Window& window) {
   }
 }
 
-// Where each chunk of the window's first `cut` bytes begins, one chunk per share, each behind a
-// line feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
-std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, int shares) {
-  std::vector<std::size_t> starts(static_cast<std::size_t>(shares) + 1, cut);
+// Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
+// feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
+std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
+  std::vector<std::size_t> starts(chunks + 1, cut);
   starts[0] = 0;
   std::string_view bytes(window.bytes.data(), cut);
-  for (int share = 1; share < shares; ++share) {
-    std::size_t nominal = cut * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
-    std::size_t from = std::max(nominal, starts[share - 1]);
+  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
+    std::size_t from = std::max(cut * chunk / chunks, starts[chunk - 1]);
     if (from == 0) continue;
     std::size_t feed = bytes.find('\n', from - 1);
-    starts[share] = feed == std::string_view::npos ? cut : feed + 1;
+    starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
   }
   return starts;
 }
 
-// What one share analyses: a chunk in the first phase, kept per share for the whole run.
+// What one chunk of a window gives in the first phase, kept per chunk for the whole run.
 struct ChunkWork {
   SymbolTable unused;    // the analysis defers every recording, so it records into no table
   RunCounters counters;  // the references it counts itself
@@ -270,16 +286,14 @@ void refresh_window(ParallelRun& run, std::int64_t window_lines) {
 
 // Analyses the window's bytes up to `cut`. Returns false when storage ran out.
 bool analyse_window(ParallelRun& run, const Window& window, std::size_t cut) {
-  std::vector<std::size_t> starts = chunk_starts(window, cut, run.plan.threads);
-  bool stored = run_round(run.pool, [&](int share) {
-    auto at = static_cast<std::size_t>(share);
-    analyse_chunk(window, starts[at], starts[at + 1], run.chunks[at]);
+  std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
+  bool stored = run_round(run.pool, run.chunks.size(), [&](std::size_t chunk) {
+    analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
   });
   if (!stored) return false;
   place_chunks(run);
-  stored = run_round(run.pool, [&](int share) {
-    auto at = static_cast<std::size_t>(share);
-    replay_shard(run.chunks, at, run.tables[at], run.shards[at]);
+  stored = run_round(run.pool, run.shards.size(), [&](std::size_t shard) {
+    replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
   });
   if (!stored) return false;
   std::int64_t window_lines = 0;
@@ -289,8 +303,7 @@ bool analyse_window(ParallelRun& run, const Window& window, std::size_t cut) {
 }
 
 ParallelOutcome read_windows(int fd, ParallelRun& run) {
-  const std::size_t window_bytes =
-      run.plan.chunk_bytes * static_cast<std::size_t>(run.plan.threads);
+  const std::size_t window_bytes = run.plan.chunk_bytes * run.chunks.size();
   Window window;
   std::size_t target = window_bytes;
   for (;;) {
@@ -317,8 +330,8 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
 ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCounters& counters) {
   // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
-  bool stored = run_round(
-      run.pool, [&](int share) { order_symbols(run.tables[static_cast<std::size_t>(share)]); });
+  bool stored = run_round(run.pool, run.tables.size(),
+                          [&](std::size_t shard) { order_symbols(run.tables[shard]); });
   if (!stored) return ParallelOutcome::out_of_memory;
   merge_ordered_tables(run.tables, symbols);
   counters = RunCounters{};
@@ -333,11 +346,11 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
 ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDisplay& progress,
                                     SymbolTable& symbols, RunCounters& counters) {
   ParallelRun run(plan, progress);
-  auto shares = static_cast<std::size_t>(plan.threads);
-  run.chunks.resize(shares);
-  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(shares);
-  run.shards.resize(shares);
-  run.tables.resize(shares);
+  auto threads = static_cast<std::size_t>(plan.threads);
+  run.chunks.resize(threads * kChunksPerThread);
+  run.shards.resize(threads * kShardsPerThread);
+  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
+  run.tables.resize(run.shards.size());
   for (SymbolTable& table : run.tables) {
     table.no_line_numbers = symbols.no_line_numbers;
     table.defer_order = true;

@@ -8,13 +8,13 @@
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
 
-// How much of the file one thread analyses in one round when nothing else is asked for.
-inline constexpr std::size_t kParallelChunkBytes = 128 * 1024;
+// About how many bytes of the file one chunk holds when nothing else is asked for.
+inline constexpr std::size_t kParallelChunkBytes = 32 * 1024;
 
 // How the work is spread.
 struct ParallelPlan {
   int threads = 2;                                // at least 2, the calling thread among them
-  std::size_t chunk_bytes = kParallelChunkBytes;  // about what one thread takes per round
+  std::size_t chunk_bytes = kParallelChunkBytes;  // about how many bytes one chunk holds
 };
 
 enum class ParallelOutcome {

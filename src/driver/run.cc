@@ -27,8 +27,9 @@ constexpr int kFailure = 1;
 
 // Past this many threads the analysis gains too little for what each more thread costs.
 constexpr int kMostAnalysisThreads = 8;
-// Below this size a file is analysed before the threads would have paid for themselves.
-constexpr std::int64_t kSmallestParallelFile = 1 << 20;
+// Below this size a file is analysed before the threads would have paid for themselves: on two
+// processors they start to pay between 1 and 2 MiB.
+constexpr std::int64_t kSmallestParallelFile = 2 << 20;
 
 void print(const RunEnvironment& environment, const char* text) {
   std::fputs(text, environment.out);

@@ -34,8 +34,8 @@ struct RunEnvironment {
   // process may use; 1 keeps all of it on the calling thread.
   int worker_threads = 0;
   // For tests that spread the analysis of small files over threads: about how many bytes of the
-  // file each thread analyses per round (0: the built-in size), and the smallest file whose
-  // analysis is spread (negative: the built-in size, below which threads do not pay).
+  // file one chunk holds (0: the built-in size), and the smallest file whose analysis is spread
+  // (negative: the built-in size, below which threads do not pay).
   std::size_t parallel_chunk_bytes = 0;
   std::int64_t smallest_parallel_file = -1;
 };

@@ -292,8 +292,26 @@ void take_blocks(SymbolStorage& from, SymbolStorage& into) {
   from = SymbolStorage{};
 }
 
-bool node_sorts_before(const SymbolNode& a, const SymbolNode& b) {
-  return compare_names({a.name, a.key}, b) < 0;
+// The next node of each part, with its key beside it, so that choosing the smallest mostly
+// compares numbers of one small array rather than loading a node of each part.
+struct PartHead {
+  std::uint64_t key;
+  const SymbolNode* node;  // null once the part is used up
+  std::size_t next;        // the index in the part's `ordered` after `node`
+};
+
+void advance(PartHead& head, const std::vector<const SymbolNode*>& ordered) {
+  if (head.next == ordered.size()) {
+    head.node = nullptr;
+    return;
+  }
+  head.node = ordered[head.next++];
+  head.key = head.node->key;
+}
+
+bool head_sorts_before(const PartHead& a, const PartHead& b) {
+  if (a.key != b.key) return a.key < b.key;
+  return compare_names({a.node->name, a.key}, *b.node) < 0;
 }
 
 }  // namespace
@@ -303,18 +321,17 @@ void merge_ordered_tables(std::vector<SymbolTable>& parts, SymbolTable& whole) {
   for (const SymbolTable& part : parts) total += part.ordered.size();
   whole.ordered.clear();
   whole.ordered.reserve(total);
-  std::vector<std::size_t> next(parts.size(), 0);
-  // A part per thread, a handful: the smallest head is found by looking at each.
+  std::vector<PartHead> heads(parts.size(), PartHead{0, nullptr, 0});
+  for (std::size_t i = 0; i < parts.size(); ++i) advance(heads[i], parts[i].ordered);
+  // A part per shard, a handful: the smallest head is found by looking at each.
   for (std::size_t taken = 0; taken < total; ++taken) {
     std::size_t best = parts.size();
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (next[i] == parts[i].ordered.size()) continue;
-      if (best == parts.size() ||
-          node_sorts_before(*parts[i].ordered[next[i]], *parts[best].ordered[next[best]])) {
-        best = i;
-      }
+      if (heads[i].node == nullptr) continue;
+      if (best == parts.size() || head_sorts_before(heads[i], heads[best])) best = i;
     }
-    whole.ordered.push_back(parts[best].ordered[next[best]++]);
+    whole.ordered.push_back(heads[best].node);
+    advance(heads[best], parts[best].ordered);
   }
   whole.root = nullptr;
   whole.symbol_count = 0;
