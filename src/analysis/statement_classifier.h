@@ -30,7 +30,7 @@ struct Analysis {
 // back when the analysis defers its recordings.
 inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
                         std::int64_t line_number, std::int64_t RunCounters::*counter) {
-  if (analysis.deferred != nullptr) {
+  if (analysis.deferred != nullptr) [[unlikely]] {
     defer_recording(*analysis.deferred, name, kind, line_number, counter);
     return;
   }
