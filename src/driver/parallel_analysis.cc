@@ -111,10 +111,13 @@ bool run_shares(WorkerPool& pool, std::function<void(int)> task) {
 }
 
 // Runs `work` for each of the `count` items, the threads taking the next item as they finish
-// one. Returns false when storage ran out.
-bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work) {
+// one; the calling thread first runs `first`, the round's serial work, while the others start
+// on the items. Returns false when storage ran out.
+bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work,
+               const std::function<void()>& first) {
   std::atomic<std::size_t> next{0};
-  return run_shares(pool, [&](int) {
+  return run_shares(pool, [&](int share) {
+    if (share == 0) first();
     for (std::size_t item = next++; item < count; item = next++) work(item);
   });
 }
@@ -284,54 +287,75 @@ void refresh_window(ParallelRun& run, std::int64_t window_lines) {
   run.lines_read = last_line;
 }
 
-// Analyses the window's bytes up to `cut`. Returns false when storage ran out.
-bool analyse_window(ParallelRun& run, const Window& window, std::size_t cut) {
-  std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
-  bool stored = run_round(run.pool, run.chunks.size(), [&](std::size_t chunk) {
-    analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
-  });
-  if (!stored) return false;
-  place_chunks(run);
-  stored = run_round(run.pool, run.shards.size(), [&](std::size_t shard) {
-    replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
-  });
-  if (!stored) return false;
-  std::int64_t window_lines = 0;
-  for (const ChunkWork& chunk : run.chunks) window_lines += chunk.lines;
-  refresh_window(run, window_lines);
-  return true;
+// Drops the window's first `cut` bytes, which have been analysed.
+void drop_analysed(Window& window, std::size_t cut) {
+  std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
+  window.size -= cut;
 }
 
+std::int64_t lines_of_chunks(const ParallelRun& run) {
+  std::int64_t lines = 0;
+  for (const ChunkWork& chunk : run.chunks) lines += chunk.lines;
+  return lines;
+}
+
+// The serial work hides behind the threads' rounds: a window's refreshes are printed while the
+// next one is classified, and the next window is read while this one is replayed, since the
+// replay reads only the recordings.
 ParallelOutcome read_windows(int fd, ParallelRun& run) {
   const std::size_t window_bytes = run.plan.chunk_bytes * run.chunks.size();
+  const auto no_serial_work = [] {};
   Window window;
-  std::size_t target = window_bytes;
+  bool read = fill_window(fd, window, window_bytes);
+  std::int64_t unshown_lines = 0;  // the lines analysed whose refreshes are not printed yet
   for (;;) {
-    if (!fill_window(fd, window, target)) {
+    if (!read) {
+      refresh_window(run, unshown_lines);
       settle_progress(run.progress);
       return ParallelOutcome::read_error;
     }
     std::size_t cut = window_cut(window);
     if (cut == 0 && !window.file_ended) {
-      target += window_bytes;  // a long line's first piece is not whole yet
+      // A long line's first piece is not whole yet.
+      read = fill_window(fd, window, window.size + window_bytes);
       continue;
     }
-    if (!analyse_window(run, window, cut)) {
-      settle_progress(run.progress);
-      return ParallelOutcome::out_of_memory;
+    std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
+    bool stored = run_round(
+        run.pool, run.chunks.size(),
+        [&](std::size_t chunk) {
+          analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
+        },
+        [&] { refresh_window(run, unshown_lines); });
+    if (!stored) break;
+    place_chunks(run);
+    const bool last = window.file_ended;
+    stored = run_round(
+        run.pool, run.shards.size(),
+        [&](std::size_t shard) {
+          replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
+        },
+        last ? std::function<void()>(no_serial_work) : [&] {
+          drop_analysed(window, cut);
+          read = fill_window(fd, window, window_bytes);
+        });
+    if (!stored) break;
+    unshown_lines = lines_of_chunks(run);
+    if (last) {
+      refresh_window(run, unshown_lines);
+      return ParallelOutcome::complete;
     }
-    if (window.file_ended) return ParallelOutcome::complete;
-    std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
-    window.size -= cut;
-    target = window_bytes;
   }
+  settle_progress(run.progress);
+  return ParallelOutcome::out_of_memory;
 }
 
 ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCounters& counters) {
   // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
-  bool stored = run_round(run.pool, run.tables.size(),
-                          [&](std::size_t shard) { order_symbols(run.tables[shard]); });
+  bool stored = run_round(
+      run.pool, run.tables.size(), [&](std::size_t shard) { order_symbols(run.tables[shard]); },
+      [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
   merge_ordered_tables(run.tables, symbols);
   counters = RunCounters{};
