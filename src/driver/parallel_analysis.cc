@@ -357,7 +357,12 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
       run.pool, run.tables.size(), [&](std::size_t shard) { order_symbols(run.tables[shard]); },
       [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
-  merge_ordered_tables(run.tables, symbols);
+  MergePlan merge = plan_merge(run.tables, run.tables.size(), symbols);
+  stored = run_round(
+      run.pool, merge.offsets.size() - 1,
+      [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); }, [] {});
+  if (!stored) return ParallelOutcome::out_of_memory;
+  adopt_merged_parts(run.tables, symbols);
   counters = RunCounters{};
   counters.lines_read = run.lines_read;
   for (const ChunkWork& chunk : run.chunks) add_counters(counters, chunk.counters);
