@@ -22,7 +22,7 @@ bool refill(LineReader& reader) {
   reader.next_return = LineReader::kUnknown;
   reader.next_end_of_data = LineReader::kUnknown;
   for (;;) {
-    ssize_t got = reader.read_bytes(reader.fd, reader.buffer.data(), reader.buffer.size());
+    ssize_t got = reader.read_bytes(reader.fd, reader.buffer.get(), reader.capacity);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) reader.at_end = true;
@@ -51,28 +51,27 @@ Step take_byte(LineReader& reader, char* out, std::size_t& length) {
   return byte == '\n' ? Step::line_done : Step::more;
 }
 
-}  // namespace
-
-LineReader line_reader_for_fd(int fd) {
+LineReader line_reader_with_buffer(int fd, std::size_t capacity) {
   LineReader reader;
   reader.fd = fd;
   reader.read_bytes = read_descriptor;
-  reader.buffer.resize(kBlockSize);
+  reader.buffer.reset(new char[capacity]);
+  reader.capacity = capacity;
   return reader;
 }
 
-LineReader line_reader_for_keyboard(int fd) {
-  LineReader reader = line_reader_for_fd(fd);
-  reader.buffer.resize(1);
-  return reader;
-}
+}  // namespace
+
+LineReader line_reader_for_fd(int fd) { return line_reader_with_buffer(fd, kBlockSize); }
+
+LineReader line_reader_for_keyboard(int fd) { return line_reader_with_buffer(fd, 1); }
 
 namespace {
 
 // Where `byte` next stands at or after `begin`, or `end`, searched again only once passed.
 std::size_t next_of(const LineReader& reader, char byte, std::size_t& known) {
   if (known == LineReader::kUnknown || known < reader.begin) {
-    const char* from = reader.buffer.data() + reader.begin;
+    const char* from = reader.buffer.get() + reader.begin;
     const void* hit = std::memchr(from, byte, reader.end - reader.begin);
     known = hit == nullptr
                 ? reader.end
@@ -88,7 +87,7 @@ std::size_t plain_prefix(LineReader& reader, std::size_t window) {
   std::size_t special = std::min(next_of(reader, '\r', reader.next_return),
                                  next_of(reader, kEndOfData, reader.next_end_of_data));
   std::size_t size = std::min(window, special - reader.begin);
-  const char* data = reader.buffer.data() + reader.begin;
+  const char* data = reader.buffer.get() + reader.begin;
   const void* feed = std::memchr(data, '\n', size);
   if (feed != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
   return size;
@@ -103,7 +102,7 @@ ReadStatus read_line(LineReader& reader, char* line) {
       if (!reader.at_end && !refill(reader)) return ReadStatus::error;
       if (reader.begin == reader.end) break;
     }
-    const char* data = reader.buffer.data() + reader.begin;
+    const char* data = reader.buffer.get() + reader.begin;
     std::size_t window = std::min(reader.end - reader.begin, kLongestLine - length);
     std::size_t plain = plain_prefix(reader, window);
     std::memcpy(line + length, data, plain);

@@ -6,17 +6,20 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct LineReader {
   int fd = -1;
   // The system call that fetches bytes; a seam for tests that make reading fail.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
-  std::vector<char> buffer;
-  std::size_t begin = 0;  // next unread byte of `buffer`
-  std::size_t end = 0;    // one past the last byte read into `buffer`
-  bool at_end = false;    // end of the file or a Ctrl-Z was met
+  // Left uninitialised: zero-filling its 256 KiB touched 64 pages, more time than a small file
+  // takes to read; now only the pages that bytes are read into are touched.
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // the bytes `buffer` holds
+  std::size_t begin = 0;     // next unread byte of `buffer`
+  std::size_t end = 0;       // one past the last byte read into `buffer`
+  bool at_end = false;       // end of the file or a Ctrl-Z was met
   // Where the next carriage return and the next Ctrl-Z of `buffer` stand (`end` when there is
   // none), each searched for once until it is passed rather than on every line; kUnknown when
   // not searched yet.
