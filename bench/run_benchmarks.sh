@@ -344,10 +344,10 @@ printf "$row_format" "" "A s" "B s" "A / B" "ref A s" "ref B s" "A / B" ""
 # SCALE, for this build and the reference.
 ratio_line() {  # NAME LABEL SCALE INVERTED TARGET_TEXT
   local name=$1 a=1 b=2 ra rb ref_a="" ref_b="" ref_ratio=""
-  read -r ra rb <<<"${layout[$name]}"
+  read -r ra rb <<<"${layout[$name]:-}"
   if [ "$4" = 1 ]; then
     a=2 b=1
-    read -r rb ra <<<"${layout[$name]}"
+    read -r rb ra <<<"${layout[$name]:-}"
   fi
   if [ -n "$reference" ]; then
     ref_a=$(column_median "$name" "$ra")
@@ -388,7 +388,11 @@ ratio_line demo "6. DEMO / cat" 1 0 "(target <= 1.5)"
 
 # The program's runs with no other command to set them against: this build against the
 # reference, in turn.
-printf '\nThis build against the reference, in turn (%s rounds):\n' "$runs"
+if [ -n "$reference" ]; then
+  printf '\nThis build against the reference, in turn (%s rounds):\n' "$runs"
+else
+  printf '\nThis build alone (%s rounds):\n' "$runs"
+fi
 printf '%-42s %9s %9s %7s   %s\n' "" "s" "ref s" "/ ref" ""
 for key in typical_nl report_nl dense_nl repeat_nl "${processor_keys[@]}"; do
   entries=("this:$key")
