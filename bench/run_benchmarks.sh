@@ -62,7 +62,6 @@ make_corpus REPEAT.PRJ repeat 60000000
 # The demo is run from a copy, so that its report does not land among the examples.
 cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 
-
 # Each command is registered under a key: its label and its words, "@" standing for the
 # program, which is this build or, for the "before" column, the reference.
 declare -A label words peak ref_peak
