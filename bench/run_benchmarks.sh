@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks: times tessavor, with and without /NL, against `wc -l`, `cat` and the
-# grep | sort pipeline a user might write instead, on generated corpora; prints medians, peak
-# memory and the ratios we track; and checks that every report and every redirected console
+# grep | sort pipeline a user might write instead, on generated corpora; prints peak memory,
+# medians and the ratios we track; and checks that every report and every redirected console
 # byte is the same as a reference build's.
 #
-#   bench/run_benchmarks.sh [RUNS]      (default 5 runs of each command)
+#   bench/run_benchmarks.sh [RUNS]      (default 5 rounds of alternating runs)
+#
+# Every ratio comes from runs of its two commands in turn, A B A B ..., RUNS rounds: the
+# median of the pair ratios, beside the median time of each command. On a shared machine a
+# change of load then moves both runs of a pair alike, where one command's runs after the
+# other's would take it into the ratio. The 3-line DEMO.PRJ takes about 2 ms a run, so its
+# ratio to `cat` takes DEMO_RUNS rounds (default 20 x RUNS). The terminal figure runs
+# TYPICAL5.PRJ in a tmux pane of 100 x 30 cells, each round once on the pane and once with its
+# output redirected to /dev/null, timed by the pane's shell. The program also runs limited to
+# the first two processors this script may use and to the first one (taskset -c), in turn with
+# the reference limited alike: on two processors it should never be slower than the reference.
+# Before the timed rounds, each command runs once under /usr/bin/time for its peak memory.
 #
 # REFERENCE=/path/to/tessavor names the reference build, for example a Release build of main in
-# a worktree of its own; without it the comparison and the "before" column are left out.
+# a worktree of its own; it then runs in the same rounds, and its ratios make the "before"
+# column. Without it the comparison and the "before" column are left out.
 # When the reference predates the wide-number rows (a line of six or more digits set off from
 # the number before it by a blank), set REFERENCE_WITHOUT_WIDE_ROWS=1: reports of files of
 # 100,000 lines or more are then compared with single blanks between two digits of the
@@ -19,6 +31,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
+demo_runs=${DEMO_RUNS:-$((runs * 20))}
 build=$root/build/bench
 corpus=$build/corpus
 reference=${REFERENCE:-}
@@ -49,29 +62,83 @@ make_corpus REPEAT.PRJ repeat 60000000
 # The demo is run from a copy, so that its report does not land among the examples.
 cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 
-# Runs a command once under /usr/bin/time for its peak memory (which also warms the page cache),
-# then RUNS times timed by the shell's microsecond clock, since /usr/bin/time counts only
-# hundredths and the small runs take less. Prints "median_seconds peak_kilobytes".
-measure() {
-  local times=() peak start stop out
+# Each command is registered under a key: its label and its words, "@" standing for the
+# program, which is this build or, for the "before" column, the reference.
+declare -A label words peak ref_peak
+register() {  # KEY LABEL WORD...
+  local key=$1
+  label[$key]=$2
+  shift 2
+  local IFS=$'\x1f'
+  words[$key]="$*"
+}
+
+runs_the_program() { [[ $'\x1f'"${words[$1]}"$'\x1f' == *$'\x1f@\x1f'* ]]; }
+
+# Fills `argv` with the words of command KEY for SIDE ("this" or "ref").
+command_of() {  # SIDE KEY
+  local program=$tessavor i
+  [ "$1" = ref ] && program=$reference
+  IFS=$'\x1f' read -r -a argv <<<"${words[$2]}"
+  for i in "${!argv[@]}"; do
+    if [ "${argv[i]}" = @ ]; then argv[i]=$program; fi
+  done
+}
+
+# Runs command KEY of SIDE once under /usr/bin/time, which also warms the page cache; prints its
+# peak memory in KiB.
+measure_peak() {  # SIDE KEY
+  local out argv=()
+  command_of "$1" "$2"
   out=$(mktemp)
-  if ! /usr/bin/time -f "%M" -o "$out" "$@" >/dev/null 2>&1 </dev/null; then
-    echo "failed: $*" >&2
+  if ! /usr/bin/time -f "%M" -o "$out" "${argv[@]}" >/dev/null 2>&1 </dev/null; then
+    echo "failed: ${argv[*]}" >&2
     exit 1
   fi
-  peak=$(tail -n 1 "$out")
+  tail -n 1 "$out"
   rm -f "$out"
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 </dev/null
-    stop=$EPOCHREALTIME
-    times+=("$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.6f", b - a }')")
+}
+
+# Runs the commands SIDE:KEY in turn, ROUNDS rounds, each run timed by the shell's microsecond
+# clock (/usr/bin/time counts only hundredths, and the small runs take less). Writes one line a
+# round to the file NAME of $timings: the start and stop of each command, in the order given.
+alternate() {  # NAME ROUNDS SIDE:KEY...
+  local name=$1 rounds=$2 round entry start stop line argv=()
+  shift 2
+  : >"$timings/$name"
+  for ((round = 0; round < rounds; round++)); do
+    line=""
+    for entry in "$@"; do
+      command_of "${entry%%:*}" "${entry#*:}"
+      start=$EPOCHREALTIME
+      if ! "${argv[@]}" >/dev/null 2>&1 </dev/null; then
+        echo "failed: ${argv[*]}" >&2
+        exit 1
+      fi
+      stop=$EPOCHREALTIME
+      line+="$start $stop "
+    done
+    echo "$line" >>"$timings/$name"
   done
-  printf '%s\n' "${times[@]}" | median_of | awk -v peak="$peak" '{ printf "%.4f %d\n", $1, peak }'
 }
 
 median_of() {  # the median of the numbers on standard input, one a line
   sort -g | awk '{ t[NR] = $1 } END { printf "%.6f\n", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
+# The median time of the COLUMN-th command of the rounds NAME (counted from 1).
+column_median() {  # NAME COLUMN
+  awk -v c="$2" '{ print $(2 * c) - $(2 * c - 1) }' "$timings/$1" | median_of |
+    awk '{ printf "%.4f", $1 }'
+}
+
+# The median over the rounds NAME of the time of command A over that of command B in the same
+# round, times SCALE.
+pair_median() {  # NAME A B [SCALE]
+  awk -v a="$2" -v b="$3" -v scale="${4:-1}" '{
+      ta = $(2 * a) - $(2 * a - 1); tb = $(2 * b) - $(2 * b - 1)
+      print (tb > 0 ? scale * ta / tb : 0) }' "$timings/$1" | median_of |
+    awk '{ printf "%.2f", $1 }'
 }
 
 pipeline() {  # the grep | sort cross reference a user might write instead
@@ -80,26 +147,48 @@ pipeline() {  # the grep | sort cross reference a user might write instead
 }
 export -f pipeline
 
-# The program run RUNS times on FILE inside a tmux pane of 100 x 30 cells, each run timed by the
-# shell inside the pane; prints the median. The pane is the program's terminal, so this is the
-# cost of drawing the progress line that a user sees.
-terminal_median() {  # PROGRAM FILE
-  local work socket waited
+# The processors this script may run on, as taskset lists them ("0-14" or "0,2,4-7").
+allowed_processors() { taskset -pc $$ | sed 's/.*: //'; }
+# The first COUNT of them, separated by commas.
+first_processors() {
+  allowed_processors | tr ',' '\n' |
+    awk -F- '{ if (NF == 2) { for (c = $1; c <= $2; c++) print c } else print $1 }' |
+    awk -v n="$1" 'NR <= n' | paste -sd, -
+}
+
+# Runs FILE on a terminal: a tmux pane of 100 x 30 cells, where each round runs every PROGRAM
+# once with the pane as its standard output and once with its output redirected to /dev/null,
+# each run timed by the shell inside the pane, after one round that is not counted. The times
+# go to the file "terminal" of $timings, as alternate writes them (program 1 on the terminal,
+# redirected, program 2 on the terminal, ...). The pane is the program's terminal, so this is
+# the cost of drawing the progress line that a user sees.
+terminal_rounds() {  # FILE PROGRAM...
+  local file=$1 work socket waited
+  shift
   work=$(mktemp -d)
   socket=$work/socket
   cat >"$work/inside.sh" <<EOF
-cd "$corpus"
+cd $(printf '%q' "$corpus")
 for ((i = 0; i < $runs + 1; i++)); do
-  start=\$EPOCHREALTIME
-  "$1" "$2"
-  stop=\$EPOCHREALTIME
-  [ \$i -gt 0 ] && echo "\$start \$stop" >>"$work/times"
+  line=""
+  for program in $(printf '%q ' "$@"); do
+    start=\$EPOCHREALTIME
+    "\$program" "$file"
+    stop=\$EPOCHREALTIME
+    line+="\$start \$stop "
+    start=\$EPOCHREALTIME
+    "\$program" "$file" >/dev/null 2>&1 </dev/null
+    stop=\$EPOCHREALTIME
+    line+="\$start \$stop "
+  done
+  [ \$i -gt 0 ] && echo "\$line" >>"$work/times"
 done
 touch "$work/done"
 EOF
   env -u TMUX TERM=xterm tmux -f /dev/null -S "$socket" new-session -d -x 100 -y 30 \
     "bash $work/inside.sh"
-  for ((waited = 0; waited < 6000; waited++)); do
+  # Ten minutes a round at most.
+  for ((waited = 0; waited < 6000 * (runs + 1); waited++)); do
     [ -e "$work/done" ] && break
     sleep 0.1
   done
@@ -108,7 +197,7 @@ EOF
     echo "the terminal runs did not finish" >&2
     exit 1
   fi
-  awk '{ printf "%.6f\n", $2 - $1 }' "$work/times" | median_of
+  cp "$work/times" "$timings/terminal"
   rm -rf "$work"
 }
 
@@ -173,105 +262,174 @@ compare_outputs() {  # MODES FILE... (MODES: "both" or "/NL")
   [ "$differences" -eq 0 ]
 }
 
-echo "Whole-process wall times, median of $runs runs each; peak memory from /usr/bin/time -f %M."
-echo "Cores: $(nproc)"
-printf '%-34s %10s %12s %10s %12s\n' "command" "median s" "peak KiB" "ref s" "ref KiB"
-declare -A median peak ref_median ref_peak
-row() {  # KEY LABEL COMMAND... (a command that starts with "$tessavor" is also run as the reference)
-  local key=$1 label=$2
-  shift 2
-  local result ref_result=""
-  result=$(measure "$@")  # an assignment, so that a failed run stops the script
-  read -r "median[$key]" "peak[$key]" <<<"$result"
-  if [ -n "$reference" ] && [ "$1" = "$tessavor" ]; then
-    shift
-    ref_result=$(measure "$reference" "$@")
-    read -r "ref_median[$key]" "ref_peak[$key]" <<<"$ref_result"
-  fi
-  printf '%-34s %10s %12s %10s %12s\n' "$label" "${median[$key]}" "${peak[$key]}" \
-    "${ref_median[$key]:-}" "${ref_peak[$key]:-}"
-}
-row typical "tessavor TYPICAL (1M lines)" "$tessavor" "$corpus/TYPICAL.PRJ"
-row typical_nl "tessavor /NL TYPICAL" "$tessavor" /NL "$corpus/TYPICAL.PRJ"
-row typical2 "tessavor TYPICAL2 (2M lines)" "$tessavor" "$corpus/TYPICAL2.PRJ"
-row wc "wc -l TYPICAL" wc -l "$corpus/TYPICAL.PRJ"
-row grep "grep | sort TYPICAL" bash -c 'pipeline "$0"' "$corpus/TYPICAL.PRJ"
-row report "tessavor REPORT (1M lines)" "$tessavor" "$corpus/REPORT.PRJ"
-row report_nl "tessavor /NL REPORT" "$tessavor" /NL "$corpus/REPORT.PRJ"
-row report_wc "wc -l REPORT" wc -l "$corpus/REPORT.PRJ"
-row report_grep "grep | sort REPORT" bash -c 'pipeline "$0"' "$corpus/REPORT.PRJ"
-row ascend "tessavor ASCEND" "$tessavor" "$corpus/ASCEND.PRJ"
-row shuffle "tessavor SHUFFLE" "$tessavor" "$corpus/SHUFFLE.PRJ"
-row dense "tessavor DENSE" "$tessavor" "$corpus/DENSE.PRJ"
-row dense_nl "tessavor /NL DENSE" "$tessavor" /NL "$corpus/DENSE.PRJ"
-row long "tessavor LONG" "$tessavor" "$corpus/LONG.PRJ"
-row typical5 "tessavor TYPICAL5 >/dev/null" "$tessavor" "$corpus/TYPICAL5.PRJ"
-row repeat_nl "tessavor /NL REPEAT (1 GB)" "$tessavor" /NL "$corpus/REPEAT.PRJ"
-row demo "tessavor DEMO.PRJ (examples)" "$tessavor" "$corpus/DEMO.PRJ"
-row cat "cat DEMO.PRJ (examples)" cat "$corpus/DEMO.PRJ"
-terminal=$(terminal_median "$tessavor" TYPICAL5.PRJ)
-printf '%-34s %10.4f\n' "tessavor TYPICAL5 in tmux 100x30" "$terminal"
-ref_terminal=""
-if [ -n "$reference" ]; then
-  ref_terminal=$(terminal_median "$reference" TYPICAL5.PRJ)
-  printf '%-34s %10s %12s %10.4f\n' "reference TYPICAL5 in tmux 100x30" "" "" "$ref_terminal"
-fi
+timings=$(mktemp -d)
+trap 'rm -rf "$timings"' EXIT
+one_processor=$(first_processors 1)
+two_processors=""
+if [ "$(nproc)" -ge 2 ]; then two_processors=$(first_processors 2); fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-per_mb() { awk -v t="$1" -v s="$(stat -c %s "$corpus/$2")" 'BEGIN { printf "%.6f", t / (s / 1e6) }'; }
+register typical "tessavor TYPICAL (1M lines)" @ "$corpus/TYPICAL.PRJ"
+register typical_nl "tessavor /NL TYPICAL" @ /NL "$corpus/TYPICAL.PRJ"
+register typical2 "tessavor TYPICAL2 (2M lines)" @ "$corpus/TYPICAL2.PRJ"
+register wc "wc -l TYPICAL" wc -l "$corpus/TYPICAL.PRJ"
+register grep "grep | sort TYPICAL" bash -c 'pipeline "$0"' "$corpus/TYPICAL.PRJ"
+register report "tessavor REPORT (1M lines)" @ "$corpus/REPORT.PRJ"
+register report_nl "tessavor /NL REPORT" @ /NL "$corpus/REPORT.PRJ"
+register report_wc "wc -l REPORT" wc -l "$corpus/REPORT.PRJ"
+register report_grep "grep | sort REPORT" bash -c 'pipeline "$0"' "$corpus/REPORT.PRJ"
+register ascend "tessavor ASCEND" @ "$corpus/ASCEND.PRJ"
+register shuffle "tessavor SHUFFLE" @ "$corpus/SHUFFLE.PRJ"
+register dense "tessavor DENSE" @ "$corpus/DENSE.PRJ"
+register dense_nl "tessavor /NL DENSE" @ /NL "$corpus/DENSE.PRJ"
+register long "tessavor LONG" @ "$corpus/LONG.PRJ"
+register typical5 "tessavor TYPICAL5 >/dev/null" @ "$corpus/TYPICAL5.PRJ"
+register repeat_nl "tessavor /NL REPEAT (1 GB)" @ /NL "$corpus/REPEAT.PRJ"
+register demo "tessavor DEMO.PRJ (examples)" @ "$corpus/DEMO.PRJ"
+register cat "cat DEMO.PRJ (examples)" cat "$corpus/DEMO.PRJ"
+processor_keys=()
+if [ -n "$two_processors" ]; then
+  register typical_two "tessavor TYPICAL on 2 processors" taskset -c "$two_processors" @ \
+    "$corpus/TYPICAL.PRJ"
+  register report_two "tessavor REPORT on 2 processors" taskset -c "$two_processors" @ \
+    "$corpus/REPORT.PRJ"
+  processor_keys+=(typical_two report_two)
+fi
+register typical_one "tessavor TYPICAL on 1 processor" taskset -c "$one_processor" @ \
+  "$corpus/TYPICAL.PRJ"
+register report_one "tessavor REPORT on 1 processor" taskset -c "$one_processor" @ \
+  "$corpus/REPORT.PRJ"
+processor_keys+=(typical_one report_one)
+keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep ascend shuffle
+  dense dense_nl long typical5 repeat_nl demo cat "${processor_keys[@]}")
+
+echo "Cores: $(nproc) (nproc); processors this run may use: $(allowed_processors);" \
+  "restricted runs on $one_processor and on ${two_processors:-(fewer than 2)}"
+[ -n "$reference" ] && echo "Reference: $reference"
+echo
+echo "Peak memory, one run of each command under /usr/bin/time -f %M (the run also warms the page"
+echo "cache):"
+printf '%-36s %12s %12s\n' "command" "peak KiB" "ref KiB"
+for key in "${keys[@]}"; do
+  peak[$key]=$(measure_peak this "$key")  # an assignment, so that a failed run stops the script
+  if [ -n "$reference" ] && runs_the_program "$key"; then
+    ref_peak[$key]=$(measure_peak ref "$key")
+  fi
+  printf '%-36s %12s %12s\n' "${label[$key]}" "${peak[$key]}" "${ref_peak[$key]:-}"
+done
+
+# The rounds of a ratio A / B: this build's A and B, then, with a reference, the reference's A
+# and, when B is a run of the program too, its B. Records in `layout` the columns of the
+# reference's A and B.
+declare -A layout
+alternate_pair() {  # NAME ROUNDS KEY_A KEY_B
+  local name=$1 rounds=$2 a=$3 b=$4 entries=("this:$3" "this:$4") ref_b=2
+  if [ -n "$reference" ]; then
+    entries+=("ref:$a")
+    if runs_the_program "$b"; then
+      entries+=("ref:$b")
+      ref_b=4
+    fi
+  fi
+  alternate "$name" "$rounds" "${entries[@]}"
+  layout[$name]="3 $ref_b"
+}
+
+row_format='%-42s %9s %9s %7s   %9s %9s %7s   %s\n'
+printf '\nWhole-process wall times from alternating runs (A B A B ..., %s rounds, DEMO %s):\n' \
+  "$runs" "$demo_runs"
+printf '%s\n' "medians of each command's times and of the pair ratios A / B, this build and the reference"
+printf "$row_format" "" "A s" "B s" "A / B" "ref A s" "ref B s" "A / B" ""
+# One line of a ratio from the rounds NAME: A over B (or, with INVERTED set, B over A), times
+# SCALE, for this build and the reference.
+ratio_line() {  # NAME LABEL SCALE INVERTED TARGET_TEXT
+  local name=$1 a=1 b=2 ra rb ref_a="" ref_b="" ref_ratio=""
+  read -r ra rb <<<"${layout[$name]:-}"
+  if [ "$4" = 1 ]; then
+    a=2 b=1
+    read -r rb ra <<<"${layout[$name]:-}"
+  fi
+  if [ -n "$reference" ]; then
+    ref_a=$(column_median "$name" "$ra")
+    ref_b=$(column_median "$name" "$rb")
+    ref_ratio=$(pair_median "$name" "$ra" "$rb" "$3")
+  fi
+  printf "$row_format" "$2" "$(column_median "$name" $a)" "$(column_median "$name" $b)" \
+    "$(pair_median "$name" $a $b "$3")" "$ref_a" "$ref_b" "$ref_ratio" "$5"
+}
+size_ratio() { awk -v a="$(stat -c %s "$corpus/$1")" -v b="$(stat -c %s "$corpus/$2")" 'BEGIN { printf "%.6f", a / b }'; }
+
+alternate_pair typical_grep "$runs" typical grep
+ratio_line typical_grep "1. typical / grep | sort" 1 0 "(target <= 0.5)"
+alternate_pair typical_wc "$runs" typical wc
+ratio_line typical_wc "   typical / wc -l" 1 0 "(target <= 30)"
+alternate_pair report_grep "$runs" report report_grep
+ratio_line report_grep "   report-heavy / grep | sort" 1 0 "(target <= 0.5)"
+alternate_pair report_wc "$runs" report report_wc
+ratio_line report_wc "   report-heavy / wc -l" 1 0 "(target <= 30)"
+alternate_pair growth "$runs" typical2 typical
+ratio_line growth "   typical 2M / 1M" 1 0 "(linear growth: about 2)"
+alternate_pair order "$runs" shuffle ascend
+ratio_line order "2. shuffled / ascending" 1 0 "(target <= 1.25)"
+ratio_line order "   ascending / shuffled" 1 1 "(target <= 1.25)"
+alternate_pair dense "$runs" dense typical
+ratio_line dense "3. dense / typical per MB" "$(size_ratio TYPICAL.PRJ DENSE.PRJ)" 0 "(target <= 1.5)"
+alternate_pair long "$runs" long typical
+ratio_line long "   long / typical per MB" "$(size_ratio TYPICAL.PRJ LONG.PRJ)" 0 "(target <= 1.5)"
+if [ -n "$reference" ]; then
+  terminal_rounds TYPICAL5.PRJ "$tessavor" "$reference"
+  layout[terminal]="3 4"
+else
+  terminal_rounds TYPICAL5.PRJ "$tessavor"
+fi
+ratio_line terminal "4. 5M lines in tmux 100x30 / redirected" 1 0 "(target <= 1.1)"
+alternate_pair demo "$demo_runs" demo cat
+ratio_line demo "6. DEMO / cat" 1 0 "(target <= 1.5)"
+
+# The program's runs with no other command to set them against: this build against the
+# reference, in turn.
+if [ -n "$reference" ]; then
+  printf '\nThis build against the reference, in turn (%s rounds):\n' "$runs"
+else
+  printf '\nThis build alone (%s rounds):\n' "$runs"
+fi
+printf '%-42s %9s %9s %7s   %s\n' "" "s" "ref s" "/ ref" ""
+for key in typical_nl report_nl dense_nl repeat_nl "${processor_keys[@]}"; do
+  entries=("this:$key")
+  [ -n "$reference" ] && entries+=("ref:$key")
+  alternate "$key" "$runs" "${entries[@]}"
+  ref_time="" ref_ratio="" note=""
+  if [ -n "$reference" ]; then
+    ref_time=$(column_median "$key" 2)
+    ref_ratio=$(pair_median "$key" 1 2)
+  fi
+  case $key in
+    *_two) note="(never above 1 on 2 processors)" ;;
+  esac
+  printf '%-42s %9s %9s %7s   %s\n' "${label[$key]}" "$(column_median "$key" 1)" "$ref_time" \
+    "$ref_ratio" "$note"
+done
+
+# The peak memory targets, from the runs under /usr/bin/time above.
 "$tessavor" "$corpus/TYPICAL.PRJ" >/dev/null
 typical_space=$(symbol_space "$corpus/TYPICAL.XRJ")
 "$tessavor" "$corpus/REPORT.PRJ" >/dev/null
 report_space=$(symbol_space "$corpus/REPORT.XRJ")
-
-# Prints one target line: LABEL, then for this build and (when given) the reference the figure.
-target() {  # LABEL FIGURE [REFERENCE_FIGURE] TARGET_TEXT
-  if [ -n "$reference" ]; then
-    printf '%-46s %8s  (before %s)  %s\n' "$1" "$2" "$3" "$4"
-  else
-    printf '%-46s %8s  %s\n' "$1" "$2" "$4"
-  fi
-}
-space_ratio() { ratio "$(($1 * 1024))" "$2"; }
-m() { echo "${median[$1]}"; }
-r() { echo "${ref_median[$1]:-0}"; }
-echo
-echo "Targets, this build (and the reference before it):"
-target "1. typical / grep | sort time" "$(ratio "$(m typical)" "$(m grep)")" \
-  "$(ratio "$(r typical)" "$(m grep)")" "(target <= 0.5)"
-target "   typical / wc -l time" "$(ratio "$(m typical)" "$(m wc)")" \
-  "$(ratio "$(r typical)" "$(m wc)")" "(target <= 30)"
-target "   report-heavy / grep | sort time" "$(ratio "$(m report)" "$(m report_grep)")" \
-  "$(ratio "$(r report)" "$(m report_grep)")" "(target <= 0.5)"
-target "   report-heavy / wc -l time" "$(ratio "$(m report)" "$(m report_wc)")" \
-  "$(ratio "$(r report)" "$(m report_wc)")" "(target <= 30)"
-target "   typical 2M / 1M time" "$(ratio "$(m typical2)" "$(m typical)")" \
-  "$(ratio "$(r typical2)" "$(r typical)")" "(linear growth: about 2)"
-target "2. shuffled / ascending time" "$(ratio "$(m shuffle)" "$(m ascend)")" \
-  "$(ratio "$(r shuffle)" "$(r ascend)")" "(target <= 1.25)"
-target "   ascending / shuffled time" "$(ratio "$(m ascend)" "$(m shuffle)")" \
-  "$(ratio "$(r ascend)" "$(r shuffle)")" "(target <= 1.25)"
-target "3. dense / typical time per MB" \
-  "$(ratio "$(per_mb "$(m dense)" DENSE.PRJ)" "$(per_mb "$(m typical)" TYPICAL.PRJ)")" \
-  "$(ratio "$(per_mb "$(r dense)" DENSE.PRJ)" "$(per_mb "$(r typical)" TYPICAL.PRJ)")" \
-  "(target <= 1.5)"
-target "   long / typical time per MB" \
-  "$(ratio "$(per_mb "$(m long)" LONG.PRJ)" "$(per_mb "$(m typical)" TYPICAL.PRJ)")" \
-  "$(ratio "$(per_mb "$(r long)" LONG.PRJ)" "$(per_mb "$(r typical)" TYPICAL.PRJ)")" \
-  "(target <= 1.5)"
-target "4. 5M lines in tmux / redirected time" "$(ratio "$terminal" "$(m typical5)")" \
-  "$(ratio "${ref_terminal:-0}" "$(r typical5)")" "(target <= 1.1)"
-target "5. typical peak memory / symbol space" "$(space_ratio "${peak[typical]}" "$typical_space")" \
-  "$(space_ratio "${ref_peak[typical]:-0}" "$typical_space")" "(target <= 1.5; $typical_space bytes)"
-target "   report-heavy peak memory / symbol space" \
+space_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a * 1024 / b : 0) }'; }
+printf '\nPeak memory:\n'
+printf '%-42s %9s %9s   %s\n' "" "this" "ref" ""
+printf '%-42s %9s %9s   %s\n' "5. typical peak memory / symbol space" \
+  "$(space_ratio "${peak[typical]}" "$typical_space")" \
+  "${ref_peak[typical]:+$(space_ratio "${ref_peak[typical]}" "$typical_space")}" \
+  "(target <= 1.5; $typical_space bytes)"
+printf '%-42s %9s %9s   %s\n' "   report-heavy peak memory / symbol space" \
   "$(space_ratio "${peak[report]}" "$report_space")" \
-  "$(space_ratio "${ref_peak[report]:-0}" "$report_space")" "(target <= 1.5; $report_space bytes)"
-target "   /NL on 1 GB of few names, peak MiB" "$((peak[repeat_nl] / 1024))" \
-  "$((${ref_peak[repeat_nl]:-0} / 1024))" "(target < 64)"
-target "6. DEMO / cat time" "$(ratio "$(m demo)" "$(m cat)")" "$(ratio "$(r demo)" "$(m cat)")" \
-  "(target <= 1.5)"
+  "${ref_peak[report]:+$(space_ratio "${ref_peak[report]}" "$report_space")}" \
+  "(target <= 1.5; $report_space bytes)"
+printf '%-42s %9s %9s   %s\n' "   /NL on 1 GB of few names, peak MiB" "$((peak[repeat_nl] / 1024))" \
+  "${ref_peak[repeat_nl]:+$((ref_peak[repeat_nl] / 1024))}" "(target < 64)"
 
 if [ -n "$reference" ]; then
+  echo
   echo "7. reports and redirected console output against the reference:"
   same=0
   compare_outputs both "$root"/examples/*.PRJ \

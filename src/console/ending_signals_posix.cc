@@ -49,12 +49,24 @@ void catch_ending_signals(void (*handler)(int), EndingSignalActions& actions, in
   for (int signal_number = 0; signal_number < NSIG; ++signal_number) {
     actions.caught[signal_number] = false;
   }
+  // One call per signal puts the handler in place and fetches the earlier action; an ignored
+  // one is put back at once. With every signal held meanwhile, an ignored signal that comes in
+  // that moment waits, and is discarded when it is ignored again: the handler never sees it.
+  sigset_t all{};
+  sigset_t earlier_mask{};
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &earlier_mask);
   for (int signal_number : ending_signals(extra)) {
     if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) continue;
-    if (::sigaction(signal_number, nullptr, &actions.earlier[signal_number]) != 0) continue;
-    if (is_ignored(actions.earlier[signal_number])) continue;
-    actions.caught[signal_number] = ::sigaction(signal_number, &catching, nullptr) == 0;
+    struct sigaction& earlier = actions.earlier[signal_number];
+    if (::sigaction(signal_number, &catching, &earlier) != 0) continue;
+    if (is_ignored(earlier)) {
+      ::sigaction(signal_number, &earlier, nullptr);
+      continue;
+    }
+    actions.caught[signal_number] = true;
   }
+  ::sigprocmask(SIG_SETMASK, &earlier_mask, nullptr);
 }
 
 void restore_ending_signals(const EndingSignalActions& actions) {

@@ -16,13 +16,12 @@ constexpr std::size_t kLongestLine = kLineBufferSize - 1;
 
 // Refills an exhausted buffer. Returns false on a read error.
 bool refill(LineReader& reader) {
-  reader.bytes = reader.buffer.data();
   reader.begin = 0;
   reader.end = 0;
   reader.next_return = LineReader::kUnknown;
   reader.next_end_of_data = LineReader::kUnknown;
   for (;;) {
-    ssize_t got = reader.read_bytes(reader.fd, reader.buffer.data(), reader.buffer.size());
+    ssize_t got = reader.read_bytes(reader.fd, reader.buffer.get(), reader.capacity);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) reader.at_end = true;
@@ -51,27 +50,27 @@ Step take_byte(LineReader& reader, char* out, std::size_t& length) {
   return byte == '\n' ? Step::line_done : Step::more;
 }
 
-}  // namespace
-
-LineReader line_reader_for_fd(int fd) {
+LineReader line_reader_with_buffer(int fd, std::size_t capacity) {
   LineReader reader;
   reader.fd = fd;
   reader.read_bytes = read_descriptor;
-  reader.buffer.resize(kBlockSize);
+  reader.buffer.reset(new char[capacity]);
+  reader.capacity = capacity;
+  reader.bytes = reader.buffer.get();
   return reader;
 }
+
+}  // namespace
+
+LineReader line_reader_for_fd(int fd) { return line_reader_with_buffer(fd, kBlockSize); }
+
+LineReader line_reader_for_keyboard(int fd) { return line_reader_with_buffer(fd, 1); }
 
 LineReader line_reader_for_bytes(const char* data, std::size_t size) {
   LineReader reader;
   reader.bytes = data;
   reader.end = size;
   reader.at_end = true;
-  return reader;
-}
-
-LineReader line_reader_for_keyboard(int fd) {
-  LineReader reader = line_reader_for_fd(fd);
-  reader.buffer.resize(1);
   return reader;
 }
 

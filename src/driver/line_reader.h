@@ -6,8 +6,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 // The byte that ends a file's data wherever it stands (Ctrl-Z).
 constexpr char kEndOfData = 26;
@@ -16,14 +16,16 @@ struct LineReader {
   int fd = -1;
   // The system call that fetches bytes; a seam for tests that make reading fail.
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
-  std::vector<char> buffer;
-  // Where the bytes are read from: `buffer` once a read has filled it, or the caller's bytes
-  // for a reader of a byte range.
+  // Left uninitialised: zero-filling its 256 KiB touched 64 pages, more time than a small file
+  // takes to read; now only the pages that bytes are read into are touched.
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // the bytes `buffer` holds
+  // Where the bytes are read from: `buffer`, or the caller's bytes for a reader of a byte range.
   const char* bytes = nullptr;
   std::size_t begin = 0;  // next unread byte of `bytes`
   std::size_t end = 0;    // one past the last byte of `bytes`
   bool at_end = false;    // end of the file or a Ctrl-Z was met
-  // Where the next carriage return and the next Ctrl-Z of `buffer` stand (`end` when there is
+  // Where the next carriage return and the next Ctrl-Z of `bytes` stand (`end` when there is
   // none), each searched for once until it is passed rather than on every line; kUnknown when
   // not searched yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
