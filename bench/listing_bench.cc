@@ -67,13 +67,11 @@ void BM_PrintListingThreads(benchmark::State& state) {
   flush_text(out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written.size()));
 }
+// 20,000 names of about 60 occurrences on 1 to 8 threads; then listings of about 100 KB, 300 KB
+// and 1 MB on 1, 2 and 4 threads, around the size from which a listing starts threads.
 BENCHMARK(BM_PrintListingThreads)
     ->ArgsProduct({{20000}, {50}, {1, 2, 4, 8}})
-    ->Args({80000, 5, 1})
-    ->Args({80000, 5, 4})
-    ->Args({1000, 5, 1})
-    ->Args({1000, 5, 2})
-    ->Args({1000, 5, 4})
+    ->ArgsProduct({{1000, 3000, 10000}, {5}, {1, 2, 4}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
