@@ -93,13 +93,13 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   return ReadOutcome::complete;
 }
 
-// The threads a run's report formats its listings on: the run setting, or when it leaves the
-// choice open, the processors the process may use, up to where more stop paying.
+// The threads a run's report formats its listings on: as many as the run setting allows, or when
+// it leaves the choice open, as the processors the process may use, up to where more stop paying
+// (which also bounds the slices held in memory).
 ListingThreads listing_threads(const RunEnvironment& environment) {
   ListingThreads threads;
-  threads.threads = environment.worker_threads > 0
-                        ? environment.worker_threads
-                        : std::min(usable_processors(), kMostListingThreads);
+  int allowed = environment.worker_threads > 0 ? environment.worker_threads : usable_processors();
+  threads.threads = std::min(allowed, kMostListingThreads);
   return threads;
 }
 
