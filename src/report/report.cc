@@ -89,8 +89,9 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   ReportListings listings = prepare_listings(nodes, symbols.no_line_numbers, threads);
   print_listing(out, listings, kAllElements);
   for (const CategorySection& section : kCategorySections) {
-    if (counters.*section.counter != 0)
+    if (counters.*section.counter != 0) {
       write_category_section(out, section, project_name, listings);
+    }
   }
   put_text(out, kEndOfReport);
 }

@@ -76,6 +76,8 @@ void record_many_names(Table& table) {
     if (line % 3 == 0) table.record("N" + std::to_string(name), kind, line);
   }
   table.record(std::string(40, 'W'), SymbolKind::variable, 7);  // a name wider than its column
+  // A name longer than any line, whose entry line is built apart.
+  table.record(std::string(1500, 'X'), SymbolKind::procedure, 9);
 }
 
 // Three names on 9,000 lines each, declared part-way, with runs of repeats: their lists take many
