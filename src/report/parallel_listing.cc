@@ -300,6 +300,7 @@ void print_on_threads(TextWriter& out, const ReportListings& listings, char sele
   Workers workers{listing, {}};
   for (int i = 1; i < settings.threads; ++i) {
     try {
+      if (settings.before_thread_start != nullptr) settings.before_thread_start(i);
       workers.threads.emplace_back(format_slices, std::ref(listing));
     } catch (const std::system_error&) {
       break;  // the threads started, the calling thread at least, do the work

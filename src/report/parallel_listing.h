@@ -28,6 +28,9 @@ struct ListingThreads {
   // Called on the formatting thread before each slice with its number; a seam for tests, which
   // throw from it.
   void (*before_slice)(std::size_t slice) = nullptr;
+  // Called before each thread of a listing is started, counted from 1; a seam for tests, which
+  // throw std::system_error from it as a thread that cannot start does.
+  void (*before_thread_start)(int thread) = nullptr;
 };
 
 // The listings of one report over `nodes`, in name order, with the estimated size of each

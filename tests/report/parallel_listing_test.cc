@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/analysis_harness.h"
@@ -216,6 +217,34 @@ TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
     EXPECT_FALSE(flush_text(out));
     EXPECT_EQ(failing_file.size(), c.bytes_before_failure);
     EXPECT_EQ(failing_file, report.substr(0, failing_file.size()));
+  }
+}
+
+// The first thread of a listing that cannot be started.
+int first_thread_refused = 0;
+
+void refuse_threads_from_the_first_refused(int thread) {
+  if (thread >= first_thread_refused) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+}
+
+TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  struct Case {
+    int threads;
+    int first_refused;  // 1: no thread but the calling one
+  } cases[] = {{2, 1}, {7, 1}, {7, 2}, {7, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused);
+    first_thread_refused = c.first_refused;
+    ListingThreads threads = spread(c.threads, 1000);
+    threads.before_thread_start = refuse_threads_from_the_first_refused;
+    EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
   }
 }
 
