@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+// More threads than this stop making the report's listings faster: writing the file, which one
+// thread does, becomes the limit, and on REPORT.PRJ 8 threads were no faster than 6, 15 slower.
+constexpr int kMostListingThreads = 6;
 
 // Past this many threads the analysis gains too little for what each more thread costs.
 constexpr int kMostAnalysisThreads = 8;
@@ -135,6 +138,16 @@ ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable&
   return outcome;
 }
 
+// The threads a run's report formats its listings on: as many as the run setting allows, or when
+// it leaves the choice open, as the processors the process may use, up to where more stop paying
+// (which also bounds the slices held in memory).
+ListingThreads listing_threads(const RunEnvironment& environment) {
+  ListingThreads threads;
+  int allowed = environment.worker_threads > 0 ? environment.worker_threads : usable_processors();
+  threads.threads = std::min(allowed, kMostListingThreads);
+  return threads;
+}
+
 // Writes the report under a temporary name and renames it into place. Prints the failure
 // message and returns false when anything goes wrong; an earlier report then stays as it was.
 bool write_report_file(const std::string& report_name, const std::string& project_name,
@@ -152,7 +165,8 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     TextWriter writer =
         text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
                                                                           : write_descriptor);
-    write_report(writer, project_name.c_str(), counters, symbols, clock);
+    write_report(writer, project_name.c_str(), counters, symbols, clock,
+                 listing_threads(environment));
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);

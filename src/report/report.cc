@@ -49,12 +49,11 @@ void write_legend(TextWriter& out, bool no_line_numbers) {
 // The section goes by its counter alone: a section whose names all took another kind later
 // keeps its opening, title and column header over an empty listing.
 void write_category_section(TextWriter& out, const CategorySection& section,
-                            const char* project_name, const SymbolTable& symbols,
-                            const std::vector<const SymbolNode*>& nodes) {
+                            const char* project_name, const ReportListings& listings) {
   put_format(out, kSectionOpening, project_name);
   put_text(out, section.title);
   put_text(out, section.column_header);
-  print_section_of(out, nodes, section.selector, symbols.no_line_numbers);
+  print_listing(out, listings, section.selector);
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ std::string format_time_stamp(const std::tm& time) {
 }
 
 void write_report(TextWriter& out, const char* project_name, const RunCounters& counters,
-                  const SymbolTable& symbols, LocalClock clock) {
+                  const SymbolTable& symbols, LocalClock clock, const ListingThreads& threads) {
   write_title(out);
   write_header_line(out, project_name, clock);
   write_totals(out, counters, symbols.symbol_count);
@@ -87,10 +86,11 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   // One walk for all sections: each section then reads the nodes in name order from a list.
   std::vector<const SymbolNode*> walked;
   const std::vector<const SymbolNode*>& nodes = nodes_in_order(symbols, walked);
-  print_section_of(out, nodes, kAllElements, symbols.no_line_numbers);
+  ReportListings listings = prepare_listings(nodes, symbols.no_line_numbers, threads);
+  print_listing(out, listings, kAllElements);
   for (const CategorySection& section : kCategorySections) {
     if (counters.*section.counter != 0) {
-      write_category_section(out, section, project_name, symbols, nodes);
+      write_category_section(out, section, project_name, listings);
     }
   }
   put_text(out, kEndOfReport);

@@ -1,6 +1,7 @@
 // Buffered CR LF text output.
 #include "report/text_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -27,13 +28,22 @@ void write_out(TextWriter& writer, const char* data, std::size_t size) {
   }
 }
 
+// Doubles the buffer of a writer that keeps all its bytes, at least to `least` bytes.
+void grow_buffer(TextWriter& writer, std::size_t least) {
+  writer.buffer.resize(std::max(least, 2 * writer.buffer.size()));
+}
+
 void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
   if (writer.failed) return;
   while (size > 0) {
     if (writer.used == writer.buffer.size()) {
-      write_out(writer, writer.buffer.data(), writer.used);
-      writer.used = 0;
-      if (writer.failed) return;
+      if (writer.keeps_all) {
+        grow_buffer(writer, writer.used + size);
+      } else {
+        write_out(writer, writer.buffer.data(), writer.used);
+        writer.used = 0;
+        if (writer.failed) return;
+      }
     }
     std::size_t room = std::min(size, writer.buffer.size() - writer.used);
     std::memcpy(writer.buffer.data() + writer.used, data, room);
@@ -58,6 +68,13 @@ TextWriter text_writer_for_string(std::string& capture) {
   TextWriter writer;
   writer.capture = &capture;
   writer.buffer.resize(kBufferSize);
+  return writer;
+}
+
+TextWriter text_writer_in_memory(std::size_t initial_size) {
+  TextWriter writer;
+  writer.keeps_all = true;
+  writer.buffer.resize(std::max<std::size_t>(initial_size, 1));
   return writer;
 }
 
@@ -100,8 +117,12 @@ void put_format(TextWriter& writer, const char* format, ...) {
 
 char* reserve_bytes(TextWriter& writer, std::size_t size) {
   if (writer.buffer.size() - writer.used < size) {
-    if (!writer.failed) write_out(writer, writer.buffer.data(), writer.used);
-    writer.used = 0;
+    if (writer.keeps_all) {
+      grow_buffer(writer, writer.used + size);
+    } else {
+      if (!writer.failed) write_out(writer, writer.buffer.data(), writer.used);
+      writer.used = 0;
+    }
   }
   return writer.buffer.data() + writer.used;
 }
@@ -110,6 +131,21 @@ void commit_bytes(TextWriter& writer, const char* end) {
   writer.used = static_cast<std::size_t>(end - writer.buffer.data());
   // A failed writer keeps nothing, as put_bytes does.
   if (writer.failed) writer.used = 0;
+}
+
+void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) {
+  if (writer.failed || writer.keeps_all || size <= writer.buffer.size() - writer.used) {
+    put_bytes(writer, data, size);
+    return;
+  }
+  write_out(writer, writer.buffer.data(), writer.used);
+  writer.used = 0;
+  // What would fill most of the buffer again goes out as it stands.
+  if (size >= writer.buffer.size() / 2) {
+    write_out(writer, data, size);
+  } else {
+    put_bytes(writer, data, size);
+  }
 }
 
 bool flush_text(TextWriter& writer) {

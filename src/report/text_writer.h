@@ -13,6 +13,7 @@ struct TextWriter {
   // The system call that takes the bytes; a seam for tests that make writes fail.
   ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
   std::string* capture = nullptr;  // when set, flushed bytes go here instead of to `fd`
+  bool keeps_all = false;          // when set, the buffer grows and holds every byte written
   bool failed = false;             // a write has failed; nothing more is written
   std::vector<char> buffer;
   std::size_t used = 0;
@@ -23,6 +24,9 @@ TextWriter text_writer_for_fd(int fd,
                               ssize_t (*write_bytes)(int fd, const void* data, std::size_t size));
 // A writer that collects everything it writes in `capture`.
 TextWriter text_writer_for_string(std::string& capture);
+// A writer that keeps everything it writes in its own buffer, which grows from `initial_size`
+// bytes as needed: the bytes are buffer[0, used), and resetting `used` to 0 starts it afresh.
+TextWriter text_writer_in_memory(std::size_t initial_size);
 
 // Writes `text`, turning every line feed into a carriage return and a line feed.
 void put_text(TextWriter& writer, std::string_view text);
@@ -39,5 +43,8 @@ inline constexpr std::size_t kLargestReservation = 4096;
 char* reserve_bytes(TextWriter& writer, std::size_t size);
 // Takes the bytes from the place reserve_bytes gave up to `end` into the buffer.
 void commit_bytes(TextWriter& writer, const char* end);
+// Writes `size` bytes of finished text, whose lines already end in CR LF, after what is
+// buffered; a large block goes to the file without a copy.
+void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size);
 // Hands every buffered byte to the file. Returns false if any write so far has failed.
 bool flush_text(TextWriter& writer);

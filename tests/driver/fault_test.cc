@@ -92,6 +92,9 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
 }
 
 TEST(Faults, FullDiskWhileTheReportIsWritten) {
+#ifdef TESSAVOR_THREAD_SANITIZED
+  GTEST_SKIP() << "ThreadSanitizer's signal handling lets an ignored SIGXFSZ end the process";
+#endif
   struct Case {
     const char* what;
     rlim_t file_size_limit;

@@ -68,4 +68,39 @@ TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
   }
 }
 
+TEST(WriteFaults, AFailedWriteOfAListingOnThreadsKeepsTheEarlierReport) {
+  struct Case {
+    int worker_threads;
+    long bytes_before_failure;
+  } cases[] = {
+      {2, 0},       {3, 64 * 1024}, {7, 64 * 1024 + 1}, {2, 300 * 1024},
+      {3, 777'777}, {7, 1'200'000}, {7, 1'400'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.worker_threads << " threads, failing after " << c.bytes_before_failure);
+    TempDir dir;
+    // A report of about 1.5 MB, its listing of all elements and its labels on threads.
+    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));
+    write_file(dir.file("MANY.XRJ"), kEarlier);
+    File out(std::tmpfile());
+    ASSERT_NE(out, nullptr);
+    RunEnvironment environment;
+    environment.out = out.get();
+    environment.write_bytes = failing_write;
+    environment.worker_threads = c.worker_threads;
+    bytes_before_failure = c.bytes_before_failure;
+    failure_errno = ENOSPC;
+    int status = run_tessavor({dir.file("MANY.PRJ")}, environment);
+    std::string output = stream_contents(out.get());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(ends_with(output,
+                          "Writing Cross Reference Output Data...\n"
+                          "Error writing output file...\n"))
+        << output.substr(output.size() > 300 ? output.size() - 300 : 0);
+    EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
+    EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
+  }
+}
+
 }  // namespace

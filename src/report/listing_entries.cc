@@ -1,0 +1,206 @@
+// The entries of a listing. A listing runs up to seven times per report over tables of hundreds
+// of thousands of names, so entries and rows are formatted straight into the writer's buffer
+// with their CR LF, and line numbers of up to five digits are converted by hand.
+#include "report/listing_entries.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "report/report_texts.h"
+#include "report/section_listing.h"
+
+namespace {
+
+// The most bytes one row takes: the declaration marker with a 64-bit line, then fourteen fields
+// of a blank and up to twenty characters, and the CR LF.
+constexpr std::size_t kLongestRow = 5 + 20 + kLinesPerRow * 21 + 2;
+// Names up to this length have their entry line formatted in place; longer ones, which no
+// project file line can hold, go through a string.
+constexpr std::size_t kLongestPlacedName = 1024;
+constexpr std::string_view kLineEnd = "\r\n";
+
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// `value` right-aligned in `width` columns, or wider when it has more digits, as "%5d" and
+// "%4d" do. A wider number directly behind another number is set off from it by a blank.
+char* put_number(char* at, std::int64_t value, std::size_t width, bool after_number) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::size_t length = static_cast<std::size_t>(end - digits);
+  if (length < width) {
+    std::memset(at, ' ', width - length);
+    at += width - length;
+  } else if (length > width && after_number) {
+    *at++ = ' ';
+  }
+  std::memcpy(at, digits, length);
+  return at + length;
+}
+
+// Two digits at a time, "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the digits of `value` from the right, ending just before `end`.
+void put_digits_before(char* end, std::uint64_t value) {
+  for (; value >= 100; value /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (value % 100)], 2);
+  }
+  if (value >= 10) {
+    std::memcpy(end - 2, &kDigitPairs[2 * value], 2);
+  } else {
+    end[-1] = static_cast<char>('0' + value);
+  }
+}
+
+// A line as "%5d" writes it, without a call: right-aligned in five columns, a wider one set
+// off by a blank when it stands directly behind another number.
+char* put_line(char* at, std::int64_t line, bool after_number) {
+  if (line < 0) return put_number(at, line, kLineWidth, after_number);
+  auto value = static_cast<std::uint64_t>(line);
+  if (value <= 99999) {
+    std::memcpy(at, "     ", kLineWidth);  // the blanks in front, the digits over the rest
+    put_digits_before(at + kLineWidth, value);
+    return at + kLineWidth;
+  }
+  std::size_t digits = 6;
+  for (std::uint64_t power = 1000000; digits < 20 && value >= power; power *= 10) ++digits;
+  if (after_number) *at++ = ' ';
+  put_digits_before(at + digits, value);
+  return at + digits;
+}
+
+// The declaration marker, or the blanks in its place, where the first row begins.
+char* put_marker(char* at, const SymbolNode& node, RowPlace& place) {
+  place.after_number = node.declared_line >= 1;
+  if (!place.after_number) return put(at, kRowIndent);
+  at = put(at, kDeclarationMark);
+  return put_line(at, node.declared_line, false);
+}
+
+// Writes, from the reserved place `at` on, the fields of the lines in the pieces from `from` up
+// to `to`, and then, when `to` is null, those pending in the node and the last line end. Every
+// line is written, fourteen to a row. A line equal to the one written just before it in this
+// entry, across a row boundary and a slice's boundary too, shows as the repeat mark; the
+// declaration line in the marker does not count as written before.
+void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const LineCell* from,
+                   const LineCell* to, RowPlace& place) {
+  std::int64_t previous = place.previous;
+  std::int64_t written = place.written;
+  bool after_number = place.after_number;
+  auto put_field = [&](std::int64_t line) {
+    if (written > 0 && written % kLinesPerRow == 0) {
+      commit_bytes(out, put(at, kLineEnd));
+      at = put(reserve_bytes(out, kLongestRow), kRowIndent);
+      after_number = false;
+    }
+    if (line == previous) {
+      at = put(at, kRepeatMark);
+      after_number = false;
+    } else {
+      at = put_line(at, line, after_number);
+      after_number = true;
+    }
+    previous = line;
+    ++written;
+  };
+  // Every line is stored as its growth over the one before it, which is the previous line.
+  auto line = static_cast<std::uint64_t>(previous);
+  for (const LineCell* cell = from; cell != to; cell = cell->next) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
+    for_each_encoded_line(bytes, bytes + cell->used, line, put_field);
+  }
+  if (to == nullptr) {
+    for_each_encoded_line(node.pending, node.pending + node.pending_used, line, put_field);
+    at = put(at, kLineEnd);
+  }
+  commit_bytes(out, at);
+  place = RowPlace{written, previous, after_number};
+}
+
+}  // namespace
+
+bool is_selected(const SymbolNode& node, char selector) {
+  // Names that were only jumped to belong with the labels; nothing else widens a section, so a
+  // name that was only called shows in the listing of all elements alone.
+  return selector == kAllElements || static_cast<char>(node.kind) == selector ||
+         (selector == static_cast<char>(SymbolKind::label) && node.kind == SymbolKind::jump);
+}
+
+void put_entry_line(TextWriter& out, const SymbolNode& node) {
+  std::string_view name = node.name;
+  std::string_view label = kind_label(node.kind);
+  if (name.size() > kLongestPlacedName) {
+    std::string text(node.name);
+    if (name.size() < kNameWidth) text.append(kNameWidth - name.size(), ' ');
+    char count[24];
+    char* end = put_number(count, node.occurrences, kCountWidth, false);
+    put_text(out, std::string(count, end) + std::string(kEntrySeparator) + text +
+                      std::string(kEntrySeparator) + std::string(label) + "\n");
+    return;
+  }
+  char* at = reserve_bytes(out, kLongestPlacedName + 64);
+  at = put_number(at, node.occurrences, kCountWidth, false);
+  at = put(at, kEntrySeparator);
+  at = put(at, name);
+  if (name.size() < kNameWidth) {
+    std::memset(at, ' ', kNameWidth - name.size());
+    at += kNameWidth - name.size();
+  }
+  at = put(at, kEntrySeparator);
+  at = put(at, label);
+  commit_bytes(out, put(at, kLineEnd));
+}
+
+void put_line_rows(TextWriter& out, const SymbolNode& node) {
+  RowPlace place;
+  put_first_rows(out, node, nullptr, place);
+}
+
+void put_first_rows(TextWriter& out, const SymbolNode& node, const LineCell* to, RowPlace& place) {
+  place = RowPlace{};
+  char* at = put_marker(reserve_bytes(out, kLongestRow), node, place);
+  put_rows_from(out, at, node, node.first_cell, to, place);
+}
+
+void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* from,
+                    const LineCell* to, RowPlace& place) {
+  put_rows_from(out, reserve_bytes(out, kLongestRow), node, from, to, place);
+}
+
+void pass_piece(const LineCell& cell, RowPlace& place) {
+  auto pass_field = [&place](std::int64_t line) {
+    place.after_number = line != place.previous;
+    place.previous = line;
+    ++place.written;
+  };
+  auto line = static_cast<std::uint64_t>(place.previous);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&cell + 1);
+  for_each_encoded_line(bytes, bytes + cell.used, line, pass_field);
+}
+
+void put_entries(TextWriter& out, const std::vector<const SymbolNode*>& nodes, std::size_t begin,
+                 std::size_t end, char selector, bool no_line_numbers) {
+  // Nodes of names met in random order lie scattered in storage: fetch ahead of the listing.
+  constexpr std::size_t kFetchAhead = 8;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i + kFetchAhead < end) __builtin_prefetch(nodes[i + kFetchAhead]);
+    const SymbolNode& node = *nodes[i];
+    if (!is_selected(node, selector)) continue;
+    put_entry_line(out, node);
+    if (!no_line_numbers) put_line_rows(out, node);
+  }
+}

@@ -1,0 +1,283 @@
+// Tests of the listings formatted on several threads: every report byte for byte the one-thread
+// report, with slices cut as small as they go; a write that fails part-way stops the listing
+// with only bytes of that report written before it; an exception on any thread reaches the
+// caller.
+#include "report/parallel_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "analysis/analysis_harness.h"
+#include "report/golden.h"
+#include "report/report.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::tm fixed_time() {
+  std::tm time{};
+  time.tm_year = 126;
+  time.tm_mday = 1;
+  return time;
+}
+
+// Every category section written, whatever kinds the table holds.
+RunCounters all_sections() {
+  RunCounters counters;
+  counters.variables_used = counters.parameters_used = counters.procedures_named = 1;
+  counters.exec_transfers = counters.labels_named = counters.dos_commands = 1;
+  return counters;
+}
+
+std::string report_on(const RunCounters& counters, const SymbolTable& symbols,
+                      const ListingThreads& threads) {
+  std::string written;
+  TextWriter out = text_writer_for_string(written);
+  write_report(out, "TABLE.PRJ", counters, symbols, fixed_time, threads);
+  EXPECT_TRUE(flush_text(out));
+  return written;
+}
+
+ListingThreads spread(int threads, std::size_t slice_bytes) {
+  ListingThreads settings;
+  settings.threads = threads;
+  settings.slice_bytes = slice_bytes;
+  settings.parallel_from_bytes = 0;  // even the smallest listing on threads
+  return settings;
+}
+
+// A table recorded as a run records it: new names kept out of the tree until the end.
+struct Table {
+  SymbolTable symbols;
+  std::int64_t counter = 0;
+
+  explicit Table(bool no_line_numbers) {
+    symbols.no_line_numbers = no_line_numbers;
+    symbols.defer_order = true;
+  }
+  void record(const std::string& name, SymbolKind kind, std::int64_t line) {
+    record_in_table(symbols, name.c_str(), kind, line, counter);
+  }
+};
+
+// Names of every kind, a few hundred of them, on lines up to 3000, some twice on one line.
+void record_many_names(Table& table) {
+  const SymbolKind kinds[] = {SymbolKind::variable, SymbolKind::parameter,  SymbolKind::procedure,
+                              SymbolKind::call,     SymbolKind::label,      SymbolKind::jump,
+                              SymbolKind::execute,  SymbolKind::dos_command};
+  for (std::int64_t line = 1; line <= 3000; ++line) {
+    int name = static_cast<int>((line * 37) % 400);
+    SymbolKind kind = kinds[name % 8];
+    table.record("N" + std::to_string(name), kind, line);
+    if (line % 3 == 0) table.record("N" + std::to_string(name), kind, line);
+  }
+  table.record(std::string(40, 'W'), SymbolKind::variable, 7);  // a name wider than its column
+  // A name longer than any line, whose entry line is built apart.
+  table.record(std::string(1500, 'X'), SymbolKind::procedure, 9);
+}
+
+// Three names on 9,000 lines each, declared part-way, with runs of repeats: their lists take many
+// pieces, and their rows many slices.
+void record_long_lists(Table& table) {
+  for (std::int64_t line = 1; line <= 9000; ++line) {
+    table.record("$LONG", SymbolKind::variable, line);
+    if (line % 5 < 3) table.record("$LONG", SymbolKind::variable, line);
+    table.record("LOOP", line == 4500 ? SymbolKind::label : SymbolKind::jump, line);
+    table.record("SUB", line == 20 ? SymbolKind::procedure : SymbolKind::call, line - line % 4);
+  }
+}
+
+// Lines from 99,990 on, past 100,000 and 1,000,000, where numbers take six and more digits and
+// stand off the number before them by a blank unless a repeat mark stands there; the lists
+// take many pieces, so the blanks fall at the edges of slices too.
+void record_wide_lines(Table& table) {
+  for (std::int64_t line = 99990; line <= 102000; ++line) {
+    table.record("$WIDE", SymbolKind::variable, line);
+    if (line % 3 == 0) table.record("$WIDE", SymbolKind::variable, line);
+  }
+  table.record("TOP", SymbolKind::label, 100001);
+  for (std::int64_t line = 999995; line <= 1001000; line += 1 + line % 2) {
+    table.record("TOP", SymbolKind::jump, line);
+    if (line % 5 == 0) table.record("TOP", SymbolKind::jump, line);
+  }
+}
+
+std::string example(const char* name) {
+  return read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + name);
+}
+
+TEST(ParallelListing, EveryReportIsTheOneThreadReportByteForByte) {
+  struct Input {
+    const char* what;
+    const char* example;  // analysed from examples/, or null for a generated table
+    void (*record)(Table&);
+    bool no_line_numbers;
+  } inputs[] = {
+      {"DEMO.PRJ", "DEMO.PRJ", nullptr, false},
+      {"OFFICE.PRJ", "OFFICE.PRJ", nullptr, false},
+      {"CLINIC.PRJ", "CLINIC.PRJ", nullptr, false},
+      {"NIGHTLY.PRJ", "NIGHTLY.PRJ", nullptr, false},
+      {"SETUP.PRJ", "SETUP.PRJ", nullptr, false},
+      {"OFFICE.PRJ /NL", "OFFICE.PRJ", nullptr, true},
+      {"many names", nullptr, record_many_names, false},
+      {"many names /NL", nullptr, record_many_names, true},
+      {"long line lists", nullptr, record_long_lists, false},
+      {"long line lists /NL", nullptr, record_long_lists, true},
+      {"wide line numbers", nullptr, record_wide_lines, false},
+      {"an empty table", nullptr, [](Table&) {}, false},
+  };
+  struct Spread {
+    int threads;
+    std::size_t slice_bytes;  // 1: one entry, or one piece of a long one, per slice
+  } spreads[] = {{2, 1}, {3, 1}, {7, 1}, {2, 200}, {3, 2000}, {7, 2000}, {4, kListingSliceBytes}};
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    AnalysisRun run;
+    Table table(input.no_line_numbers);
+    SymbolTable* symbols = &table.symbols;
+    RunCounters counters = all_sections();
+    if (input.example != nullptr) {
+      run.symbols.no_line_numbers = input.no_line_numbers;
+      run.feed_file(example(input.example));
+      symbols = &run.symbols;
+      counters = run.counters;
+    } else {
+      input.record(table);
+    }
+    order_symbols(*symbols);
+    std::string expected = report_on(counters, *symbols, ListingThreads{});
+    for (const Spread& spread_row : spreads) {
+      SCOPED_TRACE(testing::Message() << spread_row.threads << " threads, slices of "
+                                      << spread_row.slice_bytes << " bytes");
+      EXPECT_TRUE(same_report(
+          report_on(counters, *symbols, spread(spread_row.threads, spread_row.slice_bytes)),
+          expected));
+    }
+  }
+}
+
+TEST(ParallelListing, SmallListingsAndOneThreadStayOnTheCallingThread) {
+  Table table(false);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  ListingThreads one_thread = spread(1, 1);
+  ListingThreads large_threshold = spread(4, 1);
+  large_threshold.parallel_from_bytes = std::size_t{1} << 40;
+  for (ListingThreads* threads : {&one_thread, &large_threshold}) {
+    threads->before_slice = [](std::size_t) { ADD_FAILURE() << "a slice was formatted apart"; };
+    EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, *threads),
+                            report_on(all_sections(), table.symbols, ListingThreads{})));
+  }
+}
+
+// What reached the file before a write failed, and how many bytes may still go.
+std::string failing_file;
+std::size_t bytes_before_failure = 0;
+
+ssize_t write_until_full(int, const void* data, std::size_t size) {
+  if (bytes_before_failure == 0) return -1;
+  std::size_t taken = std::min(size, bytes_before_failure);
+  failing_file.append(static_cast<const char*>(data), taken);
+  bytes_before_failure -= taken;
+  return static_cast<ssize_t>(taken);
+}
+
+TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  ASSERT_GT(report.size(), 400'000u);
+  struct Case {
+    int threads;
+    std::size_t slice_bytes;
+    std::size_t bytes_before_failure;
+  } cases[] = {
+      {2, 1, 0},         // nothing can be written
+      {3, 1, 1},         // one byte of the title
+      {2, 500, 70'000},  // just past the first block, in the listing of all elements
+      {7, 1, 123'457},   // in the middle of the long rows
+      {3, kListingSliceBytes, report.size() / 2},
+      {7, 2000, report.size() - 1},  // the last byte of the end line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, slices of " << c.slice_bytes
+                                    << ", failing after " << c.bytes_before_failure);
+    failing_file.clear();
+    bytes_before_failure = c.bytes_before_failure;
+    TextWriter out = text_writer_for_fd(-1, write_until_full);
+    write_report(out, "TABLE.PRJ", all_sections(), table.symbols, fixed_time,
+                 spread(c.threads, c.slice_bytes));
+    EXPECT_FALSE(flush_text(out));
+    EXPECT_EQ(failing_file.size(), c.bytes_before_failure);
+    EXPECT_EQ(failing_file, report.substr(0, failing_file.size()));
+  }
+}
+
+// The first thread of a listing that cannot be started.
+int first_thread_refused = 0;
+
+void refuse_threads_from_the_first_refused(int thread) {
+  if (thread >= first_thread_refused) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+}
+
+TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  struct Case {
+    int threads;
+    int first_refused;  // 1: no thread but the calling one
+  } cases[] = {{2, 1}, {7, 1}, {7, 2}, {7, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused);
+    first_thread_refused = c.first_refused;
+    ListingThreads threads = spread(c.threads, 1000);
+    threads.before_thread_start = refuse_threads_from_the_first_refused;
+    EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
+  }
+}
+
+// The slice after which a thread runs out of storage.
+std::size_t failing_slice = 0;
+
+void exhaust_storage_at_failing_slice(std::size_t slice) {
+  if (slice == failing_slice) throw std::bad_alloc();
+}
+
+TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  struct Case {
+    int threads;
+    std::size_t slice;
+  } cases[] = {{2, 0}, {2, 1}, {3, 7}, {7, 30}, {7, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, slice " << c.slice);
+    failing_slice = c.slice;
+    ListingThreads threads = spread(c.threads, 1000);
+    threads.before_slice = exhaust_storage_at_failing_slice;
+    std::string written;
+    TextWriter out = text_writer_for_string(written);
+    EXPECT_THROW(write_report(out, "TABLE.PRJ", all_sections(), table.symbols, fixed_time, threads),
+                 std::bad_alloc);
+    // The table is as it was: the next report is whole.
+    EXPECT_TRUE(
+        same_report(report_on(all_sections(), table.symbols, spread(c.threads, 1000)), report));
+  }
+}
+
+}  // namespace
