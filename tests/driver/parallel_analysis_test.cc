@@ -20,11 +20,14 @@ struct RunBytes {
   std::string report;
 };
 
-// Runs the program on `project` (a file named X.PRJ) with `threads` threads taking about
-// `chunk_bytes` each per round; the time stamp is fixed, so two runs' reports compare whole.
+// Runs the program on `project` (a file named X.PRJ) with `threads` threads and chunks of about
+// `chunk_bytes`; the time stamp is fixed, so two runs' reports compare whole.
 RunBytes run_on(const std::string& project, bool no_line_numbers, int threads,
                 std::size_t chunk_bytes) {
-  File out(std::tmpfile());
+  // Beside the project rather than a std::tmpfile(), whose names the tests running at once under
+  // Wine may share.
+  std::string console = project.substr(0, project.size() - 5) + "CONSOLE.TXT";
+  File out(std::fopen(console.c_str(), "wb+"));
   RunEnvironment environment;
   environment.out = out.get();
   environment.err = out.get();
@@ -38,6 +41,8 @@ RunBytes run_on(const std::string& project, bool no_line_numbers, int threads,
   RunBytes run;
   run.status = run_tessavor(arguments, environment);
   run.console = stream_contents(out.get());
+  out.reset();
+  std::remove(console.c_str());
   std::string report = project.substr(0, project.size() - 3) + "XRJ";
   run.report = read_file(report);
   std::remove(report.c_str());
