@@ -98,7 +98,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // A screen whose printed text comes from a file of its own, as the console would show it.
 struct ScreenWithConsole {
-  ScreenWithConsole(int rows, int columns) : console(std::tmpfile()), screen(rows, columns) {
+  ScreenWithConsole(int rows, int columns) : console(scratch_stream()), screen(rows, columns) {
     screen.console = console.get();
   }
   std::string row(int row) {
@@ -425,7 +425,7 @@ TEST(ProgressDisplay, OnATerminalRefreshesComeAtMostEveryRedrawInterval) {
 }
 
 TEST(ProgressDisplay, RedirectedEveryRefreshIsPrintedWhateverTheClock) {
-  File console(std::tmpfile());
+  File console(scratch_stream());
   ASSERT_NE(console, nullptr);
   ProgressDisplay progress{console.get(), nullptr, {}, read_test_clock};
   test_now = std::chrono::steady_clock::time_point{};
