@@ -170,6 +170,14 @@ std::size_t window_cut(const Window& window) {
   }
 }
 
+// Drops the window's carriage returns, which the reader drops wherever they stand. A line whose
+// few bytes are spread over a long run of them then takes no more room than those bytes, so the
+// window neither grows to hold the whole run nor is searched again for every block it grew by.
+void drop_returns(Window& window) {
+  char* first = window.bytes.data();
+  window.size = static_cast<std::size_t>(std::remove(first, first + window.size, '\r') - first);
+}
+
 // Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
 // feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
 std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
@@ -317,6 +325,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
     std::size_t cut = window_cut(window);
     if (cut == 0 && !window.file_ended) {
       // A long line's first piece is not whole yet.
+      drop_returns(window);
       read = fill_window(fd, window, window.size + window_bytes);
       continue;
     }

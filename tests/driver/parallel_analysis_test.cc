@@ -141,6 +141,8 @@ TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
        std::string(253, 'd') + "\n" + std::string(254, 'e') + "\n" + "$Z\n"},
       {"a file without any line feed", "CALL " + std::string(700, 'f') + " $NEVER"},
       {"carriage returns only", std::string(600, '\r')},
+      {"a short line spread over a long run of carriage returns",
+       "CALL A $B" + std::string(5000, '\r') + " %1\r" + std::string(300, 'g') + "\nLABEL A\n"},
       {"CR LF line ends", "LABEL A\r\n$X = %1\r\n\r\nJUMP A\r\n\r\n"},
       {"a carriage return alone before a line feed", "LABEL A\r\r\n\r\nCALL B\r"},
       {"zero bytes in a line", std::string("LABEL A\0B\nCALL C\0\nJUMP A\n", 25)},
