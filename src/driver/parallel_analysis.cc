@@ -34,6 +34,10 @@ namespace {
 // their work, few enough that the shards' tables merge quickly.
 constexpr int kChunksPerThread = 4;
 constexpr int kShardsPerThread = 2;
+// The recordings one chunk may hold back. A line may name 32 KiB of them (253 "$" bytes give 252
+// variables), so a chunk of such lines stops early and its window ends there, and later windows
+// take smaller chunks: what the threads hold back stays bounded whatever the lines are.
+constexpr std::size_t kChunkRecordingBytes = 256 * 1024;
 
 // Threads that wait for a round of work and run their share of it; the calling thread runs the
 // first share itself. Every thread is joined when the pool goes.
@@ -193,13 +197,25 @@ std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std
   return starts;
 }
 
+// Where the window's first `cut` bytes may be cut so that about `window_bytes` of them are taken:
+// behind the first line feed from there on, or at `cut` when none follows. A window left over
+// after one that ended early is taken in parts of the size its chunks now have.
+std::size_t window_part(const Window& window, std::size_t cut, std::size_t window_bytes) {
+  if (cut <= window_bytes) return cut;
+  std::size_t feed = std::string_view(window.bytes.data(), cut).find('\n', window_bytes - 1);
+  return feed == std::string_view::npos ? cut : feed + 1;
+}
+
 // What one chunk of a window gives in the first phase, kept per chunk for the whole run.
 struct ChunkWork {
-  SymbolTable unused;    // the analysis defers every recording, so it records into no table
-  RunCounters counters;  // the references it counts itself
+  SymbolTable unused;           // the analysis defers every recording, so it records into no table
+  RunCounters counters;         // the references it counts itself
+  RunCounters counters_before;  // `counters` before this window, for a window ended before it
   DeferredRecordings recordings;
-  std::int64_t lines = 0;      // the lines of the chunk just analysed
-  std::int64_t line_base = 0;  // the lines of the file before them
+  std::int64_t lines = 0;        // the lines of the chunk just analysed
+  std::int64_t line_base = 0;    // the lines of the file before them
+  std::size_t analysed_end = 0;  // where in the window its analysis stopped
+  bool stopped_early = false;    // its recordings reached their bound before its end
 };
 
 // One shard of the names, replayed in the second phase.
@@ -208,15 +224,32 @@ struct ShardWork {
   StretchGrowth growth;  // the window's growth of the progress figures, by group of 32 lines
 };
 
-void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
+void forget_recordings(ChunkWork& chunk) {
   for (RecordingStream& stream : chunk.recordings.shards) stream.used = 0;
+  chunk.recordings.used = 0;
+  chunk.lines = 0;
+}
+
+// Analyses the chunk's lines until its recordings reach their bound. The reader, started afresh
+// where it stopped, delivers the lines it would have delivered reading on.
+void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
+  forget_recordings(chunk);
+  chunk.counters_before = chunk.counters;
+  chunk.stopped_early = false;
   Analysis analysis{chunk.unused, chunk.counters};
   analysis.deferred = &chunk.recordings;
   LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
   char line[kLineBufferSize];
   std::int64_t lines = 0;
-  while (read_line(reader, line) == ReadStatus::line) classify_line(analysis, line, ++lines);
+  while (read_line(reader, line) == ReadStatus::line) {
+    classify_line(analysis, line, ++lines);
+    if (chunk.recordings.used >= kChunkRecordingBytes && reader.begin != reader.end) {
+      chunk.stopped_early = true;
+      break;
+    }
+  }
   chunk.lines = lines;
+  chunk.analysed_end = begin + reader.begin;
 }
 
 void replay_shard(const std::vector<ChunkWork>& chunks, std::size_t shard, SymbolTable& table,
@@ -248,7 +281,8 @@ struct ParallelRun {
   ProgressDisplay& progress;
   std::vector<ChunkWork> chunks;
   std::vector<ShardWork> shards;
-  std::vector<SymbolTable> tables;  // one per shard
+  std::vector<SymbolTable> tables;             // one per shard
+  std::size_t chunk_bytes = plan.chunk_bytes;  // of the next window: smaller after dense lines
   std::int64_t lines_read = 0;
   std::int64_t symbol_count = 0;  // the figures after the lines read so far
   std::int64_t symbol_space = 0;
@@ -307,14 +341,38 @@ std::int64_t lines_of_chunks(const ParallelRun& run) {
   return lines;
 }
 
+// Ends the window's analysed bytes behind the first chunk that stopped early, if one did, and
+// leaves the chunks after it to the next window as if they had not been analysed; later windows
+// take chunks of about what that chunk could take, and grow back while their recordings stay
+// well within bounds. Returns where the analysed bytes end.
+std::size_t end_at_first_stop(ParallelRun& run, const std::vector<std::size_t>& starts,
+                              std::size_t cut) {
+  auto stopped = std::find_if(run.chunks.begin(), run.chunks.end(),
+                              [](const ChunkWork& chunk) { return chunk.stopped_early; });
+  if (stopped == run.chunks.end()) {
+    std::size_t most = 0;
+    for (const ChunkWork& chunk : run.chunks) most = std::max(most, chunk.recordings.used);
+    if (most < kChunkRecordingBytes / 4) {
+      run.chunk_bytes = std::min(run.chunk_bytes * 2, run.plan.chunk_bytes);
+    }
+    return cut;
+  }
+  for (auto later = stopped + 1; later != run.chunks.end(); ++later) {
+    forget_recordings(*later);
+    later->counters = later->counters_before;
+  }
+  std::size_t taken = stopped->analysed_end - starts[stopped - run.chunks.begin()];
+  run.chunk_bytes = std::max<std::size_t>(std::min(taken, run.chunk_bytes), 1);
+  return stopped->analysed_end;
+}
+
 // The serial work hides behind the threads' rounds: a window's refreshes are printed while the
 // next one is classified, and the next window is read while this one is replayed, since the
 // replay reads only the recordings.
 ParallelOutcome read_windows(int fd, ParallelRun& run) {
-  const std::size_t window_bytes = run.plan.chunk_bytes * run.chunks.size();
   const auto no_serial_work = [] {};
   Window window;
-  bool read = fill_window(fd, window, window_bytes);
+  bool read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
   std::int64_t unshown_lines = 0;  // the lines analysed whose refreshes are not printed yet
   for (;;) {
     if (!read) {
@@ -322,6 +380,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
       settle_progress(run.progress);
       return ParallelOutcome::read_error;
     }
+    const std::size_t window_bytes = run.chunk_bytes * run.chunks.size();
     std::size_t cut = window_cut(window);
     if (cut == 0 && !window.file_ended) {
       // A long line's first piece is not whole yet.
@@ -329,6 +388,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
       read = fill_window(fd, window, window.size + window_bytes);
       continue;
     }
+    cut = window_part(window, cut, window_bytes);
     std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
     bool stored = run_round(
         run.pool, run.chunks.size(),
@@ -337,8 +397,9 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
         },
         [&] { refresh_window(run, unshown_lines); });
     if (!stored) break;
+    cut = end_at_first_stop(run, starts, cut);
     place_chunks(run);
-    const bool last = window.file_ended;
+    const bool last = window.file_ended && cut == window.size;
     stored = run_round(
         run.pool, run.shards.size(),
         [&](std::size_t shard) {
@@ -346,7 +407,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
         },
         last ? std::function<void()>(no_serial_work) : [&] {
           drop_analysed(window, cut);
-          read = fill_window(fd, window, window_bytes);
+          read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
         });
     if (!stored) break;
     unshown_lines = lines_of_chunks(run);

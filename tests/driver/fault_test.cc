@@ -150,6 +150,47 @@ TEST(Faults, ALongRunOfCarriageReturnsIsNotHeldOnSeveralThreads) {
   }
 }
 
+// A line of 253 "$" bytes names 252 variables, 32 KiB of names for 254 bytes of the file: the
+// run on several threads holds back the recordings of a window's lines until they are replayed,
+// and must not hold a hundred times the window for lines like these.
+TEST(Faults, DenseLinesAreNotHeldBackWholeOnSeveralThreads) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory hides what the run holds";
+#endif
+  TempDir dir;
+  {
+    const std::string line = std::string(253, '$') + "\n";
+    std::string lines;
+    for (int i = 0; i < 4096; ++i) lines += line;  // 1 MiB, two windows
+    write_file(dir.file("DENSE.PRJ"), lines);
+  }
+  std::string console = dir.file("console.txt");
+  long resident_before = resident_kib();
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::FILE* out = std::fopen(console.c_str(), "w");
+    RunEnvironment environment;
+    environment.out = out;
+    environment.err = out;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = 2;
+    environment.parallel_chunk_bytes = 64 << 10;  // windows of 512 KiB
+    environment.smallest_parallel_file = 0;
+    int status = run_tessavor({dir.file("DENSE.PRJ"), "/NL"}, environment);
+    std::fclose(out);
+    ::_exit(status);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(console);
+  EXPECT_LT(usage.ru_maxrss - resident_before, 24 * 1024)
+      << "KiB held beyond the test's own, for 1 MiB of dense lines";
+  EXPECT_NE(read_file(dir.file("DENSE.XRJ")).find("Total # of Symbols:  252"), std::string::npos);
+}
+
 TEST(Faults, FullDiskWhileTheReportIsWritten) {
 #ifdef TESSAVOR_THREAD_SANITIZED
   GTEST_SKIP() << "ThreadSanitizer's signal handling lets an ignored SIGXFSZ end the process";

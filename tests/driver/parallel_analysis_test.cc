@@ -119,6 +119,16 @@ std::string names_old_and_new(int lines) {
   return text;
 }
 
+// Lines that each name 232 variables and count parameter references, so that a chunk of a few
+// of them holds back more recordings than a chunk may.
+std::string dense_lines(int lines) {
+  std::string text;
+  for (int line = 1; line <= lines; ++line) {
+    text += std::string(232, '$') + "X" + std::to_string(line % 9) + " %1 %%\n";
+  }
+  return text;
+}
+
 TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
   const std::string long_line = "MESSAGE " + std::string(300, 'a') + " $AFTER %9 CALL FAR\n";
   struct Case {
@@ -147,6 +157,9 @@ TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
       {"a carriage return alone before a line feed", "LABEL A\r\r\n\r\nCALL B\r"},
       {"zero bytes in a line", std::string("LABEL A\0B\nCALL C\0\nJUMP A\n", 25)},
       {"refreshes on chunk boundaries", names_old_and_new(200)},
+      {"dense lines whose recordings end a window early, between ordinary ones",
+       names_old_and_new(100) + dense_lines(60) + names_old_and_new(400) + dense_lines(30) +
+           names_old_and_new(50)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
