@@ -34,10 +34,11 @@ namespace {
 // their work, few enough that the shards' tables merge quickly.
 constexpr int kChunksPerThread = 4;
 constexpr int kShardsPerThread = 2;
-// The recordings one chunk may hold back. A line may name 32 KiB of them (253 "$" bytes give 252
-// variables), so a chunk of such lines stops early and its window ends there, and later windows
-// take smaller chunks: what the threads hold back stays bounded whatever the lines are.
-constexpr std::size_t kChunkRecordingBytes = 256 * 1024;
+// The recordings a window's chunks may hold back together, shared out evenly among the chunks
+// that hold lines. A line may name 32 KiB of them (253 "$" bytes give 252 variables), so a chunk
+// of such lines stops early and its window ends there, and later windows take smaller chunks:
+// what the threads hold back stays bounded whatever the lines are.
+constexpr std::size_t kWindowRecordingBytes = 8 << 20;
 
 // Threads that wait for a round of work and run their share of it; the calling thread runs the
 // first share itself. Every thread is joined when the pool goes.
@@ -157,21 +158,32 @@ bool fill_window(int fd, Window& window, std::size_t target) {
   return true;
 }
 
-// Where the window may be cut so that the reader, started afresh behind the cut, delivers the
-// lines it would have delivered reading on: behind the last line feed, or behind the last whole
-// 254-byte piece of a line that goes on past the window. 0 when there is no such place yet.
-std::size_t window_cut(const Window& window) {
-  if (window.file_ended) return window.size;
-  std::size_t feed = std::string_view(window.bytes.data(), window.size).rfind('\n');
+// Where the window's first `size` bytes may be cut so that the reader, started afresh behind the
+// cut, delivers the lines it would have delivered reading on: behind the last line feed, or
+// behind the last whole 254-byte piece of a line that goes on past them. 0 when there is no such
+// place yet.
+std::size_t cut_within(const Window& window, std::size_t size) {
+  if (window.file_ended && size == window.size) return size;
+  std::size_t feed = std::string_view(window.bytes.data(), size).rfind('\n');
   std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
   // The rest holds no line feed: the reader itself tells where its pieces end.
-  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, window.size - cut);
+  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, size - cut);
   char line[kLineBufferSize];
   for (std::size_t start = cut;;) {
-    if (read_line(rest, line) == ReadStatus::end) return window.size;  // nothing but returns
+    if (read_line(rest, line) == ReadStatus::end) return size;  // nothing but returns
     if (rest.begin == rest.end) return cut;  // this piece may go on in the bytes not read yet
     cut = start + rest.begin;
   }
+}
+
+// Where the window is cut for this round: within its first `window_bytes`, so that a window left
+// over after one that ended early is taken in parts of the size its chunks now have and is not
+// searched whole for every part, or further when no cut falls within them.
+std::size_t window_cut(const Window& window, std::size_t window_bytes) {
+  if (window.size > window_bytes) {
+    if (std::size_t cut = cut_within(window, window_bytes); cut > 0) return cut;
+  }
+  return cut_within(window, window.size);
 }
 
 // Drops the window's carriage returns, which the reader drops wherever they stand. A line whose
@@ -195,15 +207,6 @@ std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std
     starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
   }
   return starts;
-}
-
-// Where the window's first `cut` bytes may be cut so that about `window_bytes` of them are taken:
-// behind the first line feed from there on, or at `cut` when none follows. A window left over
-// after one that ended early is taken in parts of the size its chunks now have.
-std::size_t window_part(const Window& window, std::size_t cut, std::size_t window_bytes) {
-  if (cut <= window_bytes) return cut;
-  std::size_t feed = std::string_view(window.bytes.data(), cut).find('\n', window_bytes - 1);
-  return feed == std::string_view::npos ? cut : feed + 1;
 }
 
 // What one chunk of a window gives in the first phase, kept per chunk for the whole run.
@@ -232,7 +235,8 @@ void forget_recordings(ChunkWork& chunk) {
 
 // Analyses the chunk's lines until its recordings reach their bound. The reader, started afresh
 // where it stopped, delivers the lines it would have delivered reading on.
-void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
+void analyse_chunk(const Window& window, std::size_t begin, std::size_t end,
+                   std::size_t most_recordings, ChunkWork& chunk) {
   forget_recordings(chunk);
   chunk.counters_before = chunk.counters;
   chunk.stopped_early = false;
@@ -243,7 +247,7 @@ void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, Chu
   std::int64_t lines = 0;
   while (read_line(reader, line) == ReadStatus::line) {
     classify_line(analysis, line, ++lines);
-    if (chunk.recordings.used >= kChunkRecordingBytes && reader.begin != reader.end) {
+    if (chunk.recordings.used >= most_recordings && reader.begin != reader.end) {
       chunk.stopped_early = true;
       break;
     }
@@ -346,13 +350,13 @@ std::int64_t lines_of_chunks(const ParallelRun& run) {
 // take chunks of about what that chunk could take, and grow back while their recordings stay
 // well within bounds. Returns where the analysed bytes end.
 std::size_t end_at_first_stop(ParallelRun& run, const std::vector<std::size_t>& starts,
-                              std::size_t cut) {
+                              std::size_t cut, std::size_t most_recordings) {
   auto stopped = std::find_if(run.chunks.begin(), run.chunks.end(),
                               [](const ChunkWork& chunk) { return chunk.stopped_early; });
   if (stopped == run.chunks.end()) {
     std::size_t most = 0;
     for (const ChunkWork& chunk : run.chunks) most = std::max(most, chunk.recordings.used);
-    if (most < kChunkRecordingBytes / 4) {
+    if (most < most_recordings / 4) {
       run.chunk_bytes = std::min(run.chunk_bytes * 2, run.plan.chunk_bytes);
     }
     return cut;
@@ -364,6 +368,15 @@ std::size_t end_at_first_stop(ParallelRun& run, const std::vector<std::size_t>& 
   std::size_t taken = stopped->analysed_end - starts[stopped - run.chunks.begin()];
   run.chunk_bytes = std::max<std::size_t>(std::min(taken, run.chunk_bytes), 1);
   return stopped->analysed_end;
+}
+
+// The recordings each chunk that holds lines may hold back.
+std::size_t recordings_per_chunk(const std::vector<std::size_t>& starts) {
+  std::size_t holding = 0;
+  for (std::size_t chunk = 0; chunk + 1 < starts.size(); ++chunk) {
+    if (starts[chunk] < starts[chunk + 1]) ++holding;
+  }
+  return kWindowRecordingBytes / std::max<std::size_t>(holding, 1);
 }
 
 // The serial work hides behind the threads' rounds: a window's refreshes are printed while the
@@ -381,23 +394,24 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
       return ParallelOutcome::read_error;
     }
     const std::size_t window_bytes = run.chunk_bytes * run.chunks.size();
-    std::size_t cut = window_cut(window);
+    std::size_t cut = window_cut(window, window_bytes);
     if (cut == 0 && !window.file_ended) {
       // A long line's first piece is not whole yet.
       drop_returns(window);
       read = fill_window(fd, window, window.size + window_bytes);
       continue;
     }
-    cut = window_part(window, cut, window_bytes);
     std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
+    const std::size_t most_recordings = recordings_per_chunk(starts);
     bool stored = run_round(
         run.pool, run.chunks.size(),
         [&](std::size_t chunk) {
-          analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
+          analyse_chunk(window, starts[chunk], starts[chunk + 1], most_recordings,
+                        run.chunks[chunk]);
         },
         [&] { refresh_window(run, unshown_lines); });
     if (!stored) break;
-    cut = end_at_first_stop(run, starts, cut);
+    cut = end_at_first_stop(run, starts, cut, most_recordings);
     place_chunks(run);
     const bool last = window.file_ended && cut == window.size;
     stored = run_round(

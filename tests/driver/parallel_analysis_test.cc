@@ -157,14 +157,20 @@ TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
       {"a carriage return alone before a line feed", "LABEL A\r\r\n\r\nCALL B\r"},
       {"zero bytes in a line", std::string("LABEL A\0B\nCALL C\0\nJUMP A\n", 25)},
       {"refreshes on chunk boundaries", names_old_and_new(200)},
-      {"dense lines whose recordings end a window early, between ordinary ones",
-       names_old_and_new(100) + dense_lines(60) + names_old_and_new(400) + dense_lines(30) +
-           names_old_and_new(50)},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expect_same_as_one_thread(c.bytes, {1, 2, 3, 7, 37, 4096});
   }
+}
+
+// Chunks of these dense lines hold back more recordings than a window lets them, so they stop
+// early, their windows end behind the first of them, and the chunks after it are analysed again.
+TEST(ParallelAnalysis, WindowsEndedEarlyByDenseLinesGiveTheSameBytes) {
+  expect_same_as_one_thread(names_old_and_new(100) + dense_lines(300) + names_old_and_new(400) +
+                                dense_lines(150) + names_old_and_new(50),
+                            {4096, 65536});
 }
 
 }  // namespace
