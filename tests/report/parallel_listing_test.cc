@@ -107,6 +107,26 @@ void record_wide_lines(Table& table) {
   }
 }
 
+// Entries of every size from one line to a few thousand, each a different length, declared,
+// only jumped to or neither, on lines that cross from five digits to six and seven, with
+// repeats at the first field of a row: wherever a slice is cut, it is cut at a different place
+// in an entry's rows.
+void record_every_size(Table& table) {
+  const SymbolKind kinds[] = {SymbolKind::label, SymbolKind::jump, SymbolKind::variable};
+  for (int entry = 1; entry <= 160; ++entry) {
+    std::string name = "E" + std::to_string(1000 + entry);
+    SymbolKind kind = kinds[entry % 3];
+    std::int64_t line = entry % 2 == 0 ? 99'990 - entry : 999'990 - 3 * entry;
+    int lines = entry * (entry % 5 == 0 ? 23 : 3);
+    for (int k = 0; k < lines; ++k) {
+      table.record(name,
+                   k == entry / 2 ? kind : (kind == SymbolKind::variable ? kind : SymbolKind::jump),
+                   line);
+      if (k % 14 != 13) line += 1 + k % 3;
+    }
+  }
+}
+
 std::string example(const char* name) {
   return read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + name);
 }
@@ -129,12 +149,26 @@ TEST(ParallelListing, EveryReportIsTheOneThreadReportByteForByte) {
       {"long line lists", nullptr, record_long_lists, false},
       {"long line lists /NL", nullptr, record_long_lists, true},
       {"wide line numbers", nullptr, record_wide_lines, false},
+      {"entries of every size", nullptr, record_every_size, false},
+      {"entries of every size /NL", nullptr, record_every_size, true},
       {"an empty table", nullptr, [](Table&) {}, false},
   };
   struct Spread {
     int threads;
     std::size_t slice_bytes;  // 1: one entry, or one piece of a long one, per slice
-  } spreads[] = {{2, 1}, {3, 1}, {7, 1}, {2, 200}, {3, 2000}, {7, 2000}, {4, kListingSliceBytes}};
+  } spreads[] = {{2, 1},
+                 {3, 1},
+                 {7, 1},
+                 {16, 1},
+                 {2, 200},
+                 {5, 333},
+                 {3, 2000},
+                 {7, 2000},
+                 {11, 977},
+                 {6, 5000},
+                 {13, 4096},
+                 {8, 31},
+                 {4, kListingSliceBytes}};
   for (const Input& input : inputs) {
     SCOPED_TRACE(input.what);
     AnalysisRun run;
