@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_harness.h"
@@ -254,13 +255,15 @@ TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
   }
 }
 
-// The first thread of a listing that cannot be started.
+// The first thread of a listing that cannot be started, and whether for lack of storage for
+// its record rather than of the thread itself.
 int first_thread_refused = 0;
+bool refused_for_lack_of_storage = false;
 
 void refuse_threads_from_the_first_refused(int thread) {
-  if (thread >= first_thread_refused) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  }
+  if (thread < first_thread_refused) return;
+  if (refused_for_lack_of_storage) throw std::bad_alloc();
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
@@ -272,10 +275,14 @@ TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   struct Case {
     int threads;
     int first_refused;  // 1: no thread but the calling one
-  } cases[] = {{2, 1}, {7, 1}, {7, 2}, {7, 5}};
+    bool for_lack_of_storage;
+  } cases[] = {{2, 1, false}, {7, 1, false}, {7, 2, false},
+               {7, 5, false}, {2, 1, true},  {7, 3, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused);
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused
+                                    << (c.for_lack_of_storage ? " for lack of storage" : ""));
     first_thread_refused = c.first_refused;
+    refused_for_lack_of_storage = c.for_lack_of_storage;
     ListingThreads threads = spread(c.threads, 1000);
     threads.before_thread_start = refuse_threads_from_the_first_refused;
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
@@ -311,6 +318,42 @@ TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
     // The table is as it was: the next report is whole.
     EXPECT_TRUE(
         same_report(report_on(all_sections(), table.symbols, spread(c.threads, 1000)), report));
+  }
+}
+
+// The thread that writes the report, and the first slice from which the threads it started find
+// storage exhausted: their stacks and buffers take room that the calling thread's listing
+// never needs.
+std::thread::id calling_thread;
+std::size_t first_slice_short_of_storage = 0;
+
+void exhaust_storage_off_the_calling_thread(std::size_t slice) {
+  if (std::this_thread::get_id() != calling_thread && slice >= first_slice_short_of_storage) {
+    throw std::bad_alloc();
+  }
+}
+
+TEST(ParallelListing, StorageExhaustedOnTheStartedThreadsLeavesTheirSlicesToTheCallingThread) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  struct Case {
+    int threads;
+    std::size_t slice_bytes;
+    std::size_t first_short_slice;
+  } cases[] = {{2, 1000, 0}, {3, 1000, 5}, {7, 1, 0}, {7, 2000, 40}, {16, 333, 3}};
+  calling_thread = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, slices of " << c.slice_bytes
+                                    << ", short of storage from slice " << c.first_short_slice);
+    first_slice_short_of_storage = c.first_short_slice;
+    ListingThreads threads = spread(c.threads, c.slice_bytes);
+    threads.before_slice = exhaust_storage_off_the_calling_thread;
+    std::string written;
+    EXPECT_NO_THROW(written = report_on(all_sections(), table.symbols, threads));
+    EXPECT_TRUE(same_report(written, report));
   }
 }
 
