@@ -1,7 +1,8 @@
 // Tests of the listings formatted on several threads: every report byte for byte the one-thread
 // report, with slices cut as small as they go; a write that fails part-way stops the listing
 // with only bytes of that report written before it; an exception on any thread reaches the
-// caller.
+// caller, but storage exhausted on the started threads alone leaves their slices to the calling
+// thread.
 #include "report/parallel_listing.h"
 
 #include <gtest/gtest.h>
@@ -289,7 +290,7 @@ TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   }
 }
 
-// The slice after which a thread runs out of storage.
+// The slice for which every thread, the calling one too, runs out of storage.
 std::size_t failing_slice = 0;
 
 void exhaust_storage_at_failing_slice(std::size_t slice) {
