@@ -190,77 +190,78 @@ TEST(Faults, DenseLinesAreNotHeldBackWholeOnSeveralThreads) {
   EXPECT_LT(usage.ru_maxrss - resident_before, 24 * 1024)
       << "KiB held beyond the test's own, for 1 MiB of dense lines";
   EXPECT_NE(read_file(dir.file("DENSE.XRJ")).find("Total # of Symbols:  252"), std::string::npos);
+}
 
-  // A file large enough for threads, whose analysis on one thread takes a few megabytes.
-  std::string many_repeated_names(int lines) {
-    std::string text;
-    char line[96];
-    for (int i = 0; i < lines; ++i) {
-      std::snprintf(line, sizeof line, "LABEL L%05d\n$V%d = %%%d + $W%d\nJUMP L%05d\n", i % 5000,
-                    i % 700, i % 10, i % 300, (i * 7) % 5000);
-      text += line;
-    }
-    return text;
+// A file large enough for threads, whose analysis on one thread takes a few megabytes.
+std::string many_repeated_names(int lines) {
+  std::string text;
+  char line[96];
+  for (int i = 0; i < lines; ++i) {
+    std::snprintf(line, sizeof line, "LABEL L%05d\n$V%d = %%%d + $W%d\nJUMP L%05d\n", i % 5000,
+                  i % 700, i % 10, i % 300, (i * 7) % 5000);
+    text += line;
   }
+  return text;
+}
 
-  // Every thread reserves address space (a stack of 8 MiB, its share of the heap) that `ulimit -v`
-  // counts: a run under a limit that one thread's work fits in must not fail for its threads.
-  TEST(Faults, AnAddressSpaceLimitKeepsTheRunOnOneThread) {
+// Every thread reserves address space (a stack of 8 MiB, its share of the heap) that `ulimit -v`
+// counts: a run under a limit that one thread's work fits in must not fail for its threads.
+TEST(Faults, AnAddressSpaceLimitKeepsTheRunOnOneThread) {
 #ifdef TESSAVOR_SANITIZED
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
-    TempDir dir;
-    write_file(dir.file("BIG.PRJ"), many_repeated_names(120'000));
-    ChildOptions options = in_directory(dir.path());
-    options.before_exec = [] { ::setenv("SOURCE_DATE_EPOCH", "0", 1); };
-    ChildResult free_run = run_child({"BIG.PRJ"}, options);
-    ASSERT_EQ(free_run.status, 0) << free_run.output.substr(0, 400);
-    std::string free_report = read_file(dir.file("BIG.XRJ"));
+  TempDir dir;
+  write_file(dir.file("BIG.PRJ"), many_repeated_names(120'000));
+  ChildOptions options = in_directory(dir.path());
+  options.before_exec = [] { ::setenv("SOURCE_DATE_EPOCH", "0", 1); };
+  ChildResult free_run = run_child({"BIG.PRJ"}, options);
+  ASSERT_EQ(free_run.status, 0) << free_run.output.substr(0, 400);
+  std::string free_report = read_file(dir.file("BIG.XRJ"));
 
-    options.before_exec = [] {
-      ::setenv("SOURCE_DATE_EPOCH", "0", 1);
-      rlimit limit{30 << 20, 30 << 20};
-      ::setrlimit(RLIMIT_AS, &limit);
-    };
-    ChildResult limited_run = run_child({"BIG.PRJ"}, options);
-    EXPECT_EQ(limited_run.status, 0) << limited_run.output.substr(0, 400);
-    // Compared as a whole: the console text and the report run to megabytes.
-    EXPECT_TRUE(limited_run.output == free_run.output);
-    EXPECT_TRUE(read_file(dir.file("BIG.XRJ")) == free_report);
-  }
+  options.before_exec = [] {
+    ::setenv("SOURCE_DATE_EPOCH", "0", 1);
+    rlimit limit{30 << 20, 30 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  ChildResult limited_run = run_child({"BIG.PRJ"}, options);
+  EXPECT_EQ(limited_run.status, 0) << limited_run.output.substr(0, 400);
+  // Compared as a whole: the console text and the report run to megabytes.
+  EXPECT_TRUE(limited_run.output == free_run.output);
+  EXPECT_TRUE(read_file(dir.file("BIG.XRJ")) == free_report);
+}
 
-  TEST(Faults, FullDiskWhileTheReportIsWritten) {
+TEST(Faults, FullDiskWhileTheReportIsWritten) {
 #ifdef TESSAVOR_THREAD_SANITIZED
-    GTEST_SKIP() << "ThreadSanitizer's signal handling lets an ignored SIGXFSZ end the process";
+  GTEST_SKIP() << "ThreadSanitizer's signal handling lets an ignored SIGXFSZ end the process";
 #endif
-    struct Case {
-      const char* what;
-      rlim_t file_size_limit;
-    } cases[] = {
-        {"nothing can be written", 0},
-        {"the first block fits", 70 * 1024},
+  struct Case {
+    const char* what;
+    rlim_t file_size_limit;
+  } cases[] = {
+      {"nothing can be written", 0},
+      {"the first block fits", 70 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
+    write_file(dir.file("MANY.XRJ"), kEarlier);
+    ChildOptions options = in_directory(dir.path());
+    rlim_t limit_bytes = c.file_size_limit;
+    options.before_exec = [limit_bytes] {
+      ::signal(SIGXFSZ, SIG_DFL);  // the program itself must see to a failing write
+      rlimit limit{limit_bytes, limit_bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
     };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      TempDir dir;
-      write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
-      write_file(dir.file("MANY.XRJ"), kEarlier);
-      ChildOptions options = in_directory(dir.path());
-      rlim_t limit_bytes = c.file_size_limit;
-      options.before_exec = [limit_bytes] {
-        ::signal(SIGXFSZ, SIG_DFL);  // the program itself must see to a failing write
-        rlimit limit{limit_bytes, limit_bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      };
-      ChildResult result = run_child({"MANY.PRJ"}, options);
-      EXPECT_EQ(result.status, 1);
-      EXPECT_TRUE(ends_with(result.output,
-                            "Writing Cross Reference Output Data...\n"
-                            "Error writing output file...\n"))
-          << result.output.substr(result.output.size() > 300 ? result.output.size() - 300 : 0);
-      EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
-      EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
-    }
+    ChildResult result = run_child({"MANY.PRJ"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(ends_with(result.output,
+                          "Writing Cross Reference Output Data...\n"
+                          "Error writing output file...\n"))
+        << result.output.substr(result.output.size() > 300 ? result.output.size() - 300 : 0);
+    EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
+    EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
   }
+}
 
 }  // namespace
