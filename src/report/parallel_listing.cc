@@ -231,7 +231,7 @@ bool format_next_into_writer(TextWriter& out, Listing& listing,
 
 void write_slot(TextWriter& out, Listing& listing, Slot& slot, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  put_finished_bytes(out, slot.text.buffer.data(), slot.text.used);
+  put_finished_bytes(out, slot.text.buffer.get(), slot.text.used);
   lock.lock();
   slot.state = SlotState::free;
   ++listing.written;

@@ -4,9 +4,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct TextWriter {
   int fd = -1;
@@ -15,7 +15,9 @@ struct TextWriter {
   std::string* capture = nullptr;  // when set, flushed bytes go here instead of to `fd`
   bool keeps_all = false;          // when set, the buffer grows and holds every byte written
   bool failed = false;             // a write has failed; nothing more is written
-  std::vector<char> buffer;
+  // Left uninitialised: only the bytes [0, used) are ever read, and each was written first.
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // the size of `buffer`
   std::size_t used = 0;
 };
 
