@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/progress.h"
+#include "driver/report_writeback.h"
 #include "report/report.h"
 
 struct VideoService;
@@ -32,6 +33,8 @@ struct RunEnvironment {
   // How many threads a run may spread its work over: 0 lets it choose from the processors the
   // process may use; 1 keeps all of it on the calling thread.
   int worker_threads = 0;
+  // How the report's data is handed on to the disk while it is written.
+  WritebackSettings writeback{};
 };
 
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:

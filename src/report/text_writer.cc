@@ -25,6 +25,8 @@ void write_out(TextWriter& writer, const char* data, std::size_t size) {
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+    writer.handed_over += static_cast<std::uint64_t>(written);
+    if (writer.after_write != nullptr) writer.after_write(writer.listener, writer.handed_over);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ struct TextWriter {
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;  // the size of `buffer`
   std::size_t used = 0;
+  std::uint64_t handed_over = 0;  // bytes `write_bytes` has taken so far
+  // Told `handed_over` after each write that took bytes; a seam for the driver, which has them
+  // sent on to the disk early. Empty: no one is told.
+  void (*after_write)(void* listener, std::uint64_t handed_over) = nullptr;
+  void* listener = nullptr;  // what `after_write` is given
 };
 
 // A writer on an open file descriptor, handing its bytes to `write_bytes`.
