@@ -197,6 +197,57 @@ TEST(ReportWriteback, ARunWritesTheSameBytesWithTheSystemsWriteout) {
   }
 }
 
+// The report's writes, which wait once, after two ranges, until the write-out has been asked
+// for when `writeout_expected` is set.
+bool writeout_expected = false;
+std::uint64_t bytes_written = 0;
+
+ssize_t write_waiting_for_writeout(int fd, const void* data, std::size_t size) {
+  ssize_t written = write_descriptor(fd, data, size);
+  if (written <= 0) return written;
+  bool passes_two_ranges = bytes_written < 2 * 64 * 1024;
+  bytes_written += static_cast<std::uint64_t>(written);
+  passes_two_ranges = passes_two_ranges && bytes_written >= 2 * 64 * 1024;
+  if (passes_two_ranges && writeout_expected) {
+    EXPECT_TRUE(wait_for_requests_to(64 * 1024)) << "the write-out never started";
+  }
+  return written;
+}
+
+TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
+  struct Case {
+    const char* what;
+    const char* earlier;  // null: none
+    bool written_out;
+  } cases[] = {
+      {"no earlier report", nullptr, false},
+      {"an earlier report", "an earlier report\r\n", true},
+      {"an empty earlier report", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("MANY.PRJ"), distinct_names(3'000));  // a report of about 500 KB
+    if (c.earlier != nullptr) write_file(dir.file("MANY.XRJ"), c.earlier);
+    std::optional<ReportFile> created = create_report_file(dir.file("MANY.XRJ"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->replaces_earlier, c.written_out);
+    discard_report_file(*created);
+
+    reset_requests(false);
+    writeout_expected = c.written_out;
+    bytes_written = 0;
+    File out(std::tmpfile());
+    RunEnvironment environment;
+    environment.out = out.get();
+    environment.write_bytes = write_waiting_for_writeout;
+    environment.writeback = WritebackSettings{64 * 1024, record_request};
+    EXPECT_EQ(run_tessavor({dir.file("MANY.PRJ")}, environment), 0);
+    EXPECT_GT(bytes_written, 2 * 64 * 1024u);
+    EXPECT_EQ(!requests_made().empty(), c.written_out);
+  }
+}
+
 // The report's writes: each goes through until `bytes_before_failure` are taken, and the one
 // that would pass it first waits until the write-out has been asked for, then fails as
 // `failure` says.
