@@ -20,8 +20,8 @@ void record_parameters(Analysis& analysis, const char* text, std::int64_t line_n
     analysis.name_buffer[0] = '%';
     analysis.name_buffer[1] = text[at + 1];
     analysis.name_buffer[2] = '\0';
-    record_in_table(analysis.symbols, analysis.name_buffer, SymbolKind::parameter, line_number,
-                    analysis.counters.parameters_used);
+    record_name(analysis, analysis.name_buffer, SymbolKind::parameter, line_number,
+                &RunCounters::parameters_used);
     text += at + 1;
   }
 }
@@ -38,8 +38,7 @@ void record_variables(Analysis& analysis, const char* text, std::int64_t line_nu
     int end = 1;
     while (is_variable_name_byte(static_cast<unsigned char>(name[end]))) ++end;
     name[end] = '\0';
-    record_in_table(analysis.symbols, name, SymbolKind::variable, line_number,
-                    analysis.counters.variables_used);
+    record_name(analysis, name, SymbolKind::variable, line_number, &RunCounters::variables_used);
   }
 }
 

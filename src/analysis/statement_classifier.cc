@@ -59,20 +59,21 @@ int word_column(const NameAt& at) {
 // A keyword with no word behind it records nothing: the name buffer would still hold an earlier
 // line's name. A check run's log hears of it all the same.
 void record_word(Analysis& analysis, const NameAt& at, SymbolKind kind, std::int64_t line_number,
-                 std::int64_t& counter) {
+                 std::int64_t RunCounters::*counter) {
   bool found = read_word(at.line + at.scan_position, analysis.name_buffer);
   if (analysis.log != nullptr) {
     log_statement(*analysis.log, at.keyword, found ? analysis.name_buffer : nullptr,
                   word_column(at), line_number);
   }
   if (!found) return;
-  record_in_table(analysis.symbols, analysis.name_buffer, kind, line_number, counter);
+  record_name(analysis, analysis.name_buffer, kind, line_number, counter);
 }
 
 // LABEL and PROCEDURE stand at the start of the line, and the one byte behind them is skipped
 // unseen: LABELS ARE FUN declares ARE.
 ScanFrom declaration(Analysis& analysis, const char* line, int skip, StatementKeyword keyword,
-                     SymbolKind kind, std::int64_t line_number, std::int64_t& counter) {
+                     SymbolKind kind, std::int64_t line_number,
+                     std::int64_t RunCounters::*counter) {
   int scan_position = std::min(skip, length_of(line));
   record_word(analysis, {line, scan_position, keyword}, kind, line_number, counter);
   return scan_position;
@@ -83,7 +84,7 @@ ScanFrom jump(Analysis& analysis, const char* line, int at, std::int64_t line_nu
   if (is_guarded(line, at) == kGuarded) return std::nullopt;
   int scan_position = at + length_of("JUMP ");
   record_word(analysis, {line, scan_position, StatementKeyword::jump}, SymbolKind::jump,
-              line_number, analysis.counters.label_jumps);
+              line_number, &RunCounters::label_jumps);
   return scan_position;
 }
 
@@ -98,7 +99,7 @@ ScanFrom repeated(Analysis& analysis, const char* line, int first, const Repeate
     if (at > 0 && line[scan_position + at - 1] != ' ') break;
     scan_position += at + step;
     record_word(analysis, {line, scan_position, keyword.keyword}, keyword.kind, line_number,
-                analysis.counters.*keyword.counter);
+                keyword.counter);
   }
   return scan_position;
 }
@@ -111,8 +112,8 @@ ScanFrom command(Analysis& analysis, const char* line, int at, std::int64_t line
   int length = length_of(line);
   std::memcpy(analysis.name_buffer, line, length - 1);
   analysis.name_buffer[length - 1] = '\0';
-  record_in_table(analysis.symbols, analysis.name_buffer, SymbolKind::dos_command, line_number,
-                  analysis.counters.dos_commands);
+  record_name(analysis, analysis.name_buffer, SymbolKind::dos_command, line_number,
+              &RunCounters::dos_commands);
   return 0;
 }
 
@@ -147,10 +148,9 @@ void log_keyword_ending_line(Analysis& analysis, const char* line, std::int64_t 
 
 std::optional<int> classify_statement(Analysis& analysis, const char* line,
                                       std::int64_t line_number) {
-  RunCounters& counters = analysis.counters;
   if (starts_with(line, "LABEL")) {
     return declaration(analysis, line, 6, StatementKeyword::label, SymbolKind::label, line_number,
-                       counters.labels_named);
+                       &RunCounters::labels_named);
   }
   // JUMP is tried before PROCEDURE: PROCEDURE JUMP X is a jump.
   if (int at = find_text("JUMP ", line); at != kNotFound) {
@@ -158,7 +158,7 @@ std::optional<int> classify_statement(Analysis& analysis, const char* line,
   }
   if (starts_with(line, "PROCEDURE")) {
     return declaration(analysis, line, 10, StatementKeyword::procedure, SymbolKind::procedure,
-                       line_number, counters.procedures_named);
+                       line_number, &RunCounters::procedures_named);
   }
   for (const RepeatedKeyword& keyword : kRepeatedKeywords) {
     if (int at = find_text(keyword.text, line); at != kNotFound) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "analysis/deferred_recording.h"
 #include "analysis/statement_log.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
@@ -20,7 +21,21 @@ struct Analysis {
   RunCounters& counters;
   char name_buffer[kLineBufferSize] = {};
   StatementLog* log = nullptr;  // set by a check or tags run only; a report run keeps no log
+  // Set by a run spread over threads: the recordings wait there, to be replayed into the symbol
+  // table in line order, and neither `symbols` nor the recordings' counters change.
+  DeferredRecordings* deferred = nullptr;
 };
+
+// Records one occurrence of `name`, counted in `counter`, into the symbol table, or holds it
+// back when the analysis defers its recordings.
+inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
+                        std::int64_t line_number, std::int64_t RunCounters::*counter) {
+  if (analysis.deferred != nullptr) [[unlikely]] {
+    defer_recording(*analysis.deferred, name, kind, line_number, counter);
+    return;
+  }
+  record_in_table(analysis.symbols, name, kind, line_number, analysis.counters.*counter);
+}
 
 // Analyses one line as read (with its line feed when it had one), rewriting it in place.
 // `line_number` is passed unchanged to every recording. Throws std::bad_alloc when the symbol

@@ -30,8 +30,13 @@ constexpr std::array<bool, 256> kGuardStartTable = make_guard_start_table();
 }  // namespace
 
 bool starts_with(const char* text, const char* keyword) {
-  // strncmp stops at the text's terminator, so a keyword running past the end never matches.
-  return std::strncmp(text, keyword, std::strlen(keyword)) == 0;
+  // A keyword running past the text's end differs from its terminator there, so it never
+  // matches. Byte by byte: keywords are a few bytes long, and most differ at the first or second,
+  // where measuring the keyword's length first took as long as the comparison.
+  for (; *keyword != '\0'; ++text, ++keyword) {
+    if (*text != *keyword) return false;
+  }
+  return true;
 }
 
 bool is_white_space(unsigned char byte) { return kWhiteSpaceTable[byte]; }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // Reads at most `size` bytes into `data`. Returns the number read, 0 at the end of the file, or
 // -1 with errno set; it may return -1 with EINTR, after which the caller tries again.
@@ -17,3 +18,6 @@ ssize_t write_descriptor(int fd, const void* data, std::size_t size);
 // Closes `fd`. Returns false when the system reports an error, which for a file just written
 // can mean that its last bytes were lost.
 bool close_descriptor(int fd);
+
+// The size in bytes of the file open at `fd`, or -1 when the system cannot tell.
+std::int64_t descriptor_size(int fd);

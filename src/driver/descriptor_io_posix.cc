@@ -1,6 +1,7 @@
 // File descriptor I/O on POSIX.
 #include "driver/descriptor_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 ssize_t read_descriptor(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
@@ -10,3 +11,9 @@ ssize_t write_descriptor(int fd, const void* data, std::size_t size) {
 }
 
 bool close_descriptor(int fd) { return ::close(fd) == 0; }
+
+std::int64_t descriptor_size(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}

@@ -23,3 +23,5 @@ ssize_t write_descriptor(int fd, const void* data, std::size_t size) {
 }
 
 bool close_descriptor(int fd) { return ::_close(fd) == 0; }
+
+std::int64_t descriptor_size(int fd) { return ::_filelengthi64(fd); }

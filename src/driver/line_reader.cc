@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kBlockSize = 256 * 1024;
 // A line fills the analysis's line buffer but for its terminator.
 constexpr std::size_t kLongestLine = kLineBufferSize - 1;
-constexpr char kEndOfData = 26;  // Ctrl-Z
 
 // Refills an exhausted buffer. Returns false on a read error.
 bool refill(LineReader& reader) {
@@ -40,7 +39,7 @@ Step take_byte(LineReader& reader, char* out, std::size_t& length) {
     if (!refill(reader)) return Step::error;
     if (reader.at_end) return Step::end_of_data;
   }
-  char byte = reader.buffer[reader.begin++];
+  char byte = reader.bytes[reader.begin++];
   if (byte == '\r') return Step::more;
   if (byte == kEndOfData) {
     reader.at_end = true;
@@ -57,6 +56,7 @@ LineReader line_reader_with_buffer(int fd, std::size_t capacity) {
   reader.read_bytes = read_descriptor;
   reader.buffer.reset(new char[capacity]);
   reader.capacity = capacity;
+  reader.bytes = reader.buffer.get();
   return reader;
 }
 
@@ -66,12 +66,20 @@ LineReader line_reader_for_fd(int fd) { return line_reader_with_buffer(fd, kBloc
 
 LineReader line_reader_for_keyboard(int fd) { return line_reader_with_buffer(fd, 1); }
 
+LineReader line_reader_for_bytes(const char* data, std::size_t size) {
+  LineReader reader;
+  reader.bytes = data;
+  reader.end = size;
+  reader.at_end = true;
+  return reader;
+}
+
 namespace {
 
 // Where `byte` next stands at or after `begin`, or `end`, searched again only once passed.
 std::size_t next_of(const LineReader& reader, char byte, std::size_t& known) {
   if (known == LineReader::kUnknown || known < reader.begin) {
-    const char* from = reader.buffer.get() + reader.begin;
+    const char* from = reader.bytes + reader.begin;
     const void* hit = std::memchr(from, byte, reader.end - reader.begin);
     known = hit == nullptr
                 ? reader.end
@@ -87,7 +95,7 @@ std::size_t plain_prefix(LineReader& reader, std::size_t window) {
   std::size_t special = std::min(next_of(reader, '\r', reader.next_return),
                                  next_of(reader, kEndOfData, reader.next_end_of_data));
   std::size_t size = std::min(window, special - reader.begin);
-  const char* data = reader.buffer.get() + reader.begin;
+  const char* data = reader.bytes + reader.begin;
   const void* feed = std::memchr(data, '\n', size);
   if (feed != nullptr) size = static_cast<std::size_t>(static_cast<const char*>(feed) - data) + 1;
   return size;
@@ -102,7 +110,7 @@ ReadStatus read_line(LineReader& reader, char* line) {
       if (!reader.at_end && !refill(reader)) return ReadStatus::error;
       if (reader.begin == reader.end) break;
     }
-    const char* data = reader.buffer.get() + reader.begin;
+    const char* data = reader.bytes + reader.begin;
     std::size_t window = std::min(reader.end - reader.begin, kLongestLine - length);
     std::size_t plain = plain_prefix(reader, window);
     std::memcpy(line + length, data, plain);

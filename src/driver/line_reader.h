@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+// The byte that ends a file's data wherever it stands (Ctrl-Z).
+constexpr char kEndOfData = 26;
+
 struct LineReader {
   int fd = -1;
   // The system call that fetches bytes; a seam for tests that make reading fail.
@@ -17,10 +20,12 @@ struct LineReader {
   // takes to read; now only the pages that bytes are read into are touched.
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;  // the bytes `buffer` holds
-  std::size_t begin = 0;     // next unread byte of `buffer`
-  std::size_t end = 0;       // one past the last byte read into `buffer`
-  bool at_end = false;       // end of the file or a Ctrl-Z was met
-  // Where the next carriage return and the next Ctrl-Z of `buffer` stand (`end` when there is
+  // Where the bytes are read from: `buffer`, or the caller's bytes for a reader of a byte range.
+  const char* bytes = nullptr;
+  std::size_t begin = 0;  // next unread byte of `bytes`
+  std::size_t end = 0;    // one past the last byte of `bytes`
+  bool at_end = false;    // end of the file or a Ctrl-Z was met
+  // Where the next carriage return and the next Ctrl-Z of `bytes` stand (`end` when there is
   // none), each searched for once until it is passed rather than on every line; kUnknown when
   // not searched yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
@@ -32,6 +37,10 @@ enum class ReadStatus { line, end, error };
 
 // A reader on an open file descriptor, read with read_descriptor in large blocks.
 LineReader line_reader_for_fd(int fd);
+
+// A reader of the `size` bytes at `data`, which must outlive it, as a file that holds just
+// them: it never reads a descriptor.
+LineReader line_reader_for_bytes(const char* data, std::size_t size);
 
 // A reader for one line of keyboard input, read one byte at a time so that nothing behind the
 // answer's line feed is taken: whoever reads the input next finds the rest of it.

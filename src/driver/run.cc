@@ -12,6 +12,7 @@
 #include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
+#include "driver/parallel_analysis.h"
 #include "driver/processor_count.h"
 #include "driver/progress.h"
 #include "driver/project_file.h"
@@ -26,6 +27,12 @@ constexpr int kFailure = 1;
 // More threads than this stop making the report's listings faster: writing the file, which one
 // thread does, becomes the limit, and on REPORT.PRJ 8 threads were no faster than 6, 15 slower.
 constexpr int kMostListingThreads = 6;
+
+// Past this many threads the analysis gains too little for what each more thread costs.
+constexpr int kMostAnalysisThreads = 8;
+// Below this size a file is analysed before the threads would have paid for themselves: on two
+// processors they start to pay between 1 and 2 MiB.
+constexpr std::int64_t kSmallestParallelFile = 2 << 20;
 
 void print(const RunEnvironment& environment, const char* text) {
   std::fputs(text, environment.out);
@@ -91,6 +98,44 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   finish_progress(progress, lines_read, analysis.symbols.symbol_count,
                   analysis.symbols.symbol_space);
   return ReadOutcome::complete;
+}
+
+// How the analysis of the file open at `fd` is spread over threads, or nothing when it stays on
+// the calling thread: a single processor, a small file, or a test's reads.
+std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environment) {
+  if (environment.read_bytes != nullptr) return std::nullopt;
+  std::int64_t smallest = environment.smallest_parallel_file >= 0
+                              ? environment.smallest_parallel_file
+                              : kSmallestParallelFile;
+  if (descriptor_size(fd) < smallest) return std::nullopt;
+  int threads = environment.worker_threads > 0
+                    ? environment.worker_threads
+                    : std::min(usable_processors(), kMostAnalysisThreads);
+  if (threads < 2) return std::nullopt;
+  ParallelPlan plan;
+  plan.threads = threads;
+  if (environment.parallel_chunk_bytes > 0) plan.chunk_bytes = environment.parallel_chunk_bytes;
+  return plan;
+}
+
+ReadOutcome read_outcome(ParallelOutcome outcome) {
+  if (outcome == ParallelOutcome::read_error) return ReadOutcome::read_error;
+  if (outcome == ParallelOutcome::out_of_memory) return ReadOutcome::out_of_memory;
+  return ReadOutcome::complete;
+}
+
+// Analyses the whole file into `symbols`, ordered for the report, and `counters`. Threads that
+// cannot be started leave the analysis to the calling thread.
+ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable& symbols,
+                                 RunCounters& counters, const RunEnvironment& environment) {
+  if (std::optional<ParallelPlan> plan = parallel_plan(fd, environment)) {
+    ParallelOutcome outcome = analyse_in_parallel(fd, *plan, progress, symbols, counters);
+    if (outcome != ParallelOutcome::no_threads) return read_outcome(outcome);
+  }
+  Analysis analysis{symbols, counters};
+  ReadOutcome outcome = read_project_file(fd, progress, analysis, environment);
+  if (outcome == ReadOutcome::complete) order_symbols(symbols);
+  return outcome;
 }
 
 // The threads a run's report formats its listings on: as many as the run setting allows, or when
@@ -194,8 +239,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
   symbols.defer_order = true;
-  Analysis analysis{symbols, counters};
-  ReadOutcome outcome = read_project_file(project->fd, progress, analysis, environment);
+  ReadOutcome outcome = analyse_project_file(project->fd, progress, symbols, counters, environment);
   close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {
     print(environment, kReadError);
@@ -205,7 +249,6 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     print(environment, kMemoryError);
     return kFailure;
   }
-  order_symbols(symbols);
 
   if (!write_report_file(*report_name, project_name, counters, symbols, *clock, environment)) {
     return kFailure;

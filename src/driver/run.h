@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ struct RunEnvironment {
   // How many threads a run may spread its work over: 0 lets it choose from the processors the
   // process may use; 1 keeps all of it on the calling thread.
   int worker_threads = 0;
+  // For tests that spread the analysis of small files over threads: about how many bytes of the
+  // file one chunk holds (0: the built-in size), and the smallest file whose analysis is spread
+  // (negative: the built-in size, below which threads do not pay).
+  std::size_t parallel_chunk_bytes = 0;
+  std::int64_t smallest_parallel_file = -1;
   // How the report's data is handed on to the disk while it is written.
   WritebackSettings writeback{};
 };

@@ -19,17 +19,6 @@ std::uint64_t mix(std::uint64_t value) {
   return value ^ (value >> 31);
 }
 
-std::uint64_t name_hash(const char* name, std::uint64_t key) {
-  std::uint64_t hash = key;
-  // A key whose last byte is zero holds the whole name.
-  if ((key & 0xFF) != 0) {
-    for (const char* byte = name + kKeyBytes; *byte != '\0'; ++byte) {
-      hash = (hash ^ static_cast<unsigned char>(*byte)) * 0x100000001B3ULL;
-    }
-  }
-  return mix(hash);
-}
-
 bool names_equal(const NameSlot& slot, const char* name, std::uint64_t key) {
   if (slot.key != key) return false;
   return (key & 0xFF) == 0 || std::strcmp(slot.node->name + kKeyBytes, name + kKeyBytes) == 0;
@@ -47,6 +36,17 @@ NameSlot& probe(std::vector<NameSlot>& slots, const char* name, std::uint64_t ke
 }
 
 }  // namespace
+
+std::uint64_t name_hash(const char* name, std::uint64_t key) {
+  std::uint64_t hash = key;
+  // A key whose last byte is zero holds the whole name.
+  if ((key & 0xFF) != 0) {
+    for (const char* byte = name + kKeyBytes; *byte != '\0'; ++byte) {
+      hash = (hash ^ static_cast<unsigned char>(*byte)) * 0x100000001B3ULL;
+    }
+  }
+  return mix(hash);
+}
 
 NameSlot& find_name_slot(NameIndex& index, const char* name, std::uint64_t key) {
   if (index.slots.empty()) index.slots.resize(kFirstSlots);

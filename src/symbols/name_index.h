@@ -21,6 +21,10 @@ struct NameIndex {
   std::size_t used = 0;
 };
 
+// The hash of `name` (whose name_key is `key`) that places it in the index; its bits are evenly
+// spread, so its high bits may also spread names over several tables.
+std::uint64_t name_hash(const char* name, std::uint64_t key);
+
 // The place of `name` (whose name_key is `key`): the one holding its node, or the empty place
 // where its node belongs. The place stays valid until the next note_new_name. Throws
 // std::bad_alloc when the first places cannot be had.

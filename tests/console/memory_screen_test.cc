@@ -7,11 +7,12 @@
 
 #include "console/cursor_service.h"
 #include "support/streams.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 TEST(MemoryScreen, ShowsPrintedTextAtTheCursorInTheOrderPrinted) {
-  File console(std::tmpfile());
+  File console(scratch_stream());
   ASSERT_NE(console, nullptr);
   MemoryScreen screen(4, 20);
   screen.console = console.get();

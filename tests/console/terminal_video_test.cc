@@ -20,6 +20,7 @@
 
 #include "console/cursor_service.h"
 #include "support/streams.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(TerminalVideo, PrintsEscapeSequencesOnTheOutputStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    File out(std::tmpfile());
+    File out(scratch_stream());
     ASSERT_NE(out, nullptr);
     TerminalVideo video(out.get(), -1);
     c.call(video);
@@ -99,7 +100,7 @@ TEST(TerminalVideo, PrintsEscapeSequencesOnTheOutputStream) {
 // A pseudo-terminal whose master side plays the terminal: it answers each cursor position
 // query with `answer`, or stays silent when `answer` is empty.
 struct FakeTerminal {
-  explicit FakeTerminal(std::string answer) : out(std::tmpfile()) {
+  explicit FakeTerminal(std::string answer) : out(scratch_stream()) {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
     slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "driver/run.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -50,6 +53,42 @@ TEST(Faults, ExhaustedStorageWhileReading) {
   EXPECT_EQ(result.output.find("Writing"), std::string::npos);
   EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
   EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\n");
+}
+
+TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  TempDir dir;
+  write_file(dir.file("BIG.PRJ"), distinct_labels(3'000'000));
+  write_file(dir.file("BIG.XRJ"), kEarlier);
+  std::string console = dir.file("console.txt");
+  // A child of the test itself, so that the run can be told to spread its analysis whatever the
+  // processors; the limit leaves room for the threads but not for three million names.
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    rlimit limit{512 << 20, 512 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    std::FILE* out = std::fopen(console.c_str(), "w");
+    RunEnvironment environment;
+    environment.out = out;
+    environment.err = out;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = 3;
+    int status = run_tessavor({dir.file("BIG.PRJ")}, environment);
+    std::fclose(out);
+    ::_exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string output = read_file(console);
+  EXPECT_TRUE(ends_with(output, "Memory error...aborting\n")) << output.substr(0, 400);
+  EXPECT_EQ(output.find("Writing"), std::string::npos);
+  EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
+  EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\nconsole.txt\n");
 }
 
 TEST(Faults, FullDiskWhileTheReportIsWritten) {

@@ -98,7 +98,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // A screen whose printed text comes from a file of its own, as the console would show it.
 struct ScreenWithConsole {
-  ScreenWithConsole(int rows, int columns) : console(std::tmpfile()), screen(rows, columns) {
+  ScreenWithConsole(int rows, int columns) : console(scratch_stream()), screen(rows, columns) {
     screen.console = console.get();
   }
   std::string row(int row) {
@@ -284,6 +284,56 @@ TEST(ProgressDisplay, RunRefreshesAfterLines32And64AndAtTheEnd) {
   EXPECT_EQ(shown.row(row + 3), "Done");
 }
 
+// What a run on a terminal showed: the numbers' row before each refresh, and the screen at the
+// end.
+struct TerminalRun {
+  std::vector<std::string> rows_before_refresh;
+  std::vector<std::string> screen;
+};
+
+TerminalRun run_on_terminal(const std::string& project, ProgressClock clock, int threads) {
+  ScreenWithConsole shown(50, 80);
+  RefreshRecorder recorder(shown.screen);
+  RunEnvironment environment;
+  environment.out = shown.console.get();
+  environment.video = &recorder;
+  environment.keyboard_fd = -1;
+  environment.progress_clock = clock;
+  environment.worker_threads = threads;
+  environment.parallel_chunk_bytes = 37;  // a window of a few lines: many bursts of refreshes
+  environment.smallest_parallel_file = 0;
+  test_now = std::chrono::steady_clock::time_point{std::chrono::hours(1)};
+  TerminalRun run;
+  EXPECT_EQ(run_tessavor({project}, environment), 0);
+  run.rows_before_refresh = recorder.rows_before_refresh;
+  for (int row = 0; row < 50; ++row) run.screen.push_back(shown.row(row));
+  return run;
+}
+
+TEST(ProgressDisplay, ARunOnSeveralThreadsDrawsWhatARunOnOneThreadDraws) {
+  struct Case {
+    const char* what;
+    ProgressClock clock;
+  } cases[] = {
+      {"every refresh drawn", read_slow_clock},
+      {"the clock standing still: only the first and the last drawn", read_test_clock},
+  };
+  TempDir dir;
+  std::string project = dir.file("progress.prj");
+  write_file(project, joined(project_lines(300)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalRun one = run_on_terminal(project, c.clock, 1);
+    ASSERT_GT(one.rows_before_refresh.size(), 1u);
+    for (int threads : {2, 3}) {
+      SCOPED_TRACE(threads);
+      TerminalRun several = run_on_terminal(project, c.clock, threads);
+      EXPECT_EQ(several.rows_before_refresh, one.rows_before_refresh);
+      EXPECT_EQ(several.screen, one.screen);
+    }
+  }
+}
+
 // Hands out the file's first `bytes_before_failure` bytes, then fails as a broken disk does.
 std::size_t bytes_before_failure = 0;
 ssize_t read_then_fail(int fd, void* data, std::size_t size) {
@@ -375,7 +425,7 @@ TEST(ProgressDisplay, OnATerminalRefreshesComeAtMostEveryRedrawInterval) {
 }
 
 TEST(ProgressDisplay, RedirectedEveryRefreshIsPrintedWhateverTheClock) {
-  File console(std::tmpfile());
+  File console(scratch_stream());
   ASSERT_NE(console, nullptr);
   ProgressDisplay progress{console.get(), nullptr, {}, read_test_clock};
   test_now = std::chrono::steady_clock::time_point{};

@@ -160,7 +160,7 @@ std::string distinct_names(int count) {
 // Runs the program on `project` in `dir` and returns its report; empty if the run failed.
 std::string report_of_run(const TempDir& dir, const std::vector<std::string>& arguments,
                           const WritebackSettings& writeback, int worker_threads) {
-  File out(std::tmpfile());
+  File out(scratch_stream());
   RunEnvironment environment;
   environment.out = out.get();
   environment.source_date_epoch = "1000000000";
@@ -237,7 +237,7 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     reset_requests(false);
     writeout_expected = c.written_out;
     bytes_written = 0;
-    File out(std::tmpfile());
+    File out(scratch_stream());
     RunEnvironment environment;
     environment.out = out.get();
     environment.write_bytes = write_waiting_for_writeout;
@@ -290,7 +290,7 @@ TEST(ReportWriteback, AFailureAfterTheWriteoutStartedKeepsTheEarlierReport) {
     TempDir dir;
     write_file(dir.file("MANY.PRJ"), distinct_names(30'000));
     write_file(dir.file("MANY.XRJ"), kEarlier);
-    File out(std::tmpfile());
+    File out(scratch_stream());
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();

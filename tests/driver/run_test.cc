@@ -484,7 +484,7 @@ TEST(Run, ReadErrorEndsTheRunWithoutAReport) {
   for (int i = 0; i < 100; ++i) lines += "LINE " + std::to_string(i) + "\n";
   write_file(dir.file("DEMO.PRJ"), lines);
   write_file(dir.file("DEMO.XRJ"), kEarlier);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = scratch_stream();
   ASSERT_NE(out, nullptr);
   RunEnvironment environment;
   environment.out = out;

@@ -49,7 +49,7 @@ TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
     TempDir dir;
     write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
     write_file(dir.file("MANY.XRJ"), kEarlier);
-    File out(std::tmpfile());
+    File out(scratch_stream());
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();
@@ -83,7 +83,7 @@ TEST(WriteFaults, AFailedWriteOfAListingOnThreadsKeepsTheEarlierReport) {
     // A report of about 1.5 MB, its listing of all elements and its labels on threads.
     write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));
     write_file(dir.file("MANY.XRJ"), kEarlier);
-    File out(std::tmpfile());
+    File out(scratch_stream());
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();

@@ -17,7 +17,7 @@ inline bool contains(const std::string& text, const std::string& part) {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-// A stream closed when it goes, such as a std::tmpfile() standing in for the console.
+// A stream closed when it goes, such as a scratch_stream() standing in for the console.
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Everything written to `file` so far.

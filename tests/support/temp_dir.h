@@ -1,6 +1,7 @@
 // A temporary directory for a test, removed with everything in it when the test ends.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class TempDir {
@@ -27,5 +28,9 @@ bool file_exists(const std::string& path);
 bool file_names_ignore_case();
 // True where a file name may hold a tab or a line feed (not on Windows).
 bool file_names_may_hold_control_bytes();
+// A new read-write stream on an unnamed or self-removing temporary file, for a console's output.
+// On Windows std::tmpfile() picks names that tests running at once in other processes may pick
+// too; this one is made with a name of the process's own.
+std::FILE* scratch_stream();
 // The names in directory `path`, sorted.
 std::string list_directory(const std::string& path);

@@ -37,3 +37,5 @@ bool file_exists(const std::string& path) {
 bool file_names_ignore_case() { return false; }
 
 bool file_names_may_hold_control_bytes() { return true; }
+
+std::FILE* scratch_stream() { return std::tmpfile(); }

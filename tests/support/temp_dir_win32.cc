@@ -1,6 +1,9 @@
 // Temporary directories for tests on Windows.
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -41,3 +44,19 @@ bool file_exists(const std::string& path) {
 bool file_names_ignore_case() { return true; }
 
 bool file_names_may_hold_control_bytes() { return false; }
+
+std::FILE* scratch_stream() {
+  char base[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof base, base);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate = std::string(base) + "tessavor-stream-" +
+                            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    // Taken only when nothing stands there yet, and removed when the stream is closed.
+    int fd = _open(candidate.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                   _S_IREAD | _S_IWRITE);
+    if (fd >= 0) return _fdopen(fd, "w+b");
+  }
+  return nullptr;
+}

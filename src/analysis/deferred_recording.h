@@ -1,0 +1,50 @@
+// Recordings held back: a run spread over threads analyses several parts of its file at once,
+// each part keeping its recordings, and replays them afterwards into the table of each name's
+// shard, part after part, so that every name's recordings still arrive in line order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "symbols/run_counters.h"
+#include "symbols/symbol_tree.h"
+
+// The recordings of one part for one shard, in the order the analysis made them.
+struct RecordingStream {
+  std::vector<unsigned char> bytes;  // grown ahead, so that a recording is never zeroed first
+  std::size_t used = 0;              // bytes of `bytes` that hold recordings
+};
+
+// One part's recordings: a stream per shard.
+struct DeferredRecordings {
+  std::vector<RecordingStream> shards;
+};
+
+// The shard of `name` among `shard_count`: the same for every recording of one name, and names
+// spread evenly over the shards.
+std::size_t shard_of_name(const char* name, std::size_t shard_count);
+
+// Appends one recording of `name` (at most 254 bytes) to the stream of its shard. `line` counts
+// within the part, from 1, and stays below 2^32.
+void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKind kind,
+                     std::int64_t line, std::int64_t RunCounters::*counter);
+
+// What the recordings of one group of 32 lines (line number / 32) add to the progress figures.
+struct GroupGrowth {
+  std::int64_t symbol_count = 0;
+  std::int64_t symbol_space = 0;
+};
+
+// The growth of consecutive groups, the first of them `first_group`.
+struct StretchGrowth {
+  std::int64_t first_group = 0;
+  std::vector<GroupGrowth> groups;
+};
+
+// Records the recordings of `stream` into `table`, each line moved on by `line_base`, exactly as
+// record_in_table records them, their counts going to `counters`, and adds what each one adds
+// to the table's symbol count and space to the group of its line in `growth`, which covers all
+// their lines. Throws std::bad_alloc when storage is exhausted.
+void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
+                       RunCounters& counters, StretchGrowth& growth);

@@ -1,0 +1,396 @@
+// The analysis spread over threads. The file is taken in windows of a few chunks per thread,
+// each chunk cut at a line feed. In a window's first phase the threads take chunk after chunk,
+// read and classify its lines, numbered from 1 within the chunk, and hold back its recordings in
+// one stream per shard of the names. In the second phase they take shard after shard and replay
+// its streams, chunk after chunk, into the shard's own table, so each name sees its recordings
+// in line order, and note what each recording adds to the progress figures by the group of 32
+// lines it came from. The figures of every refresh are then the running sums of those groups.
+// Work is taken rather than dealt out, so a thread that the system holds back delays a round by
+// a chunk, not by a whole share.
+#include "driver/parallel_analysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "analysis/deferred_recording.h"
+#include "analysis/statement_classifier.h"
+#include "driver/descriptor_io.h"
+#include "driver/line_reader.h"
+
+namespace {
+
+// Chunks of a window and shards of the names per thread: enough for the threads to even out
+// their work, few enough that the shards' tables merge quickly.
+constexpr int kChunksPerThread = 4;
+constexpr int kShardsPerThread = 2;
+
+// Threads that wait for a round of work and run their share of it; the calling thread runs the
+// first share itself. Every thread is joined when the pool goes.
+struct WorkerPool {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable finished;
+  std::function<void(int)> task;  // the round's work, called with the share's number
+  std::uint64_t round = 0;
+  int busy = 0;  // threads still working on the round
+  bool stopping = false;
+  bool out_of_memory = false;  // some share of some round found storage exhausted
+  std::vector<std::thread> threads;
+
+  WorkerPool() = default;
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  }
+};
+
+void run_share(WorkerPool& pool, int share) {
+  try {
+    pool.task(share);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.out_of_memory = true;
+  }
+}
+
+void serve(WorkerPool& pool, int share) {
+  std::uint64_t done = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(pool.mutex);
+      pool.wake.wait(lock, [&] { return pool.stopping || pool.round != done; });
+      if (pool.stopping) return;
+      done = pool.round;
+    }
+    run_share(pool, share);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (--pool.busy == 0) pool.finished.notify_one();
+  }
+}
+
+// Starts the threads of shares 1 to `shares` - 1. Throws std::system_error when one cannot be
+// started; those already started end with the pool.
+void start_workers(WorkerPool& pool, int shares) {
+  pool.threads.reserve(static_cast<std::size_t>(shares - 1));
+  for (int share = 1; share < shares; ++share) {
+    pool.threads.emplace_back(serve, std::ref(pool), share);
+  }
+}
+
+// Runs `task` for every share at once and waits for all of them. Returns false when storage ran
+// out in any of them.
+bool run_shares(WorkerPool& pool, std::function<void(int)> task) {
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.task = std::move(task);
+    pool.busy = static_cast<int>(pool.threads.size());
+    ++pool.round;
+  }
+  pool.wake.notify_all();
+  run_share(pool, 0);
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  pool.finished.wait(lock, [&] { return pool.busy == 0; });
+  return !pool.out_of_memory;
+}
+
+// Runs `work` for each of the `count` items, the threads taking the next item as they finish
+// one; the calling thread first runs `first`, the round's serial work, while the others start
+// on the items. Returns false when storage ran out.
+bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work,
+               const std::function<void()>& first) {
+  std::atomic<std::size_t> next{0};
+  return run_shares(pool, [&](int share) {
+    if (share == 0) first();
+    for (std::size_t item = next++; item < count; item = next++) work(item);
+  });
+}
+
+// The bytes read from the file and not analysed yet.
+struct Window {
+  std::vector<char> bytes;
+  std::size_t size = 0;     // bytes held
+  bool file_ended = false;  // the end of the file, or of its data, is among them
+};
+
+// Reads until `window` holds `target` bytes or the file's data ends; the data ends at a Ctrl-Z,
+// and nothing behind it is read. Returns false on a read error.
+bool fill_window(int fd, Window& window, std::size_t target) {
+  if (window.bytes.size() < target) window.bytes.resize(target);
+  while (!window.file_ended && window.size < target) {
+    char* fresh = window.bytes.data() + window.size;
+    ssize_t got = read_descriptor(fd, fresh, target - window.size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      window.file_ended = true;
+      break;
+    }
+    const void* stop = std::memchr(fresh, kEndOfData, static_cast<std::size_t>(got));
+    if (stop != nullptr) {
+      window.size += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
+      window.file_ended = true;
+      break;
+    }
+    window.size += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Where the window may be cut so that the reader, started afresh behind the cut, delivers the
+// lines it would have delivered reading on: behind the last line feed, or behind the last whole
+// 254-byte piece of a line that goes on past the window. 0 when there is no such place yet.
+std::size_t window_cut(const Window& window) {
+  if (window.file_ended) return window.size;
+  std::size_t feed = std::string_view(window.bytes.data(), window.size).rfind('\n');
+  std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
+  // The rest holds no line feed: the reader itself tells where its pieces end.
+  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, window.size - cut);
+  char line[kLineBufferSize];
+  for (std::size_t start = cut;;) {
+    if (read_line(rest, line) == ReadStatus::end) return window.size;  // nothing but returns
+    if (rest.begin == rest.end) return cut;  // this piece may go on in the bytes not read yet
+    cut = start + rest.begin;
+  }
+}
+
+// Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
+// feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
+std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
+  std::vector<std::size_t> starts(chunks + 1, cut);
+  starts[0] = 0;
+  std::string_view bytes(window.bytes.data(), cut);
+  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
+    std::size_t from = std::max(cut * chunk / chunks, starts[chunk - 1]);
+    if (from == 0) continue;
+    std::size_t feed = bytes.find('\n', from - 1);
+    starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
+  }
+  return starts;
+}
+
+// What one chunk of a window gives in the first phase, kept per chunk for the whole run.
+struct ChunkWork {
+  SymbolTable unused;    // the analysis defers every recording, so it records into no table
+  RunCounters counters;  // the references it counts itself
+  DeferredRecordings recordings;
+  std::int64_t lines = 0;      // the lines of the chunk just analysed
+  std::int64_t line_base = 0;  // the lines of the file before them
+};
+
+// One shard of the names, replayed in the second phase.
+struct ShardWork {
+  RunCounters counters;  // the counts its recordings add
+  StretchGrowth growth;  // the window's growth of the progress figures, by group of 32 lines
+};
+
+void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
+  for (RecordingStream& stream : chunk.recordings.shards) stream.used = 0;
+  Analysis analysis{chunk.unused, chunk.counters};
+  analysis.deferred = &chunk.recordings;
+  LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
+  char line[kLineBufferSize];
+  std::int64_t lines = 0;
+  while (read_line(reader, line) == ReadStatus::line) classify_line(analysis, line, ++lines);
+  chunk.lines = lines;
+}
+
+void replay_shard(const std::vector<ChunkWork>& chunks, std::size_t shard, SymbolTable& table,
+                  ShardWork& work) {
+  for (const ChunkWork& chunk : chunks) {
+    replay_recordings(chunk.recordings.shards[shard], chunk.line_base, table, work.counters,
+                      work.growth);
+  }
+}
+
+void add_counters(RunCounters& into, const RunCounters& from) {
+  into.variables_used += from.variables_used;
+  into.variable_refs += from.variable_refs;
+  into.parameters_used += from.parameters_used;
+  into.parameter_refs += from.parameter_refs;
+  into.procedures_named += from.procedures_named;
+  into.procedure_calls += from.procedure_calls;
+  into.exec_transfers += from.exec_transfers;
+  into.labels_named += from.labels_named;
+  into.label_jumps += from.label_jumps;
+  into.dos_commands += from.dos_commands;
+}
+
+// The run's state between windows.
+struct ParallelRun {
+  ParallelRun(const ParallelPlan& given_plan, ProgressDisplay& given_progress)
+      : plan(given_plan), progress(given_progress) {}
+  const ParallelPlan& plan;
+  ProgressDisplay& progress;
+  std::vector<ChunkWork> chunks;
+  std::vector<ShardWork> shards;
+  std::vector<SymbolTable> tables;  // one per shard
+  std::int64_t lines_read = 0;
+  std::int64_t symbol_count = 0;  // the figures after the lines read so far
+  std::int64_t symbol_space = 0;
+  WorkerPool pool;  // last, so that its threads have ended before the rest goes
+};
+
+// Numbers the window's chunks in the file and readies the shards' groups for its lines.
+void place_chunks(ParallelRun& run) {
+  std::int64_t line_base = run.lines_read;
+  for (ChunkWork& chunk : run.chunks) {
+    chunk.line_base = line_base;
+    line_base += chunk.lines;
+  }
+  std::int64_t first_group = (run.lines_read + 1) / 32;
+  auto groups = static_cast<std::size_t>(line_base / 32 - first_group + 1);
+  for (ShardWork& shard : run.shards) {
+    shard.growth.first_group = first_group;
+    shard.growth.groups.assign(groups, GroupGrowth{});
+  }
+}
+
+// Adds the growth of group `group` of every shard to the figures.
+void add_group(ParallelRun& run, std::int64_t group) {
+  for (const ShardWork& shard : run.shards) {
+    const GroupGrowth& growth =
+        shard.growth.groups[static_cast<std::size_t>(group - shard.growth.first_group)];
+    run.symbol_count += growth.symbol_count;
+    run.symbol_space += growth.symbol_space;
+  }
+}
+
+// The refreshes of the window's lines: the one before line 32 k shows the figures of the lines
+// before it, the groups below k.
+void refresh_window(ParallelRun& run, std::int64_t window_lines) {
+  const ShardWork& first = run.shards.front();
+  std::int64_t group = first.growth.first_group;
+  std::int64_t end_group = group + static_cast<std::int64_t>(first.growth.groups.size());
+  std::int64_t last_line = run.lines_read + window_lines;
+  for (std::int64_t line = (run.lines_read / 32 + 1) * 32; line <= last_line; line += 32) {
+    for (; group < line / 32; ++group) add_group(run, group);
+    refresh_progress(run.progress, line, run.symbol_count, run.symbol_space);
+  }
+  for (; group < end_group; ++group) add_group(run, group);
+  run.lines_read = last_line;
+}
+
+// Drops the window's first `cut` bytes, which have been analysed.
+void drop_analysed(Window& window, std::size_t cut) {
+  std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
+  window.size -= cut;
+}
+
+std::int64_t lines_of_chunks(const ParallelRun& run) {
+  std::int64_t lines = 0;
+  for (const ChunkWork& chunk : run.chunks) lines += chunk.lines;
+  return lines;
+}
+
+// The serial work hides behind the threads' rounds: a window's refreshes are printed while the
+// next one is classified, and the next window is read while this one is replayed, since the
+// replay reads only the recordings.
+ParallelOutcome read_windows(int fd, ParallelRun& run) {
+  const std::size_t window_bytes = run.plan.chunk_bytes * run.chunks.size();
+  const auto no_serial_work = [] {};
+  Window window;
+  bool read = fill_window(fd, window, window_bytes);
+  std::int64_t unshown_lines = 0;  // the lines analysed whose refreshes are not printed yet
+  for (;;) {
+    if (!read) {
+      refresh_window(run, unshown_lines);
+      settle_progress(run.progress);
+      return ParallelOutcome::read_error;
+    }
+    std::size_t cut = window_cut(window);
+    if (cut == 0 && !window.file_ended) {
+      // A long line's first piece is not whole yet.
+      read = fill_window(fd, window, window.size + window_bytes);
+      continue;
+    }
+    std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
+    bool stored = run_round(
+        run.pool, run.chunks.size(),
+        [&](std::size_t chunk) {
+          analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
+        },
+        [&] { refresh_window(run, unshown_lines); });
+    if (!stored) break;
+    place_chunks(run);
+    const bool last = window.file_ended;
+    stored = run_round(
+        run.pool, run.shards.size(),
+        [&](std::size_t shard) {
+          replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
+        },
+        last ? std::function<void()>(no_serial_work) : [&] {
+          drop_analysed(window, cut);
+          read = fill_window(fd, window, window_bytes);
+        });
+    if (!stored) break;
+    unshown_lines = lines_of_chunks(run);
+    if (last) {
+      refresh_window(run, unshown_lines);
+      return ParallelOutcome::complete;
+    }
+  }
+  settle_progress(run.progress);
+  return ParallelOutcome::out_of_memory;
+}
+
+ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCounters& counters) {
+  // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
+  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
+  bool stored = run_round(
+      run.pool, run.tables.size(), [&](std::size_t shard) { order_symbols(run.tables[shard]); },
+      [] {});
+  if (!stored) return ParallelOutcome::out_of_memory;
+  MergePlan merge = plan_merge(run.tables, run.tables.size(), symbols);
+  stored = run_round(
+      run.pool, merge.offsets.size() - 1,
+      [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); }, [] {});
+  if (!stored) return ParallelOutcome::out_of_memory;
+  adopt_merged_parts(run.tables, symbols);
+  counters = RunCounters{};
+  counters.lines_read = run.lines_read;
+  for (const ChunkWork& chunk : run.chunks) add_counters(counters, chunk.counters);
+  for (const ShardWork& shard : run.shards) add_counters(counters, shard.counters);
+  return ParallelOutcome::complete;
+}
+
+}  // namespace
+
+ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDisplay& progress,
+                                    SymbolTable& symbols, RunCounters& counters) {
+  ParallelRun run(plan, progress);
+  auto threads = static_cast<std::size_t>(plan.threads);
+  run.chunks.resize(threads * kChunksPerThread);
+  run.shards.resize(threads * kShardsPerThread);
+  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
+  run.tables.resize(run.shards.size());
+  for (SymbolTable& table : run.tables) {
+    table.no_line_numbers = symbols.no_line_numbers;
+    table.defer_order = true;
+  }
+  try {
+    start_workers(run.pool, plan.threads);
+  } catch (const std::system_error&) {
+    return ParallelOutcome::no_threads;
+  }
+  ParallelOutcome outcome = read_windows(fd, run);
+  if (outcome != ParallelOutcome::complete) return outcome;
+  finish_progress(progress, run.lines_read, run.symbol_count, run.symbol_space);
+  return order_and_merge(run, symbols, counters);
+}
