@@ -3,6 +3,7 @@
 #include "driver/processor_count.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 int usable_processors() {
@@ -14,4 +15,9 @@ int usable_processors() {
   }
   long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+bool address_space_is_limited() {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }

@@ -14,3 +14,6 @@ int usable_processors() {
   }
   return 1;
 }
+
+// A job object's memory limit counts committed memory, not reserved address space.
+bool address_space_is_limited() { return false; }

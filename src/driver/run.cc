@@ -100,6 +100,13 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
   return ReadOutcome::complete;
 }
 
+// The processors a run may spread its work over: the run setting, or when it leaves the choice
+// open, those the process may use, but one under an address-space limit.
+int processors_for_threads(const RunEnvironment& environment) {
+  if (environment.worker_threads > 0) return environment.worker_threads;
+  return address_space_is_limited() ? 1 : usable_processors();
+}
+
 // How the analysis of the file open at `fd` is spread over threads, or nothing when it stays on
 // the calling thread: a single processor, a small file, or a test's reads.
 std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environment) {
@@ -110,7 +117,7 @@ std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environm
   if (descriptor_size(fd) < smallest) return std::nullopt;
   int threads = environment.worker_threads > 0
                     ? environment.worker_threads
-                    : std::min(usable_processors(), kMostAnalysisThreads);
+                    : std::min(processors_for_threads(environment), kMostAnalysisThreads);
   if (threads < 2) return std::nullopt;
   ParallelPlan plan;
   plan.threads = threads;
@@ -143,8 +150,7 @@ ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable&
 // (which also bounds the slices held in memory).
 ListingThreads listing_threads(const RunEnvironment& environment) {
   ListingThreads threads;
-  int allowed = environment.worker_threads > 0 ? environment.worker_threads : usable_processors();
-  threads.threads = std::min(allowed, kMostListingThreads);
+  threads.threads = std::min(processors_for_threads(environment), kMostListingThreads);
   return threads;
 }
 

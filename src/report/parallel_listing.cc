@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -48,6 +49,9 @@ struct Slot {
   Slice slice;
   TextWriter text;
   SlotState state = SlotState::free;
+  // Formatting the slice here found storage exhausted; the calling thread, which needs no room
+  // beyond the writer's, formats it again when it is due.
+  bool lacks_storage = false;
 };
 
 // Where the next slice begins: at a node, or at a piece of its rows while they go in parts.
@@ -167,7 +171,8 @@ bool has_free_slot(const Listing& listing) {
 }
 
 // Plans the next slice and formats it into its slot, the lock released meanwhile. Returns false
-// when nothing is left to plan. An exception stops the listing and is kept for the writer.
+// when nothing is left to plan or storage ran out, which leaves the slice to the writer. Any
+// other exception stops the listing and is kept for the writer.
 bool format_next_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock) {
   std::size_t number = listing.planned;
   Slot& slot = slot_of(listing, number);
@@ -180,14 +185,18 @@ bool format_next_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock)
   slot.state = SlotState::formatting;
   lock.unlock();
   std::exception_ptr failure{};
+  bool lacks_storage = false;
   try {
     slot.text.used = 0;
     format_slice(slot.text, listing, slot.slice, number);
+  } catch (const std::bad_alloc&) {
+    lacks_storage = true;
   } catch (...) {
     failure = std::current_exception();
   }
   lock.lock();
   slot.state = SlotState::formatted;
+  slot.lacks_storage = lacks_storage;
   if (failure) {
     if (!listing.failure) listing.failure = failure;
     listing.stopped = true;
@@ -195,7 +204,7 @@ bool format_next_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock)
   } else {
     listing.slice_ready.notify_one();
   }
-  return !failure;
+  return !failure && !lacks_storage;
 }
 
 // A thread's share: the next slice with a free slot, until none is left or the listing stops.
@@ -229,10 +238,18 @@ bool format_next_into_writer(TextWriter& out, Listing& listing,
   return true;
 }
 
+// Hands the due slot to `out`, or formats its slice straight into `out` when its thread found no
+// storage for it.
 void write_slot(TextWriter& out, Listing& listing, Slot& slot, std::unique_lock<std::mutex>& lock) {
+  std::size_t number = listing.written;
   lock.unlock();
-  put_finished_bytes(out, slot.text.buffer.get(), slot.text.used);
+  if (slot.lacks_storage) {
+    format_slice(out, listing, slot.slice, number);
+  } else {
+    put_finished_bytes(out, slot.text.buffer.get(), slot.text.used);
+  }
   lock.lock();
+  slot.lacks_storage = false;
   slot.state = SlotState::free;
   ++listing.written;
   listing.slot_freed.notify_one();
@@ -304,6 +321,8 @@ void print_on_threads(TextWriter& out, const ReportListings& listings, char sele
       workers.threads.emplace_back(format_slices, std::ref(listing));
     } catch (const std::system_error&) {
       break;  // the threads started, the calling thread at least, do the work
+    } catch (const std::bad_alloc&) {
+      break;  // no room for the thread's record: as above
     }
   }
   write_slices(out, listing);

@@ -49,5 +49,7 @@ ReportListings prepare_listings(const std::vector<const SymbolNode*>& nodes, boo
 // Writes the listing of `selector`, byte for byte what print_section_of writes, on the calling
 // thread alone for one thread or a small listing. A failed write stops it; once every thread it
 // started has ended, an exception of any of them is thrown on. A thread that cannot be started
-// leaves its work to the others. Writes nothing to a writer that has failed.
+// leaves its work to the others, and a slice that a started thread finds no storage for is
+// formatted by the calling thread, which then throws std::bad_alloc only where the one-thread
+// listing would. Writes nothing to a writer that has failed.
 void print_listing(TextWriter& out, const ReportListings& listings, char selector);

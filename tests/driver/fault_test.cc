@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "driver/run.h"
@@ -89,6 +90,44 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
   EXPECT_EQ(output.find("Writing"), std::string::npos);
   EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
   EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\nconsole.txt\n");
+}
+
+// A file large enough for threads, whose analysis on one thread takes a few megabytes.
+std::string many_repeated_names(int lines) {
+  std::string text;
+  char line[96];
+  for (int i = 0; i < lines; ++i) {
+    std::snprintf(line, sizeof line, "LABEL L%05d\n$V%d = %%%d + $W%d\nJUMP L%05d\n", i % 5000,
+                  i % 700, i % 10, i % 300, (i * 7) % 5000);
+    text += line;
+  }
+  return text;
+}
+
+// Every thread reserves address space (a stack of 8 MiB, its share of the heap) that `ulimit -v`
+// counts: a run under a limit that one thread's work fits in must not fail for its threads.
+TEST(Faults, AnAddressSpaceLimitKeepsTheRunOnOneThread) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  TempDir dir;
+  write_file(dir.file("BIG.PRJ"), many_repeated_names(120'000));
+  ChildOptions options = in_directory(dir.path());
+  options.before_exec = [] { ::setenv("SOURCE_DATE_EPOCH", "0", 1); };
+  ChildResult free_run = run_child({"BIG.PRJ"}, options);
+  ASSERT_EQ(free_run.status, 0) << free_run.output.substr(0, 400);
+  std::string free_report = read_file(dir.file("BIG.XRJ"));
+
+  options.before_exec = [] {
+    ::setenv("SOURCE_DATE_EPOCH", "0", 1);
+    rlimit limit{30 << 20, 30 << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  ChildResult limited_run = run_child({"BIG.PRJ"}, options);
+  EXPECT_EQ(limited_run.status, 0) << limited_run.output.substr(0, 400);
+  // Compared as a whole: the console text and the report run to megabytes.
+  EXPECT_TRUE(limited_run.output == free_run.output);
+  EXPECT_TRUE(read_file(dir.file("BIG.XRJ")) == free_report);
 }
 
 TEST(Faults, FullDiskWhileTheReportIsWritten) {

@@ -1,7 +1,8 @@
 // Tests of the listings formatted on several threads: every report byte for byte the one-thread
 // report, with slices cut as small as they go; a write that fails part-way stops the listing
 // with only bytes of that report written before it; an exception on any thread reaches the
-// caller.
+// caller, but storage exhausted on the started threads alone leaves their slices to the calling
+// thread.
 #include "report/parallel_listing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_harness.h"
@@ -107,6 +109,26 @@ void record_wide_lines(Table& table) {
   }
 }
 
+// Entries of every size from one line to a few thousand, each a different length, declared,
+// only jumped to or neither, on lines that cross from five digits to six and seven, with
+// repeats at the first field of a row: wherever a slice is cut, it is cut at a different place
+// in an entry's rows.
+void record_every_size(Table& table) {
+  const SymbolKind kinds[] = {SymbolKind::label, SymbolKind::jump, SymbolKind::variable};
+  for (int entry = 1; entry <= 160; ++entry) {
+    std::string name = "E" + std::to_string(1000 + entry);
+    SymbolKind kind = kinds[entry % 3];
+    std::int64_t line = entry % 2 == 0 ? 99'990 - entry : 999'990 - 3 * entry;
+    int lines = entry * (entry % 5 == 0 ? 23 : 3);
+    for (int k = 0; k < lines; ++k) {
+      table.record(name,
+                   k == entry / 2 ? kind : (kind == SymbolKind::variable ? kind : SymbolKind::jump),
+                   line);
+      if (k % 14 != 13) line += 1 + k % 3;
+    }
+  }
+}
+
 std::string example(const char* name) {
   return read_file(std::string(TESSAVOR_SOURCE_DIR) + "/examples/" + name);
 }
@@ -129,12 +151,26 @@ TEST(ParallelListing, EveryReportIsTheOneThreadReportByteForByte) {
       {"long line lists", nullptr, record_long_lists, false},
       {"long line lists /NL", nullptr, record_long_lists, true},
       {"wide line numbers", nullptr, record_wide_lines, false},
+      {"entries of every size", nullptr, record_every_size, false},
+      {"entries of every size /NL", nullptr, record_every_size, true},
       {"an empty table", nullptr, [](Table&) {}, false},
   };
   struct Spread {
     int threads;
     std::size_t slice_bytes;  // 1: one entry, or one piece of a long one, per slice
-  } spreads[] = {{2, 1}, {3, 1}, {7, 1}, {2, 200}, {3, 2000}, {7, 2000}, {4, kListingSliceBytes}};
+  } spreads[] = {{2, 1},
+                 {3, 1},
+                 {7, 1},
+                 {16, 1},
+                 {2, 200},
+                 {5, 333},
+                 {3, 2000},
+                 {7, 2000},
+                 {11, 977},
+                 {6, 5000},
+                 {13, 4096},
+                 {8, 31},
+                 {4, kListingSliceBytes}};
   for (const Input& input : inputs) {
     SCOPED_TRACE(input.what);
     AnalysisRun run;
@@ -220,13 +256,15 @@ TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
   }
 }
 
-// The first thread of a listing that cannot be started.
+// The first thread of a listing that cannot be started, and whether for lack of storage for
+// its record rather than of the thread itself.
 int first_thread_refused = 0;
+bool refused_for_lack_of_storage = false;
 
 void refuse_threads_from_the_first_refused(int thread) {
-  if (thread >= first_thread_refused) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  }
+  if (thread < first_thread_refused) return;
+  if (refused_for_lack_of_storage) throw std::bad_alloc();
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
@@ -238,17 +276,21 @@ TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   struct Case {
     int threads;
     int first_refused;  // 1: no thread but the calling one
-  } cases[] = {{2, 1}, {7, 1}, {7, 2}, {7, 5}};
+    bool for_lack_of_storage;
+  } cases[] = {{2, 1, false}, {7, 1, false}, {7, 2, false},
+               {7, 5, false}, {2, 1, true},  {7, 3, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused);
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, refused from " << c.first_refused
+                                    << (c.for_lack_of_storage ? " for lack of storage" : ""));
     first_thread_refused = c.first_refused;
+    refused_for_lack_of_storage = c.for_lack_of_storage;
     ListingThreads threads = spread(c.threads, 1000);
     threads.before_thread_start = refuse_threads_from_the_first_refused;
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
   }
 }
 
-// The slice after which a thread runs out of storage.
+// The slice for which every thread, the calling one too, runs out of storage.
 std::size_t failing_slice = 0;
 
 void exhaust_storage_at_failing_slice(std::size_t slice) {
@@ -277,6 +319,42 @@ TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
     // The table is as it was: the next report is whole.
     EXPECT_TRUE(
         same_report(report_on(all_sections(), table.symbols, spread(c.threads, 1000)), report));
+  }
+}
+
+// The thread that writes the report, and the first slice from which the threads it started find
+// storage exhausted: their stacks and buffers take room that the calling thread's listing
+// never needs.
+std::thread::id calling_thread;
+std::size_t first_slice_short_of_storage = 0;
+
+void exhaust_storage_off_the_calling_thread(std::size_t slice) {
+  if (std::this_thread::get_id() != calling_thread && slice >= first_slice_short_of_storage) {
+    throw std::bad_alloc();
+  }
+}
+
+TEST(ParallelListing, StorageExhaustedOnTheStartedThreadsLeavesTheirSlicesToTheCallingThread) {
+  Table table(false);
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+  std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
+  struct Case {
+    int threads;
+    std::size_t slice_bytes;
+    std::size_t first_short_slice;
+  } cases[] = {{2, 1000, 0}, {3, 1000, 5}, {7, 1, 0}, {7, 2000, 40}, {16, 333, 3}};
+  calling_thread = std::this_thread::get_id();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, slices of " << c.slice_bytes
+                                    << ", short of storage from slice " << c.first_short_slice);
+    first_slice_short_of_storage = c.first_short_slice;
+    ListingThreads threads = spread(c.threads, c.slice_bytes);
+    threads.before_slice = exhaust_storage_off_the_calling_thread;
+    std::string written;
+    EXPECT_NO_THROW(written = report_on(all_sections(), table.symbols, threads));
+    EXPECT_TRUE(same_report(written, report));
   }
 }
 
