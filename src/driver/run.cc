@@ -174,8 +174,11 @@ bool write_report_file(const std::string& report_name, const std::string& projec
         text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
                                                                           : write_descriptor);
     // Only a rename over an earlier report writes the new one out before it returns; without
-    // one, starting the write-out early would only add work to the run.
-    if (report->replaces_earlier) follow_writes(writer, writeback);
+    // one, starting the write-out early would only add work to the run. The write-out is a
+    // thread, so a run kept on the calling thread has none.
+    if (report->replaces_earlier && processors_for_threads(environment) > 1) {
+      follow_writes(writer, writeback);
+    }
     write_report(writer, project_name.c_str(), counters, symbols, clock,
                  listing_threads(environment));
     written = flush_text(writer);

@@ -176,7 +176,7 @@ TEST(ReportWriteback, ARunWritesTheSameBytesWithTheSystemsWriteout) {
     int worker_threads;
     bool no_line_numbers;
   } cases[] = {
-      {4096, 1, false},       {64 * 1024, 3, false},           {64 * 1024, 1, true},
+      {4096, 2, false},       {64 * 1024, 3, false},           {64 * 1024, 2, true},
       {256 * 1024, 7, false}, {kWriteoutRangeBytes, 2, false},
   };
   TempDir dir;
@@ -218,11 +218,13 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
   struct Case {
     const char* what;
     const char* earlier;  // null: none
+    int worker_threads;
     bool written_out;
   } cases[] = {
-      {"no earlier report", nullptr, false},
-      {"an earlier report", "an earlier report\r\n", true},
-      {"an empty earlier report", "", true},
+      {"no earlier report", nullptr, 2, false},
+      {"an earlier report", "an earlier report\r\n", 2, true},
+      {"an empty earlier report", "", 3, true},
+      {"a run kept on the calling thread", "an earlier report\r\n", 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +233,7 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     if (c.earlier != nullptr) write_file(dir.file("MANY.XRJ"), c.earlier);
     std::optional<ReportFile> created = create_report_file(dir.file("MANY.XRJ"));
     ASSERT_TRUE(created);
-    EXPECT_EQ(created->replaces_earlier, c.written_out);
+    EXPECT_EQ(created->replaces_earlier, c.earlier != nullptr);
     discard_report_file(*created);
 
     reset_requests(false);
@@ -242,6 +244,7 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     environment.out = out.get();
     environment.write_bytes = write_waiting_for_writeout;
     environment.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.worker_threads = c.worker_threads;
     EXPECT_EQ(run_tessavor({dir.file("MANY.PRJ")}, environment), 0);
     EXPECT_GT(bytes_written, 2 * 64 * 1024u);
     EXPECT_EQ(!requests_made().empty(), c.written_out);
@@ -277,9 +280,9 @@ TEST(ReportWriteback, AFailureAfterTheWriteoutStartedKeepsTheEarlierReport) {
     int worker_threads;
     const char* message;
   } cases[] = {
-      {"the disk fills", Failure::no_space, 3 * 64 * 1024 + 5, 1, "Error writing output file...\n"},
+      {"the disk fills", Failure::no_space, 3 * 64 * 1024 + 5, 2, "Error writing output file...\n"},
       {"an I/O error", Failure::io_error, 1'000'000, 3, "Error writing output file...\n"},
-      {"storage runs out in a write", Failure::storage_exhausted, 700'000, 1,
+      {"storage runs out in a write", Failure::storage_exhausted, 700'000, 2,
        "Memory error...aborting\n"},
       {"storage runs out with the listing on threads", Failure::storage_exhausted, 2'000'000, 7,
        "Memory error...aborting\n"},
