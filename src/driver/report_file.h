@@ -11,6 +11,7 @@ struct ReportFile {
   int fd = -1;            // the temporary file, open for writing
   std::string temp_name;  // ".NAME.tessavor-" and six random letters, NAME the report's name
   int folder_fd = -1;     // the report's folder, where the system names files relative to one
+  bool replaces_earlier = false;  // a file of the final name existed when this one was created
 };
 
 // Creates the temporary file in the directory of `final_path`, with the permissions (read,

@@ -195,7 +195,9 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
     close_folder(report);
     return std::nullopt;
   }
-  if (!take_over_attributes(report.fd, earlier_report(report.folder_fd, name))) {
+  EarlierReport earlier = earlier_report(report.folder_fd, name);
+  report.replaces_earlier = earlier.exists;
+  if (!take_over_attributes(report.fd, earlier)) {
     discard_report_file(report);
     return std::nullopt;
   }

@@ -39,9 +39,8 @@ void release_guard() {
 constexpr const char* kTemporaryMark = ".tessavor-";
 
 // A folder cannot become the report, and a report its owner marked read-only is not replaced
-// (Windows itself refuses to move a file over it).
-bool cannot_be_replaced(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+// (Windows itself refuses to move a file over it). `attributes` are those of the final path.
+bool cannot_be_replaced(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0;
 }
@@ -76,11 +75,13 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
-  if (cannot_be_replaced(final_path)) return std::nullopt;
+  DWORD earlier_attributes = GetFileAttributesA(final_path.c_str());
+  if (cannot_be_replaced(earlier_attributes)) return std::nullopt;
   std::size_t name_start = final_component_start(final_path);
   std::string folder = final_path.substr(0, name_start);
   ReportFile report;
   report.final_path = final_path;
+  report.replaces_earlier = earlier_attributes != INVALID_FILE_ATTRIBUTES;
   // Named after the report (.DEMO.XRJ.tessavor-a8zk3q), so that one left behind by a killed run
   // tells which report it belonged to; a path too long for that gets the mark alone.
   HANDLE file = create_unique_file(folder + "." + final_path.substr(name_start) + kTemporaryMark,

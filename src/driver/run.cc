@@ -168,9 +168,17 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   bool written = false;
   // The listing's buffers may still find storage exhausted; the half-written file then goes.
   try {
+    // Ended before the file is committed or discarded, also when storage runs out.
+    ReportWriteback writeback(report->fd, environment.writeback);
     TextWriter writer =
         text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
                                                                           : write_descriptor);
+    // Only a rename over an earlier report writes the new one out before it returns; without
+    // one, starting the write-out early would only add work to the run. The write-out is a
+    // thread, so a run kept on the calling thread has none.
+    if (report->replaces_earlier && processors_for_threads(environment) > 1) {
+      follow_writes(writer, writeback);
+    }
     write_report(writer, project_name.c_str(), counters, symbols, clock,
                  listing_threads(environment));
     written = flush_text(writer);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/progress.h"
+#include "driver/report_writeback.h"
 #include "report/report.h"
 
 struct VideoService;
@@ -38,6 +39,8 @@ struct RunEnvironment {
   // (negative: the built-in size, below which threads do not pay).
   std::size_t parallel_chunk_bytes = 0;
   std::int64_t smallest_parallel_file = -1;
+  // How the report's data is handed on to the disk while it is written.
+  WritebackSettings writeback{};
 };
 
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:

@@ -246,7 +246,7 @@ void write_slot(TextWriter& out, Listing& listing, Slot& slot, std::unique_lock<
   if (slot.lacks_storage) {
     format_slice(out, listing, slot.slice, number);
   } else {
-    put_finished_bytes(out, slot.text.buffer.data(), slot.text.used);
+    put_finished_bytes(out, slot.text.buffer.get(), slot.text.used);
   }
   lock.lock();
   slot.lacks_storage = false;

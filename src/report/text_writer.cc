@@ -25,28 +25,37 @@ void write_out(TextWriter& writer, const char* data, std::size_t size) {
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+    writer.handed_over += static_cast<std::uint64_t>(written);
+    if (writer.after_write != nullptr) writer.after_write(writer.listener, writer.handed_over);
   }
+}
+
+void allocate_buffer(TextWriter& writer, std::size_t capacity) {
+  writer.buffer.reset(new char[capacity]);
+  writer.capacity = capacity;
 }
 
 // Doubles the buffer of a writer that keeps all its bytes, at least to `least` bytes.
 void grow_buffer(TextWriter& writer, std::size_t least) {
-  writer.buffer.resize(std::max(least, 2 * writer.buffer.size()));
+  std::unique_ptr<char[]> kept = std::move(writer.buffer);
+  allocate_buffer(writer, std::max(least, 2 * writer.capacity));
+  std::memcpy(writer.buffer.get(), kept.get(), writer.used);
 }
 
 void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
   if (writer.failed) return;
   while (size > 0) {
-    if (writer.used == writer.buffer.size()) {
+    if (writer.used == writer.capacity) {
       if (writer.keeps_all) {
         grow_buffer(writer, writer.used + size);
       } else {
-        write_out(writer, writer.buffer.data(), writer.used);
+        write_out(writer, writer.buffer.get(), writer.used);
         writer.used = 0;
         if (writer.failed) return;
       }
     }
-    std::size_t room = std::min(size, writer.buffer.size() - writer.used);
-    std::memcpy(writer.buffer.data() + writer.used, data, room);
+    std::size_t room = std::min(size, writer.capacity - writer.used);
+    std::memcpy(writer.buffer.get() + writer.used, data, room);
     writer.used += room;
     data += room;
     size -= room;
@@ -60,21 +69,21 @@ TextWriter text_writer_for_fd(int fd,
   TextWriter writer;
   writer.fd = fd;
   writer.write_bytes = write_bytes;
-  writer.buffer.resize(kBufferSize);
+  allocate_buffer(writer, kBufferSize);
   return writer;
 }
 
 TextWriter text_writer_for_string(std::string& capture) {
   TextWriter writer;
   writer.capture = &capture;
-  writer.buffer.resize(kBufferSize);
+  allocate_buffer(writer, kBufferSize);
   return writer;
 }
 
 TextWriter text_writer_in_memory(std::size_t initial_size) {
   TextWriter writer;
   writer.keeps_all = true;
-  writer.buffer.resize(std::max<std::size_t>(initial_size, 1));
+  allocate_buffer(writer, std::max<std::size_t>(initial_size, 1));
   return writer;
 }
 
@@ -116,32 +125,32 @@ void put_format(TextWriter& writer, const char* format, ...) {
 }
 
 char* reserve_bytes(TextWriter& writer, std::size_t size) {
-  if (writer.buffer.size() - writer.used < size) {
+  if (writer.capacity - writer.used < size) {
     if (writer.keeps_all) {
       grow_buffer(writer, writer.used + size);
     } else {
-      if (!writer.failed) write_out(writer, writer.buffer.data(), writer.used);
+      if (!writer.failed) write_out(writer, writer.buffer.get(), writer.used);
       writer.used = 0;
     }
   }
-  return writer.buffer.data() + writer.used;
+  return writer.buffer.get() + writer.used;
 }
 
 void commit_bytes(TextWriter& writer, const char* end) {
-  writer.used = static_cast<std::size_t>(end - writer.buffer.data());
+  writer.used = static_cast<std::size_t>(end - writer.buffer.get());
   // A failed writer keeps nothing, as put_bytes does.
   if (writer.failed) writer.used = 0;
 }
 
 void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) {
-  if (writer.failed || writer.keeps_all || size <= writer.buffer.size() - writer.used) {
+  if (writer.failed || writer.keeps_all || size <= writer.capacity - writer.used) {
     put_bytes(writer, data, size);
     return;
   }
-  write_out(writer, writer.buffer.data(), writer.used);
+  write_out(writer, writer.buffer.get(), writer.used);
   writer.used = 0;
   // What would fill most of the buffer again goes out as it stands.
-  if (size >= writer.buffer.size() / 2) {
+  if (size >= writer.capacity / 2) {
     write_out(writer, data, size);
   } else {
     put_bytes(writer, data, size);
@@ -149,7 +158,7 @@ void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) 
 }
 
 bool flush_text(TextWriter& writer) {
-  if (writer.used > 0 && !writer.failed) write_out(writer, writer.buffer.data(), writer.used);
+  if (writer.used > 0 && !writer.failed) write_out(writer, writer.buffer.get(), writer.used);
   writer.used = 0;
   return !writer.failed;
 }

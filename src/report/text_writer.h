@@ -4,9 +4,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct TextWriter {
   int fd = -1;
@@ -15,8 +16,15 @@ struct TextWriter {
   std::string* capture = nullptr;  // when set, flushed bytes go here instead of to `fd`
   bool keeps_all = false;          // when set, the buffer grows and holds every byte written
   bool failed = false;             // a write has failed; nothing more is written
-  std::vector<char> buffer;
+  // Left uninitialised: only the bytes [0, used) are ever read, and each was written first.
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;  // the size of `buffer`
   std::size_t used = 0;
+  std::uint64_t handed_over = 0;  // bytes `write_bytes` has taken so far
+  // Told `handed_over` after each write that took bytes; a seam for the driver, which has them
+  // sent on to the disk early. Empty: no one is told.
+  void (*after_write)(void* listener, std::uint64_t handed_over) = nullptr;
+  void* listener = nullptr;  // what `after_write` is given
 };
 
 // A writer on an open file descriptor, handing its bytes to `write_bytes`.

@@ -236,15 +236,18 @@ TEST(Faults, FullDiskWhileTheReportIsWritten) {
 #endif
   struct Case {
     const char* what;
+    int labels;
     rlim_t file_size_limit;
   } cases[] = {
-      {"nothing can be written", 0},
-      {"the first block fits", 70 * 1024},
+      {"nothing can be written", 20'000, 0},  // a report of about 1.5 MB
+      {"the first block fits", 20'000, 70 * 1024},
+      // A report of about 14 MB, whose first 4 MB are handed to the write-out before it fails.
+      {"the disk fills after the write-out started", 100'000, 6 * 1024 * 1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
+    write_file(dir.file("MANY.PRJ"), distinct_labels(c.labels));
     write_file(dir.file("MANY.XRJ"), kEarlier);
     ChildOptions options = in_directory(dir.path());
     rlim_t limit_bytes = c.file_size_limit;

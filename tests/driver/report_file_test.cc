@@ -12,6 +12,8 @@
 
 #include <cctype>
 
+#include "driver/descriptor_io.h"
+#include "driver/report_writeback.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,6 +59,41 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
       EXPECT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), signal_number);
     }
+    EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
+    EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
+  }
+}
+
+// While the write-out thread runs, an ending signal, whether sent to the writing thread or to
+// the process, still removes the temporary file before it ends the process.
+TEST(ReportFile, EndingSignalRemovesTheTemporaryFileWhileItIsWrittenOut) {
+  struct Case {
+    int signal_number;
+    bool to_the_process;
+  } cases[] = {{SIGINT, false}, {SIGTERM, true}, {SIGHUP, true}, {SIGUSR1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.signal_number << (c.to_the_process ? " to the process" : " to the thread"));
+    TempDir dir;
+    write_file(dir.file("R.XRJ"), "earlier\r\n");
+    int status = in_child([&] {
+      std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+      if (!report) ::_exit(2);
+      ReportWriteback writeback(report->fd, WritebackSettings{64 * 1024, nullptr});
+      TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
+      follow_writes(writer, writeback);
+      std::string block(1000, 'x');
+      for (int i = 0; i < 1000; ++i) put_finished_bytes(writer, block.data(), block.size());
+      if (!flush_text(writer)) ::_exit(3);
+      if (c.to_the_process) {
+        ::kill(::getpid(), c.signal_number);
+      } else {
+        ::raise(c.signal_number);
+      }
+      ::pause();  // a signal sent to the process may take a moment to arrive
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
     EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
     EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
   }
