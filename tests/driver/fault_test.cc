@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "driver/run.h"
 #include "support/child_process.h"
@@ -58,6 +60,42 @@ TEST(Faults, ExhaustedStorageWhileReading) {
   EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\n");
 }
 
+// A run of the program in a child of the test itself, so that it can be told to spread its work
+// whatever the processors: `set_up` adjusts the run's settings, `before` the child's process (a
+// limit, say). Its console goes to console.txt in `dir`.
+struct ForkedRun {
+  int status = -1;      // the exit status, or -1 when the child did not exit
+  long peak_kib = 0;    // the child's largest resident size
+  std::string console;  // what the run printed
+};
+
+ForkedRun run_forked(const TempDir& dir, const std::vector<std::string>& arguments,
+                     const std::function<void(RunEnvironment&)>& set_up,
+                     const std::function<void()>& before = {}) {
+  std::string console = dir.file("console.txt");
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (before) before();
+    std::FILE* out = std::fopen(console.c_str(), "w");
+    RunEnvironment environment;
+    environment.out = out;
+    environment.err = out;
+    environment.keyboard_fd = -1;
+    set_up(environment);
+    int status = run_tessavor(arguments, environment);
+    std::fclose(out);
+    ::_exit(status);
+  }
+  ForkedRun run;
+  int status = 0;
+  rusage usage{};
+  if (child == -1 || ::wait4(child, &status, 0, &usage) != child) return run;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.peak_kib = usage.ru_maxrss;
+  run.console = read_file(console);
+  return run;
+}
+
 TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
 #ifdef TESSAVOR_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
@@ -65,33 +103,26 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
   TempDir dir;
   write_file(dir.file("BIG.PRJ"), distinct_labels(3'000'000));
   write_file(dir.file("BIG.XRJ"), kEarlier);
-  std::string console = dir.file("console.txt");
-  // A child of the test itself, so that the run can be told to spread its analysis whatever the
-  // processors; the limit leaves room for the threads but not for three million names.
-  pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    rlimit limit{512 << 20, 512 << 20};
-    ::setrlimit(RLIMIT_AS, &limit);
-    std::FILE* out = std::fopen(console.c_str(), "w");
-    RunEnvironment environment;
-    environment.out = out;
-    environment.err = out;
-    environment.keyboard_fd = -1;
-    environment.worker_threads = 3;
-    int status = run_tessavor({dir.file("BIG.PRJ")}, environment);
-    std::fclose(out);
-    ::_exit(status);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  std::string output = read_file(console);
-  EXPECT_TRUE(ends_with(output, "Memory error...aborting\n")) << output.substr(0, 400);
-  EXPECT_EQ(output.find("Writing"), std::string::npos);
+  // The limit leaves room for the threads but not for three million names.
+  ForkedRun run = run_forked(
+      dir, {dir.file("BIG.PRJ")},
+      [](RunEnvironment& environment) { environment.worker_threads = 3; },
+      [] {
+        rlimit limit{512 << 20, 512 << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+      });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(ends_with(run.console, "Memory error...aborting\n")) << run.console.substr(0, 400);
+  EXPECT_EQ(run.console.find("Writing"), std::string::npos);
   EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
   EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\nconsole.txt\n");
+}
+
+// Two threads on windows of 512 KiB, whatever the file's size.
+void spread_in_small_windows(RunEnvironment& environment) {
+  environment.worker_threads = 2;
+  environment.parallel_chunk_bytes = 64 << 10;
+  environment.smallest_parallel_file = 0;
 }
 
 // The pages the process holds in memory now, in KiB.
@@ -121,29 +152,10 @@ TEST(Faults, ALongRunOfCarriageReturnsIsNotHeldOnSeveralThreads) {
     std::fputs(" %1\nLABEL END\n", project);
     std::fclose(project);
   }
-  std::string console = dir.file("console.txt");
   long resident_before = resident_kib();
-  pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::FILE* out = std::fopen(console.c_str(), "w");
-    RunEnvironment environment;
-    environment.out = out;
-    environment.err = out;
-    environment.keyboard_fd = -1;
-    environment.worker_threads = 2;
-    environment.parallel_chunk_bytes = 64 << 10;  // windows of 512 KiB
-    environment.smallest_parallel_file = 0;
-    int status = run_tessavor({dir.file("CR.PRJ")}, environment);
-    std::fclose(out);
-    ::_exit(status);
-  }
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(console);
-  EXPECT_LT(usage.ru_maxrss - resident_before, 8 * 1024)
+  ForkedRun run = run_forked(dir, {dir.file("CR.PRJ")}, spread_in_small_windows);
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_LT(run.peak_kib - resident_before, 8 * 1024)
       << "KiB held beyond the test's own, for " << kMiBOfReturns << " MiB of carriage returns";
   std::string report = read_file(dir.file("CR.XRJ"));
   for (const char* name : {"A ", "$B ", "%1 ", "END "}) {
@@ -165,29 +177,10 @@ TEST(Faults, DenseLinesAreNotHeldBackWholeOnSeveralThreads) {
     for (int i = 0; i < 4096; ++i) lines += line;  // 1 MiB, two windows
     write_file(dir.file("DENSE.PRJ"), lines);
   }
-  std::string console = dir.file("console.txt");
   long resident_before = resident_kib();
-  pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::FILE* out = std::fopen(console.c_str(), "w");
-    RunEnvironment environment;
-    environment.out = out;
-    environment.err = out;
-    environment.keyboard_fd = -1;
-    environment.worker_threads = 2;
-    environment.parallel_chunk_bytes = 64 << 10;  // windows of 512 KiB
-    environment.smallest_parallel_file = 0;
-    int status = run_tessavor({dir.file("DENSE.PRJ"), "/NL"}, environment);
-    std::fclose(out);
-    ::_exit(status);
-  }
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(console);
-  EXPECT_LT(usage.ru_maxrss - resident_before, 24 * 1024)
+  ForkedRun run = run_forked(dir, {dir.file("DENSE.PRJ"), "/NL"}, spread_in_small_windows);
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_LT(run.peak_kib - resident_before, 24 * 1024)
       << "KiB held beyond the test's own, for 1 MiB of dense lines";
   EXPECT_NE(read_file(dir.file("DENSE.XRJ")).find("Total # of Symbols:  252"), std::string::npos);
 }
