@@ -34,53 +34,29 @@ std::string distinct_labels(int count) {
   return text;
 }
 
+// A report of about 1.5 MB, its listing of all elements and its labels on threads when the run
+// has more than one.
 TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
   struct Case {
     const char* what;
+    int worker_threads;
     long bytes_before_failure;
     int error;
   } cases[] = {
-      {"nothing can be written", 0, ENOSPC},
-      {"the disk fills after the first block", 64 * 1024, ENOSPC},
-      {"an I/O error deep in the listing", 300 * 1024, EIO},
+      {"nothing can be written", 1, 0, ENOSPC},
+      {"the disk fills after the first block", 1, 64 * 1024, ENOSPC},
+      {"an I/O error deep in the listing", 1, 300 * 1024, EIO},
+      {"a listing on threads, nothing written", 2, 0, ENOSPC},
+      {"a listing on threads, after the first block", 3, 64 * 1024, ENOSPC},
+      {"a listing on threads, a byte into the second block", 7, 64 * 1024 + 1, ENOSPC},
+      {"a listing on threads, deep in it", 2, 300 * 1024, ENOSPC},
+      {"a listing on threads, within a slice", 3, 777'777, ENOSPC},
+      {"a listing on threads, near its end", 7, 1'200'000, ENOSPC},
+      {"a listing on threads, in its last slices", 7, 1'400'000, ENOSPC},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(testing::Message() << c.what << ", " << c.worker_threads << " threads");
     TempDir dir;
-    write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));  // a report of about 1.5 MB
-    write_file(dir.file("MANY.XRJ"), kEarlier);
-    File out(scratch_stream());
-    ASSERT_NE(out, nullptr);
-    RunEnvironment environment;
-    environment.out = out.get();
-    environment.write_bytes = failing_write;
-    bytes_before_failure = c.bytes_before_failure;
-    failure_errno = c.error;
-    int status = run_tessavor({dir.file("MANY.PRJ")}, environment);
-    std::string output = stream_contents(out.get());
-    EXPECT_EQ(status, 1);
-    EXPECT_TRUE(ends_with(output,
-                          "Writing Cross Reference Output Data...\n"
-                          "Error writing output file...\n"))
-        << output.substr(output.size() > 300 ? output.size() - 300 : 0);
-    EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
-    EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
-  }
-}
-
-TEST(WriteFaults, AFailedWriteOfAListingOnThreadsKeepsTheEarlierReport) {
-  struct Case {
-    int worker_threads;
-    long bytes_before_failure;
-  } cases[] = {
-      {2, 0},       {3, 64 * 1024}, {7, 64 * 1024 + 1}, {2, 300 * 1024},
-      {3, 777'777}, {7, 1'200'000}, {7, 1'400'000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.worker_threads << " threads, failing after " << c.bytes_before_failure);
-    TempDir dir;
-    // A report of about 1.5 MB, its listing of all elements and its labels on threads.
     write_file(dir.file("MANY.PRJ"), distinct_labels(20'000));
     write_file(dir.file("MANY.XRJ"), kEarlier);
     File out(scratch_stream());
@@ -90,7 +66,7 @@ TEST(WriteFaults, AFailedWriteOfAListingOnThreadsKeepsTheEarlierReport) {
     environment.write_bytes = failing_write;
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
-    failure_errno = ENOSPC;
+    failure_errno = c.error;
     int status = run_tessavor({dir.file("MANY.PRJ")}, environment);
     std::string output = stream_contents(out.get());
     EXPECT_EQ(status, 1);
