@@ -38,6 +38,7 @@ void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKin
   RecordingStream& stream = recordings.shards[shard_of_name(name, recordings.shards.size())];
   std::size_t at = stream.used;
   stream.used += kHeaderBytes + length + 1;
+  recordings.used += kHeaderBytes + length + 1;
   if (stream.used > stream.bytes.size()) stream.bytes.resize(stream.used * 2);
   unsigned char* bytes = stream.bytes.data() + at;
   auto part_line = static_cast<std::uint32_t>(line);

@@ -19,6 +19,7 @@ struct RecordingStream {
 // One part's recordings: a stream per shard.
 struct DeferredRecordings {
   std::vector<RecordingStream> shards;
+  std::size_t used = 0;  // bytes in use in all the shards' streams together
 };
 
 // The shard of `name` among `shard_count`: the same for every recording of one name, and names

@@ -34,6 +34,11 @@ namespace {
 // their work, few enough that the shards' tables merge quickly.
 constexpr int kChunksPerThread = 4;
 constexpr int kShardsPerThread = 2;
+// The recordings a window's chunks may hold back together, shared out evenly among the chunks
+// that hold lines. A line may name 32 KiB of them (253 "$" bytes give 252 variables), so a chunk
+// of such lines stops early and its window ends there, and later windows take smaller chunks:
+// what the threads hold back stays bounded whatever the lines are.
+constexpr std::size_t kWindowRecordingBytes = 8 << 20;
 
 // Threads that wait for a round of work and run their share of it; the calling thread runs the
 // first share itself. Every thread is joined when the pool goes.
@@ -153,21 +158,40 @@ bool fill_window(int fd, Window& window, std::size_t target) {
   return true;
 }
 
-// Where the window may be cut so that the reader, started afresh behind the cut, delivers the
-// lines it would have delivered reading on: behind the last line feed, or behind the last whole
-// 254-byte piece of a line that goes on past the window. 0 when there is no such place yet.
-std::size_t window_cut(const Window& window) {
-  if (window.file_ended) return window.size;
-  std::size_t feed = std::string_view(window.bytes.data(), window.size).rfind('\n');
+// Where the window's first `size` bytes may be cut so that the reader, started afresh behind the
+// cut, delivers the lines it would have delivered reading on: behind the last line feed, or
+// behind the last whole 254-byte piece of a line that goes on past them. 0 when there is no such
+// place yet.
+std::size_t cut_within(const Window& window, std::size_t size) {
+  if (window.file_ended && size == window.size) return size;
+  std::size_t feed = std::string_view(window.bytes.data(), size).rfind('\n');
   std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
   // The rest holds no line feed: the reader itself tells where its pieces end.
-  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, window.size - cut);
+  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, size - cut);
   char line[kLineBufferSize];
   for (std::size_t start = cut;;) {
-    if (read_line(rest, line) == ReadStatus::end) return window.size;  // nothing but returns
+    if (read_line(rest, line) == ReadStatus::end) return size;  // nothing but returns
     if (rest.begin == rest.end) return cut;  // this piece may go on in the bytes not read yet
     cut = start + rest.begin;
   }
+}
+
+// Where the window is cut for this round: within its first `window_bytes`, so that a window left
+// over after one that ended early is taken in parts of the size its chunks now have and is not
+// searched whole for every part, or further when no cut falls within them.
+std::size_t window_cut(const Window& window, std::size_t window_bytes) {
+  if (window.size > window_bytes) {
+    if (std::size_t cut = cut_within(window, window_bytes); cut > 0) return cut;
+  }
+  return cut_within(window, window.size);
+}
+
+// Drops the window's carriage returns, which the reader drops wherever they stand. A line whose
+// few bytes are spread over a long run of them then takes no more room than those bytes, so the
+// window neither grows to hold the whole run nor is searched again for every block it grew by.
+void drop_returns(Window& window) {
+  char* first = window.bytes.data();
+  window.size = static_cast<std::size_t>(std::remove(first, first + window.size, '\r') - first);
 }
 
 // Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
@@ -187,11 +211,14 @@ std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std
 
 // What one chunk of a window gives in the first phase, kept per chunk for the whole run.
 struct ChunkWork {
-  SymbolTable unused;    // the analysis defers every recording, so it records into no table
-  RunCounters counters;  // the references it counts itself
+  SymbolTable unused;           // the analysis defers every recording, so it records into no table
+  RunCounters counters;         // the references it counts itself
+  RunCounters counters_before;  // `counters` before this window, for a window ended before it
   DeferredRecordings recordings;
-  std::int64_t lines = 0;      // the lines of the chunk just analysed
-  std::int64_t line_base = 0;  // the lines of the file before them
+  std::int64_t lines = 0;        // the lines of the chunk just analysed
+  std::int64_t line_base = 0;    // the lines of the file before them
+  std::size_t analysed_end = 0;  // where in the window its analysis stopped
+  bool stopped_early = false;    // its recordings reached their bound before its end
 };
 
 // One shard of the names, replayed in the second phase.
@@ -200,15 +227,33 @@ struct ShardWork {
   StretchGrowth growth;  // the window's growth of the progress figures, by group of 32 lines
 };
 
-void analyse_chunk(const Window& window, std::size_t begin, std::size_t end, ChunkWork& chunk) {
+void forget_recordings(ChunkWork& chunk) {
   for (RecordingStream& stream : chunk.recordings.shards) stream.used = 0;
+  chunk.recordings.used = 0;
+  chunk.lines = 0;
+}
+
+// Analyses the chunk's lines until its recordings reach their bound. The reader, started afresh
+// where it stopped, delivers the lines it would have delivered reading on.
+void analyse_chunk(const Window& window, std::size_t begin, std::size_t end,
+                   std::size_t most_recordings, ChunkWork& chunk) {
+  forget_recordings(chunk);
+  chunk.counters_before = chunk.counters;
+  chunk.stopped_early = false;
   Analysis analysis{chunk.unused, chunk.counters};
   analysis.deferred = &chunk.recordings;
   LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
   char line[kLineBufferSize];
   std::int64_t lines = 0;
-  while (read_line(reader, line) == ReadStatus::line) classify_line(analysis, line, ++lines);
+  while (read_line(reader, line) == ReadStatus::line) {
+    classify_line(analysis, line, ++lines);
+    if (chunk.recordings.used >= most_recordings && reader.begin != reader.end) {
+      chunk.stopped_early = true;
+      break;
+    }
+  }
   chunk.lines = lines;
+  chunk.analysed_end = begin + reader.begin;
 }
 
 void replay_shard(const std::vector<ChunkWork>& chunks, std::size_t shard, SymbolTable& table,
@@ -240,7 +285,8 @@ struct ParallelRun {
   ProgressDisplay& progress;
   std::vector<ChunkWork> chunks;
   std::vector<ShardWork> shards;
-  std::vector<SymbolTable> tables;  // one per shard
+  std::vector<SymbolTable> tables;             // one per shard
+  std::size_t chunk_bytes = plan.chunk_bytes;  // of the next window: smaller after dense lines
   std::int64_t lines_read = 0;
   std::int64_t symbol_count = 0;  // the figures after the lines read so far
   std::int64_t symbol_space = 0;
@@ -299,14 +345,47 @@ std::int64_t lines_of_chunks(const ParallelRun& run) {
   return lines;
 }
 
+// Ends the window's analysed bytes behind the first chunk that stopped early, if one did, and
+// leaves the chunks after it to the next window as if they had not been analysed; later windows
+// take chunks of about what that chunk could take, and grow back while their recordings stay
+// well within bounds. Returns where the analysed bytes end.
+std::size_t end_at_first_stop(ParallelRun& run, const std::vector<std::size_t>& starts,
+                              std::size_t cut, std::size_t most_recordings) {
+  auto stopped = std::find_if(run.chunks.begin(), run.chunks.end(),
+                              [](const ChunkWork& chunk) { return chunk.stopped_early; });
+  if (stopped == run.chunks.end()) {
+    std::size_t most = 0;
+    for (const ChunkWork& chunk : run.chunks) most = std::max(most, chunk.recordings.used);
+    if (most < most_recordings / 4) {
+      run.chunk_bytes = std::min(run.chunk_bytes * 2, run.plan.chunk_bytes);
+    }
+    return cut;
+  }
+  for (auto later = stopped + 1; later != run.chunks.end(); ++later) {
+    forget_recordings(*later);
+    later->counters = later->counters_before;
+  }
+  std::size_t taken = stopped->analysed_end - starts[stopped - run.chunks.begin()];
+  run.chunk_bytes = std::max<std::size_t>(std::min(taken, run.chunk_bytes), 1);
+  return stopped->analysed_end;
+}
+
+// The recordings each chunk that holds lines may hold back.
+std::size_t recordings_per_chunk(const std::vector<std::size_t>& starts) {
+  std::size_t holding = 0;
+  for (std::size_t chunk = 0; chunk + 1 < starts.size(); ++chunk) {
+    if (starts[chunk] < starts[chunk + 1]) ++holding;
+  }
+  return kWindowRecordingBytes / std::max<std::size_t>(holding, 1);
+}
+
 // The serial work hides behind the threads' rounds: a window's refreshes are printed while the
 // next one is classified, and the next window is read while this one is replayed, since the
 // replay reads only the recordings.
 ParallelOutcome read_windows(int fd, ParallelRun& run) {
-  const std::size_t window_bytes = run.plan.chunk_bytes * run.chunks.size();
   const auto no_serial_work = [] {};
   Window window;
-  bool read = fill_window(fd, window, window_bytes);
+  bool read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
   std::int64_t unshown_lines = 0;  // the lines analysed whose refreshes are not printed yet
   for (;;) {
     if (!read) {
@@ -314,22 +393,27 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
       settle_progress(run.progress);
       return ParallelOutcome::read_error;
     }
-    std::size_t cut = window_cut(window);
+    const std::size_t window_bytes = run.chunk_bytes * run.chunks.size();
+    std::size_t cut = window_cut(window, window_bytes);
     if (cut == 0 && !window.file_ended) {
       // A long line's first piece is not whole yet.
+      drop_returns(window);
       read = fill_window(fd, window, window.size + window_bytes);
       continue;
     }
     std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
+    const std::size_t most_recordings = recordings_per_chunk(starts);
     bool stored = run_round(
         run.pool, run.chunks.size(),
         [&](std::size_t chunk) {
-          analyse_chunk(window, starts[chunk], starts[chunk + 1], run.chunks[chunk]);
+          analyse_chunk(window, starts[chunk], starts[chunk + 1], most_recordings,
+                        run.chunks[chunk]);
         },
         [&] { refresh_window(run, unshown_lines); });
     if (!stored) break;
+    cut = end_at_first_stop(run, starts, cut, most_recordings);
     place_chunks(run);
-    const bool last = window.file_ended;
+    const bool last = window.file_ended && cut == window.size;
     stored = run_round(
         run.pool, run.shards.size(),
         [&](std::size_t shard) {
@@ -337,7 +421,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
         },
         last ? std::function<void()>(no_serial_work) : [&] {
           drop_analysed(window, cut);
-          read = fill_window(fd, window, window_bytes);
+          read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
         });
     if (!stored) break;
     unshown_lines = lines_of_chunks(run);

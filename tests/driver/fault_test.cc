@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "driver/run.h"
@@ -90,6 +92,104 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
   EXPECT_EQ(output.find("Writing"), std::string::npos);
   EXPECT_EQ(read_file(dir.file("BIG.XRJ")), kEarlier);
   EXPECT_EQ(list_directory(dir.path()), "BIG.PRJ\nBIG.XRJ\nconsole.txt\n");
+}
+
+// The pages the process holds in memory now, in KiB.
+long resident_kib() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A line of a few bytes and a run of carriage returns many windows long, which the reader drops:
+// the run on several threads must not keep the whole run of them in memory (nor scan it again
+// for every window it grew by), however long it is.
+TEST(Faults, ALongRunOfCarriageReturnsIsNotHeldOnSeveralThreads) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory hides what the run holds";
+#endif
+  TempDir dir;
+  constexpr int kMiBOfReturns = 16;
+  {
+    std::FILE* project = std::fopen(dir.file("CR.PRJ").c_str(), "wb");
+    ASSERT_NE(project, nullptr);
+    std::fputs("CALL A $B", project);
+    const std::string returns(1 << 20, '\r');
+    for (int i = 0; i < kMiBOfReturns; ++i) std::fwrite(returns.data(), 1, returns.size(), project);
+    std::fputs(" %1\nLABEL END\n", project);
+    std::fclose(project);
+  }
+  std::string console = dir.file("console.txt");
+  long resident_before = resident_kib();
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::FILE* out = std::fopen(console.c_str(), "w");
+    RunEnvironment environment;
+    environment.out = out;
+    environment.err = out;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = 2;
+    environment.parallel_chunk_bytes = 64 << 10;  // windows of 512 KiB
+    environment.smallest_parallel_file = 0;
+    int status = run_tessavor({dir.file("CR.PRJ")}, environment);
+    std::fclose(out);
+    ::_exit(status);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(console);
+  EXPECT_LT(usage.ru_maxrss - resident_before, 8 * 1024)
+      << "KiB held beyond the test's own, for " << kMiBOfReturns << " MiB of carriage returns";
+  std::string report = read_file(dir.file("CR.XRJ"));
+  for (const char* name : {"A ", "$B ", "%1 ", "END "}) {
+    EXPECT_NE(report.find(std::string(": ") + name), std::string::npos) << name;
+  }
+}
+
+// A line of 253 "$" bytes names 252 variables, 32 KiB of names for 254 bytes of the file: the
+// run on several threads holds back the recordings of a window's lines until they are replayed,
+// and must not hold a hundred times the window for lines like these.
+TEST(Faults, DenseLinesAreNotHeldBackWholeOnSeveralThreads) {
+#ifdef TESSAVOR_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory hides what the run holds";
+#endif
+  TempDir dir;
+  {
+    const std::string line = std::string(253, '$') + "\n";
+    std::string lines;
+    for (int i = 0; i < 4096; ++i) lines += line;  // 1 MiB, two windows
+    write_file(dir.file("DENSE.PRJ"), lines);
+  }
+  std::string console = dir.file("console.txt");
+  long resident_before = resident_kib();
+  pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::FILE* out = std::fopen(console.c_str(), "w");
+    RunEnvironment environment;
+    environment.out = out;
+    environment.err = out;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = 2;
+    environment.parallel_chunk_bytes = 64 << 10;  // windows of 512 KiB
+    environment.smallest_parallel_file = 0;
+    int status = run_tessavor({dir.file("DENSE.PRJ"), "/NL"}, environment);
+    std::fclose(out);
+    ::_exit(status);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(console);
+  EXPECT_LT(usage.ru_maxrss - resident_before, 24 * 1024)
+      << "KiB held beyond the test's own, for 1 MiB of dense lines";
+  EXPECT_NE(read_file(dir.file("DENSE.XRJ")).find("Total # of Symbols:  252"), std::string::npos);
 }
 
 // A file large enough for threads, whose analysis on one thread takes a few megabytes.

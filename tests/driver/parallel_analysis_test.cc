@@ -119,6 +119,16 @@ std::string names_old_and_new(int lines) {
   return text;
 }
 
+// Lines that each name 232 variables and count parameter references, so that a chunk of a few
+// of them holds back more recordings than a chunk may.
+std::string dense_lines(int lines) {
+  std::string text;
+  for (int line = 1; line <= lines; ++line) {
+    text += std::string(232, '$') + "X" + std::to_string(line % 9) + " %1 %%\n";
+  }
+  return text;
+}
+
 TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
   const std::string long_line = "MESSAGE " + std::string(300, 'a') + " $AFTER %9 CALL FAR\n";
   struct Case {
@@ -141,15 +151,26 @@ TEST(ParallelAnalysis, SplitsThatCouldBreakALineGiveTheSameBytes) {
        std::string(253, 'd') + "\n" + std::string(254, 'e') + "\n" + "$Z\n"},
       {"a file without any line feed", "CALL " + std::string(700, 'f') + " $NEVER"},
       {"carriage returns only", std::string(600, '\r')},
+      {"a short line spread over a long run of carriage returns",
+       "CALL A $B" + std::string(5000, '\r') + " %1\r" + std::string(300, 'g') + "\nLABEL A\n"},
       {"CR LF line ends", "LABEL A\r\n$X = %1\r\n\r\nJUMP A\r\n\r\n"},
       {"a carriage return alone before a line feed", "LABEL A\r\r\n\r\nCALL B\r"},
       {"zero bytes in a line", std::string("LABEL A\0B\nCALL C\0\nJUMP A\n", 25)},
       {"refreshes on chunk boundaries", names_old_and_new(200)},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expect_same_as_one_thread(c.bytes, {1, 2, 3, 7, 37, 4096});
   }
+}
+
+// Chunks of these dense lines hold back more recordings than a window lets them, so they stop
+// early, their windows end behind the first of them, and the chunks after it are analysed again.
+TEST(ParallelAnalysis, WindowsEndedEarlyByDenseLinesGiveTheSameBytes) {
+  expect_same_as_one_thread(names_old_and_new(100) + dense_lines(300) + names_old_and_new(400) +
+                                dense_lines(150) + names_old_and_new(50),
+                            {4096, 65536});
 }
 
 }  // namespace
