@@ -173,14 +173,12 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     TextWriter writer =
         text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
                                                                           : write_descriptor);
+    ListingThreads listing = listing_threads(environment);
     // Only a rename over an earlier report writes the new one out before it returns; without
     // one, starting the write-out early would only add work to the run. The write-out is a
-    // thread, so a run kept on the calling thread has none.
-    if (report->replaces_earlier && processors_for_threads(environment) > 1) {
-      follow_writes(writer, writeback);
-    }
-    write_report(writer, project_name.c_str(), counters, symbols, clock,
-                 listing_threads(environment));
+    // thread, so a run kept on the calling thread, as its listing is, has none.
+    if (report->replaces_earlier && listing.threads > 1) follow_writes(writer, writeback);
+    write_report(writer, project_name.c_str(), counters, symbols, clock, listing);
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
