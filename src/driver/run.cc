@@ -108,16 +108,16 @@ int processors_for_threads(const RunEnvironment& environment) {
 }
 
 // How the analysis of the file open at `fd` is spread over threads, or nothing when it stays on
-// the calling thread: a single processor, a small file, or a test's reads.
+// the calling thread: a single processor, an address-space limit, a small file, or a test's reads.
 std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environment) {
   if (environment.read_bytes != nullptr) return std::nullopt;
   std::int64_t smallest = environment.smallest_parallel_file >= 0
                               ? environment.smallest_parallel_file
                               : kSmallestParallelFile;
   if (descriptor_size(fd) < smallest) return std::nullopt;
-  int threads = environment.worker_threads > 0
-                    ? environment.worker_threads
-                    : std::min(processors_for_threads(environment), kMostAnalysisThreads);
+  int threads = processors_for_threads(environment);
+  // A count the run setting gives is taken as it is: the tests spread small files that way.
+  if (environment.worker_threads == 0) threads = std::min(threads, kMostAnalysisThreads);
   if (threads < 2) return std::nullopt;
   ParallelPlan plan;
   plan.threads = threads;
