@@ -94,6 +94,13 @@ void record_long_lists(Table& table) {
   }
 }
 
+// The table the failure tests list: long lists across many pieces and many names, ordered.
+void fill_with_long_lists_and_many_names(Table& table) {
+  record_long_lists(table);
+  record_many_names(table);
+  order_symbols(table.symbols);
+}
+
 // Lines from 99,990 on, past 100,000 and 1,000,000, where numbers take six and more digits and
 // stand off the number before them by a blank unless a repeat mark stands there; the lists
 // take many pieces, so the blanks fall at the edges of slices too.
@@ -225,9 +232,7 @@ ssize_t write_until_full(int, const void* data, std::size_t size) {
 
 TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
   Table table(false);
-  record_long_lists(table);
-  record_many_names(table);
-  order_symbols(table.symbols);
+  fill_with_long_lists_and_many_names(table);
   std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
   ASSERT_GT(report.size(), 400'000u);
   struct Case {
@@ -269,9 +274,7 @@ void refuse_threads_from_the_first_refused(int thread) {
 
 TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   Table table(false);
-  record_long_lists(table);
-  record_many_names(table);
-  order_symbols(table.symbols);
+  fill_with_long_lists_and_many_names(table);
   std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
   struct Case {
     int threads;
@@ -299,9 +302,7 @@ void exhaust_storage_at_failing_slice(std::size_t slice) {
 
 TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
   Table table(false);
-  record_long_lists(table);
-  record_many_names(table);
-  order_symbols(table.symbols);
+  fill_with_long_lists_and_many_names(table);
   std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
   struct Case {
     int threads;
@@ -336,9 +337,7 @@ void exhaust_storage_off_the_calling_thread(std::size_t slice) {
 
 TEST(ParallelListing, StorageExhaustedOnTheStartedThreadsLeavesTheirSlicesToTheCallingThread) {
   Table table(false);
-  record_long_lists(table);
-  record_many_names(table);
-  order_symbols(table.symbols);
+  fill_with_long_lists_and_many_names(table);
   std::string report = report_on(all_sections(), table.symbols, ListingThreads{});
   struct Case {
     int threads;
