@@ -27,6 +27,18 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// A name as the report's text stream writes it: a line feed in it (the parameter named by a "%"
+// at the end of its line holds one) becomes CR LF like every other.
+char* put_name(char* at, std::string_view name) {
+  while (const void* feed = std::memchr(name.data(), '\n', name.size())) {
+    std::size_t before = static_cast<std::size_t>(static_cast<const char*>(feed) - name.data());
+    at = put(at, name.substr(0, before));
+    at = put(at, kLineEnd);
+    name.remove_prefix(before + 1);
+  }
+  return put(at, name);
+}
+
 // `value` right-aligned in `width` columns, or wider when it has more digits, as "%5d" and
 // "%4d" do. A wider number directly behind another number is set off from it by a blank.
 char* put_number(char* at, std::int64_t value, std::size_t width, bool after_number) {
@@ -66,12 +78,14 @@ void put_digits_before(char* end, std::uint64_t value) {
   }
 }
 
-// A line as "%5d" writes it, without a call: right-aligned in five columns, a wider one set
-// off by a blank when it stands directly behind another number.
-char* put_line(char* at, std::int64_t line, bool after_number) {
+// A line as "%5d" writes it, without a call: right-aligned in five columns. A line wider than
+// that, or one directly behind such a wide number, is set off from the number before it by a
+// blank, so two numbers never run together.
+char* put_line(char* at, std::int64_t line, bool after_number, bool after_wide) {
   if (line < 0) return put_number(at, line, kLineWidth, after_number);
   auto value = static_cast<std::uint64_t>(line);
   if (value <= 99999) {
+    if (after_wide) *at++ = ' ';
     std::memcpy(at, "     ", kLineWidth);  // the blanks in front, the digits over the rest
     put_digits_before(at + kLineWidth, value);
     return at + kLineWidth;
@@ -83,12 +97,15 @@ char* put_line(char* at, std::int64_t line, bool after_number) {
   return at + digits;
 }
 
+bool is_wide_line(std::int64_t line) { return line > 99999 || line < -9999; }
+
 // The declaration marker, or the blanks in its place, where the first row begins.
 char* put_marker(char* at, const SymbolNode& node, RowPlace& place) {
   place.after_number = node.declared_line >= 1;
+  place.after_wide = place.after_number && is_wide_line(node.declared_line);
   if (!place.after_number) return put(at, kRowIndent);
   at = put(at, kDeclarationMark);
-  return put_line(at, node.declared_line, false);
+  return put_line(at, node.declared_line, false, false);
 }
 
 // Writes, from the reserved place `at` on, the fields of the lines in the pieces from `from` up
@@ -101,18 +118,22 @@ void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const Line
   std::int64_t previous = place.previous;
   std::int64_t written = place.written;
   bool after_number = place.after_number;
+  bool after_wide = place.after_wide;
   auto put_field = [&](std::int64_t line) {
     if (written > 0 && written % kLinesPerRow == 0) {
       commit_bytes(out, put(at, kLineEnd));
       at = put(reserve_bytes(out, kLongestRow), kRowIndent);
       after_number = false;
+      after_wide = false;
     }
     if (line == previous) {
       at = put(at, kRepeatMark);
       after_number = false;
+      after_wide = false;
     } else {
-      at = put_line(at, line, after_number);
+      at = put_line(at, line, after_number, after_wide);
       after_number = true;
+      after_wide = is_wide_line(line);
     }
     previous = line;
     ++written;
@@ -128,7 +149,7 @@ void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const Line
     at = put(at, kLineEnd);
   }
   commit_bytes(out, at);
-  place = RowPlace{written, previous, after_number};
+  place = RowPlace{written, previous, after_number, after_wide};
 }
 
 }  // namespace
@@ -152,10 +173,11 @@ void put_entry_line(TextWriter& out, const SymbolNode& node) {
                       std::string(kEntrySeparator) + std::string(label) + "\n");
     return;
   }
-  char* at = reserve_bytes(out, kLongestPlacedName + 64);
+  // Room for a name whose every byte is a line feed.
+  char* at = reserve_bytes(out, 2 * kLongestPlacedName + 64);
   at = put_number(at, node.occurrences, kCountWidth, false);
   at = put(at, kEntrySeparator);
-  at = put(at, name);
+  at = put_name(at, name);
   if (name.size() < kNameWidth) {
     std::memset(at, ' ', kNameWidth - name.size());
     at += kNameWidth - name.size();
@@ -184,6 +206,7 @@ void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* fro
 void pass_piece(const LineCell& cell, RowPlace& place) {
   auto pass_field = [&place](std::int64_t line) {
     place.after_number = line != place.previous;
+    place.after_wide = place.after_number && is_wide_line(line);
     place.previous = line;
     ++place.written;
   };

@@ -27,7 +27,11 @@ void put_entry_line(TextWriter& out, const SymbolNode& node);
 struct RowPlace {
   std::int64_t written = 0;   // lines written so far
   std::int64_t previous = 0;  // the last of them, 0 before the first; an equal line is a repeat
-  bool after_number = false;  // the last field, or the marker before the first, ends in a digit
+  // What the last field, or the marker before the first, ends in: a number, and whether that
+  // number is wider than its five columns. A blank sets off two neighbouring numbers when
+  // either of them is wide.
+  bool after_number = false;
+  bool after_wide = false;
 };
 
 // Writes the declaration marker and every row of `node`, the last one with its line end.

@@ -170,6 +170,16 @@ TEST(SectionListing, EntriesAndRows) {
        'L',
        "   4: FAR                           : LABEL & JUMPS\n"
        "    >100000 100000 100001   * 1234567\n"},
+      {"a five-digit line behind a wide declaration line is set off from it",
+       {{"BACK", J, 50000}, {"BACK", L, 150000}},
+       'L',
+       "   2: BACK                          : LABEL & JUMPS\n"
+       "    >150000 50000 150000\n"},
+      {"a wide line after a repeat mark, whose blank sets it off already",
+       {{"$W", V, 100000}, {"$W", V, 100000}, {"$W", V, 100001}, {"$W", V, 100001}},
+       'A',
+       "   4: $W                            : VARIABLE\n"
+       "     100000   * 100001   * \n"},
       {"a wide line behind a five-digit declaration line",
        {{"NEAR", L, 99999}, {"NEAR", J, 100000}},
        'L',
@@ -271,6 +281,23 @@ TEST(SectionListing, WritesCarriageReturnLineFeed) {
   EXPECT_EQ(written,
             "   2: TOP                           : LABEL & JUMPS\r\n"
             "    >    1    1    3\r\n");
+}
+
+// The parameter named by a "%" at the end of its line holds that line feed, which the report's
+// text stream writes as CR LF like every other; the name's field is filled as its own bytes
+// count.
+TEST(SectionListing, LineFeedInANameEndsInCarriageReturnLineFeed) {
+  SymbolTable table;
+  record_all(table, {{"%\n", SymbolKind::parameter, 1}, {"%\n", SymbolKind::parameter, 2}});
+  for (bool no_line_numbers : {false, true}) {
+    SCOPED_TRACE(no_line_numbers ? "without line numbers" : "with line numbers");
+    std::string written;
+    TextWriter out = text_writer_for_string(written);
+    print_section(out, table.root, '%', no_line_numbers);
+    ASSERT_TRUE(flush_text(out));
+    EXPECT_EQ(written, "   2: %\r\n" + std::string(28, ' ') + ": PARAMETER\r\n" +
+                           (no_line_numbers ? "" : "         1    2\r\n"));
+  }
 }
 
 TEST(SectionListing, SameTreeListsAlikeEveryTime) {
