@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/video_service.h"
-#include "driver/process_setup.h"
+#include "platform/process_setup.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // Argument scan.
 #include "driver/command_line.h"
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "analysis/statement_classifier.h"
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 

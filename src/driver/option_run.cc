@@ -12,12 +12,12 @@
 #include "checks/check_texts.h"
 #include "checks/findings.h"
 #include "checks/tags.h"
-#include "driver/descriptor_io.h"
-#include "driver/file_names.h"
+#include "platform/descriptor_io.h"
+#include "platform/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/option_texts.h"
-#include "driver/project_file.h"
-#include "driver/report_file.h"
+#include "platform/project_file.h"
+#include "platform/report_file.h"
 #include "report/banner.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include "analysis/deferred_recording.h"
 #include "analysis/statement_classifier.h"
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 #include "driver/line_reader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/progress.h"
-#include "driver/report_writeback.h"
+#include "platform/report_writeback.h"
 #include "report/report.h"
 
 struct VideoService;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 

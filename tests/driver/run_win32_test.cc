@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 #include "driver/run.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"

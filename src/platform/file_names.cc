@@ -1,5 +1,5 @@
 // Name derivation.
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 std::string upper_case_ascii(std::string text) {
   for (char& byte : text) {

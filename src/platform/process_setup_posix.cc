@@ -1,5 +1,5 @@
 // Process set-up on POSIX.
-#include "driver/process_setup.h"
+#include "platform/process_setup.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Process set-up on Windows.
-#include "driver/process_setup.h"
+#include "platform/process_setup.h"
 
 #include <fcntl.h>
 #include <io.h>

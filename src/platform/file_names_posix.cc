@@ -1,5 +1,5 @@
 // File name components on POSIX.
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 std::size_t final_component_start(const std::string& path) {
   std::size_t slash = path.find_last_of('/');

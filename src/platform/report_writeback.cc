@@ -1,5 +1,5 @@
 // The write-out thread of a report and the writer's side that feeds it.
-#include "driver/report_writeback.h"
+#include "platform/report_writeback.h"
 
 #include <new>
 #include <system_error>

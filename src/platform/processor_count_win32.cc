@@ -1,5 +1,5 @@
 // The processors of the process's affinity mask (within its processor group).
-#include "driver/processor_count.h"
+#include "platform/processor_count.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include "driver/processor_count.h"
+#include "platform/processor_count.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the report's write-out: which ranges are asked for while a report is written, what
 // a refusal stops, and that a run with it writes the same bytes as a run without it.
-#include "driver/report_writeback.h"
+#include "platform/report_writeback.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/descriptor_io.h"
-#include "driver/report_file.h"
+#include "platform/descriptor_io.h"
+#include "platform/report_file.h"
 #include "driver/run.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"

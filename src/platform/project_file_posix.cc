@@ -1,5 +1,5 @@
 // Project file opening on POSIX.
-#include "driver/project_file.h"
+#include "platform/project_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 

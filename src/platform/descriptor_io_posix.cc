@@ -1,5 +1,5 @@
 // File descriptor I/O on POSIX.
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

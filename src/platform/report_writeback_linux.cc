@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include "driver/report_writeback.h"
+#include "platform/report_writeback.h"
 
 namespace {
 

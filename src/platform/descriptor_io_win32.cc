@@ -1,5 +1,5 @@
 // File descriptor I/O on Windows, through the C runtime's descriptors in binary mode.
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 
 #include <io.h>
 

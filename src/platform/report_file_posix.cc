@@ -1,5 +1,5 @@
 // Report file creation and replacement on POSIX.
-#include "driver/report_file.h"
+#include "platform/report_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

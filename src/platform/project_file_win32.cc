@@ -1,6 +1,6 @@
 // Project file opening on Windows, whose file names are case-insensitive: the upper-cased name
 // opens the file as DOS would open it, so no second attempt with the name as typed is needed.
-#include "driver/project_file.h"
+#include "platform/project_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 

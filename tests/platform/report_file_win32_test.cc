@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <io.h>
 
-#include "driver/report_file.h"
+#include "platform/report_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the file-name rules on Windows: either slash and a drive colon end a folder.
 #include <gtest/gtest.h>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the temporary report file when the run is interrupted, and of a console that goes
 // away while the run writes.
-#include "driver/report_file.h"
+#include "platform/report_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 
 #include <cctype>
 
-#include "driver/descriptor_io.h"
-#include "driver/report_writeback.h"
+#include "platform/descriptor_io.h"
+#include "platform/report_writeback.h"
 #include "support/temp_dir.h"
 
 namespace {

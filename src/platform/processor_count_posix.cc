@@ -1,6 +1,6 @@
 // The processors of the process's affinity mask, so that a run limited by taskset or a
 // container's CPU set starts no more threads than it can run.
-#include "driver/processor_count.h"
+#include "platform/processor_count.h"
 
 #include <sched.h>
 #include <sys/resource.h>

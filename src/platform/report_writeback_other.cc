@@ -1,6 +1,6 @@
 // The report's write-out where the system has no request that starts it without waiting: it is
 // left to the system, and no thread is started.
-#include "driver/report_writeback.h"
+#include "platform/report_writeback.h"
 
 StartWriteout system_writeout() { return nullptr; }
 

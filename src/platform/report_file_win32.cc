@@ -1,5 +1,5 @@
 // Report file creation and replacement on Windows.
-#include "driver/report_file.h"
+#include "platform/report_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "driver/file_names.h"
+#include "platform/file_names.h"
 
 namespace {
 
