@@ -14,31 +14,35 @@ bool is_variable_name_byte(unsigned char byte) {
 
 // Each "%" is taken once, also one right behind another: %%1 gives %% and %1. A "%" at the very
 // end of the text names the one-byte parameter "%".
-void record_parameters(Analysis& analysis, const char* text, std::int64_t line_number) {
+void record_parameters(Analysis& analysis, const char* line, const char* text,
+                       std::int64_t line_number) {
   for (int at = find_char('%', text); at != kNotFound; at = find_char('%', text)) {
     ++analysis.counters.parameter_refs;
     analysis.name_buffer[0] = '%';
     analysis.name_buffer[1] = text[at + 1];
     analysis.name_buffer[2] = '\0';
-    record_name(analysis, analysis.name_buffer, SymbolKind::parameter, line_number,
-                &RunCounters::parameters_used);
+    record_name(analysis, analysis.name_buffer, SymbolKind::parameter,
+                static_cast<int>(text + at - line), line_number, &RunCounters::parameters_used);
     text += at + 1;
   }
 }
 
 // Each "$" is taken once, also one inside a word: $A$B gives $A$B and $B. The "$" alone names
 // nothing, but the length is judged before the cut, so $. names "$".
-void record_variables(Analysis& analysis, const char* text, std::int64_t line_number) {
+void record_variables(Analysis& analysis, const char* line, const char* text,
+                      std::int64_t line_number) {
   char* name = analysis.name_buffer;
   for (int at = find_char('$', text); at != kNotFound; at = find_char('$', text)) {
     ++analysis.counters.variable_refs;
     read_word(text + at, name);  // always a word, since "$" is not white space
+    int column = static_cast<int>(text + at - line);
     text += at + 1;
     if (name[1] == '\0') continue;
     int end = 1;
     while (is_variable_name_byte(static_cast<unsigned char>(name[end]))) ++end;
     name[end] = '\0';
-    record_name(analysis, name, SymbolKind::variable, line_number, &RunCounters::variables_used);
+    record_name(analysis, name, SymbolKind::variable, column, line_number,
+                &RunCounters::variables_used);
   }
 }
 
@@ -47,10 +51,10 @@ void record_variables(Analysis& analysis, const char* text, std::int64_t line_nu
 void scan_parameters_and_variables(Analysis& analysis, const char* line, int scan_position,
                                    std::int64_t line_number) {
   const char* text = line + scan_position;
-  record_parameters(analysis, text, line_number);
+  record_parameters(analysis, line, text, line_number);
   int first_variable = find_char('$', text);
   if (first_variable == kNotFound) return;
   // One test against the first "$": a guard keyword between two "$" words stops neither.
   if (is_guarded(text, first_variable) == kGuarded) return;
-  record_variables(analysis, text + first_variable, line_number);
+  record_variables(analysis, line, text + first_variable, line_number);
 }

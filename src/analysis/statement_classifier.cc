@@ -35,13 +35,6 @@ using ScanFrom = std::optional<int>;
 
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
 
-// A remark starts with an apostrophe. COMMENT is a remark only as the whole line, terminator
-// compared too: the last line of a file without a final line feed. With its line feed, or with
-// anything behind it, it is an ordinary line.
-bool is_comment_line(const char* line) {
-  return line[0] == '\'' || std::strcmp(line, "COMMENT") == 0;
-}
-
 // The name behind a keyword: the word read from `scan_position` of the normalised `line`.
 struct NameAt {
   const char* line;
@@ -61,12 +54,13 @@ int word_column(const NameAt& at) {
 void record_word(Analysis& analysis, const NameAt& at, SymbolKind kind, std::int64_t line_number,
                  std::int64_t RunCounters::*counter) {
   bool found = read_word(at.line + at.scan_position, analysis.name_buffer);
+  int column = word_column(at);
   if (analysis.log != nullptr) {
-    log_statement(*analysis.log, at.keyword, found ? analysis.name_buffer : nullptr,
-                  word_column(at), line_number);
+    log_statement(*analysis.log, at.keyword, found ? analysis.name_buffer : nullptr, column,
+                  line_number);
   }
   if (!found) return;
-  record_name(analysis, analysis.name_buffer, kind, line_number, counter);
+  record_name(analysis, analysis.name_buffer, kind, column, line_number, counter);
 }
 
 // LABEL and PROCEDURE stand at the start of the line, and the one byte behind them is skipped
@@ -112,7 +106,7 @@ ScanFrom command(Analysis& analysis, const char* line, int at, std::int64_t line
   int length = length_of(line);
   std::memcpy(analysis.name_buffer, line, length - 1);
   analysis.name_buffer[length - 1] = '\0';
-  record_name(analysis, analysis.name_buffer, SymbolKind::dos_command, line_number,
+  record_name(analysis, analysis.name_buffer, SymbolKind::dos_command, 0, line_number,
               &RunCounters::dos_commands);
   return 0;
 }
@@ -145,6 +139,13 @@ void log_keyword_ending_line(Analysis& analysis, const char* line, std::int64_t 
 }
 
 }  // namespace
+
+// A remark starts with an apostrophe. COMMENT is a remark only as the whole line, terminator
+// compared too: the last line of a file without a final line feed. With its line feed, or with
+// anything behind it, it is an ordinary line.
+bool is_comment_line(const char* line) {
+  return line[0] == '\'' || std::strcmp(line, "COMMENT") == 0;
+}
 
 std::optional<int> classify_statement(Analysis& analysis, const char* line,
                                       std::int64_t line_number) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "analysis/deferred_recording.h"
+#include "analysis/occurrence_log.h"
 #include "analysis/statement_log.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
@@ -21,15 +22,20 @@ struct Analysis {
   RunCounters& counters;
   char name_buffer[kLineBufferSize] = {};
   StatementLog* log = nullptr;  // set by a check or tags run only; a report run keeps no log
+  OccurrenceLog* occurrences = nullptr;  // set by the language server only
   // Set by a run spread over threads: the recordings wait there, to be replayed into the symbol
   // table in line order, and neither `symbols` nor the recordings' counters change.
   DeferredRecordings* deferred = nullptr;
 };
 
-// Records one occurrence of `name`, counted in `counter`, into the symbol table, or holds it
-// back when the analysis defers its recordings.
-inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
+// Records one occurrence of `name`, which begins at `column` of the normalised line and is
+// counted in `counter`, into the symbol table, or holds it back when the analysis defers its
+// recordings.
+inline void record_name(Analysis& analysis, const char* name, SymbolKind kind, int column,
                         std::int64_t line_number, std::int64_t RunCounters::*counter) {
+  if (analysis.occurrences != nullptr) [[unlikely]] {
+    log_occurrence(*analysis.occurrences, name, kind, column, line_number);
+  }
   if (analysis.deferred != nullptr) [[unlikely]] {
     defer_recording(*analysis.deferred, name, kind, line_number, counter);
     return;
@@ -45,6 +51,9 @@ void classify_line(Analysis& analysis, char* line, std::int64_t line_number);
 // Rewrites `line` in place without its leading white space and with a to z in capitals; every
 // other byte stays as it was. A text longer than 254 bytes is cut there.
 void normalise_line(char* line);
+
+// True when the normalised `line` is a remark, which records nothing and is not scanned.
+bool is_comment_line(const char* line);
 
 // Records the names that the statement keyword of the normalised `line` gives and returns the
 // position the parameter and variable scan starts from, or nothing when the line ends here.
