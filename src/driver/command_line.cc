@@ -20,10 +20,9 @@ bool take_option(const std::string& option, CommandLine& command_line) {
     bool CommandLine::*flag;
   };
   static constexpr Option kOptions[] = {
-      {"--check", &CommandLine::check},
-      {"--tags", &CommandLine::tags},
-      {"--help", &CommandLine::help},
-      {"--version", &CommandLine::version},
+      {"--check", &CommandLine::check}, {"--tags", &CommandLine::tags},
+      {"--help", &CommandLine::help},   {"--version", &CommandLine::version},
+      {"--lsp", &CommandLine::lsp},
   };
   for (const Option& known : kOptions) {
     if (option == known.text) {
@@ -39,8 +38,15 @@ bool take_option(const std::string& option, CommandLine& command_line) {
 CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   CommandLine command_line;
   bool options_ended = false;
-  for (const std::string& argument : arguments) {
-    if (is_no_lines_switch(argument)) {
+  for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+    const std::string& argument = *it;
+    if (!options_ended && argument == "--log") {
+      if (it + 1 == arguments.end()) {
+        command_line.log_without_file = true;
+      } else {
+        command_line.log_file = *++it;
+      }
+    } else if (is_no_lines_switch(argument)) {
       command_line.no_line_numbers = true;
     } else if (!options_ended && argument == kEndOfOptions) {
       options_ended = true;
@@ -60,5 +66,6 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
+         command_line.lsp || !command_line.log_file.empty() || command_line.log_without_file ||
          !command_line.unknown_option.empty();
 }

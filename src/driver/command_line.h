@@ -11,6 +11,9 @@ struct CommandLine {
   bool tags = false;               // --tags: a tags file of the named files, no report
   bool help = false;               // --help or /?
   bool version = false;            // --version
+  bool lsp = false;                // --lsp: the language server on standard input and output
+  std::string log_file;            // --log FILE: the language server's log
+  bool log_without_file = false;   // --log as the last argument
   std::string unknown_option;      // the first argument that begins with -- and is no option
   std::vector<std::string> files;  // every argument that is neither /NL nor an option, in order
 };
@@ -18,7 +21,7 @@ struct CommandLine {
 // Scans the arguments after the program's path. The first argument that is not /NL or an option
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
 // an argument that begins with -- is an option, and /? asks for the help; after it, both are
-// names.
+// names. --log takes the argument after it as its file.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

@@ -12,13 +12,14 @@
 #include "checks/check_texts.h"
 #include "checks/findings.h"
 #include "checks/tags.h"
-#include "platform/descriptor_io.h"
-#include "platform/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/option_texts.h"
+#include "platform/descriptor_io.h"
+#include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
 #include "report/banner.h"
+#include "server/language_server.h"
 
 namespace {
 
@@ -221,6 +222,11 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.err, kSeeHelp);
     return kTrouble;
   }
+  if (command_line.log_without_file || (!command_line.log_file.empty() && !command_line.lsp)) {
+    print(environment.err, kProgramPrefix);
+    print(environment.err, command_line.log_without_file ? kLogWithoutFile : kLogWithoutServer);
+    return kTrouble;
+  }
   if (command_line.help) {
     print(environment.out, kHelp);
     return after_output(kSuccess, environment);
@@ -230,6 +236,7 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.out, kNoticeLine);
     return after_output(kSuccess, environment);
   }
+  if (command_line.lsp) return run_language_server(command_line.log_file, environment.err);
   try {
     return after_output(check_and_tag(command_line, environment), environment);
   } catch (const std::bad_alloc&) {

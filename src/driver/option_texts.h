@@ -7,6 +7,7 @@ inline constexpr const char* kHelp =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
     "       tessavor --check [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
+    "       tessavor --lsp [--log FILE]\n"
     "       tessavor --help | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as the\n"
@@ -18,6 +19,8 @@ inline constexpr const char* kHelp =
     "             FILE:LINE: note: TEXT lines; no report is written\n"
     "  --tags     write the labels and procedures of the files to the tags file \"tags\"\n"
     "             in the current folder, for Vim and other editors; no report is written\n"
+    "  --lsp      serve editors as a language server on standard input and output;\n"
+    "             --log FILE keeps its log in FILE\n"
     "  --help, /? print this help\n"
     "  --version  print the version\n"
     "  --         end the options: a later argument that begins with -- is a file name\n"
@@ -42,3 +45,5 @@ inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";
+inline constexpr const char* kLogWithoutFile = "--log needs a file name (see tessavor --help)\n";
+inline constexpr const char* kLogWithoutServer = "--log is for --lsp (see tessavor --help)\n";

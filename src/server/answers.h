@@ -1,0 +1,34 @@
+// What the answers share: the document a request names, its analysis, and the protocol's
+// ranges and locations of places in it.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "server/document_model.h"
+#include "server/session.h"
+
+// The open document that params.textDocument names; throws RequestFailed when it is not open.
+Document& named_document(Session& session, const nlohmann::json& params, std::string& uri);
+
+// The analysis of `document`, made now when a change came since the last. Throws
+// ContentModified when a newer change of it waits to be applied, and RequestCancelled when the
+// request was cancelled meanwhile: the answer would be stale or unwanted.
+const DocumentModel& model_of(Session& session, Document& document, const std::string& uri);
+
+// The byte offset of params.position in `document`.
+std::size_t offset_param(const Session& session, const Document& document,
+                         const nlohmann::json& params);
+
+// A Position, a Range and a Location of the protocol.
+nlohmann::json position_json(Position position);
+nlohmann::json range_json(const Session& session, const Document& document, Place place);
+nlohmann::json location_json(const std::string& uri, const nlohmann::json& range);
+
+// The document text of `place`, as the user wrote it.
+std::string_view text_of(const Document& document, Place place);
+
+// Throws RequestCancelled when the request being answered has been cancelled; a long answer
+// asks now and then.
+void check_cancelled(const Session& session);

@@ -1,0 +1,114 @@
+// Completion: what may stand at the cursor, from what stands before it on the line. Label names
+// after JUMP, procedure names after CALL, variable names in a "$" word, the project files of the
+// folder after EXECUTE and TRANSFER, and the keywords at the start of a line. A keyword behind a
+// guard keyword is no keyword, so nothing is offered behind one.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "analysis/text_search.h"
+#include "server/answers.h"
+#include "server/requests.h"
+#include "server/targets.h"
+#include "server/workspace_index.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kKeywordItem = 14;
+constexpr int kFunctionItem = 3;
+constexpr int kVariableItem = 6;
+constexpr int kFileItem = 17;
+constexpr int kReferenceItem = 18;  // a label
+
+// The statement keywords and the host's statements, offered at the start of a line.
+constexpr const char* kKeywords[] = {"LABEL",    "JUMP",    "PROCEDURE", "CALL", "EXECUTE",
+                                     "TRANSFER", "COMMAND", "COMMENT",   "MENU", "ASK",
+                                     "MESSAGE",  "INPUT",   "WAIT",      "BEEP"};
+
+std::string upper_cased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return upper;
+}
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+json item(const std::string& label, int kind, const json& range) {
+  return {{"label", label}, {"kind", kind}, {"textEdit", {{"range", range}, {"newText", label}}}};
+}
+
+void add_names(const DocumentModel& model, std::initializer_list<SymbolKind> kinds, int item_kind,
+               const json& range, json& items) {
+  for (std::size_t name = 0; name < model.names.size(); ++name) {
+    const SymbolNode* node = model.names[name].node;
+    if (node == nullptr || std::find(kinds.begin(), kinds.end(), node->kind) == kinds.end()) {
+      continue;
+    }
+    items.push_back(item(*model.log.names[name], item_kind, range));
+  }
+}
+
+void add_project_files(const std::string& uri, const json& range, json& items) {
+  std::optional<std::string> folder = folder_of_document(uri);
+  if (!folder) return;
+  std::set<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder->empty() ? "." : *folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (is_project_file_name(name)) names.insert(name);
+  }
+  for (const std::string& name : names) items.push_back(item(name, kFileItem, range));
+}
+
+}  // namespace
+
+json answer_completion(Session& session, const json& params) {
+  std::string uri;
+  Document& document = named_document(session, params, uri);
+  std::size_t offset = offset_param(session, document, params);
+  const DocumentModel& model = model_of(session, document, uri);
+  std::int64_t line = line_of_offset(document.lines, offset);
+  std::string_view before =
+      std::string_view(document.text)
+          .substr(document.lines.starts[line], offset - document.lines.starts[line]);
+  // The word being typed, replaced by the item chosen.
+  std::size_t word = before.size();
+  while (word > 0 && !is_white_space(static_cast<unsigned char>(before[word - 1]))) --word;
+  json range = range_json(session, document,
+                          {static_cast<std::uint32_t>(document.lines.starts[line] + word),
+                           static_cast<std::uint32_t>(offset)});
+  std::string head = upper_cased(before.substr(0, word));
+  std::size_t start = 0;
+  while (start < head.size() && is_white_space(static_cast<unsigned char>(head[start]))) ++start;
+  head.erase(0, start);
+  json items = json::array();
+  if (!head.empty() && head[0] == '\'') return items;  // a remark
+  auto behind = [&](const char* keyword) {
+    if (!ends_with(head, keyword)) return false;
+    return is_guarded(head.c_str(), static_cast<int>(head.size() - std::strlen(keyword))) == 0;
+  };
+  if (word < before.size() && before[word] == '$') {
+    // The scan leaves a line's variables alone when a guard keyword stands before its first "$".
+    std::size_t first = head.find('$');
+    int limit = static_cast<int>(first == std::string::npos ? head.size() : first);
+    if (is_guarded(head.c_str(), limit) == 0) {
+      add_names(model, {SymbolKind::variable}, kVariableItem, range, items);
+    }
+  } else if (head.empty()) {
+    for (const char* keyword : kKeywords) items.push_back(item(keyword, kKeywordItem, range));
+  } else if (behind("JUMP ")) {
+    add_names(model, {SymbolKind::label, SymbolKind::jump}, kReferenceItem, range, items);
+  } else if (behind("CALL ")) {
+    add_names(model, {SymbolKind::procedure, SymbolKind::call}, kFunctionItem, range, items);
+  } else if (behind("EXECUTE ") || behind("TRANSFER ")) {
+    add_project_files(uri, range, items);
+  }
+  return items;
+}

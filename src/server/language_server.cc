@@ -1,0 +1,40 @@
+// The language server's process: its standard streams and its log file.
+#include "server/language_server.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/descriptor_io.h"
+#include "server/server_loop.h"
+#include "server/stdio_mode.h"
+
+namespace {
+
+bool write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write_descriptor(1, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_language_server(const std::string& log_path, std::FILE* err) {
+  set_binary_standard_streams();
+  ServerSettings settings;
+  if (!log_path.empty()) {
+    settings.log_file = std::fopen(log_path.c_str(), "a");
+    if (settings.log_file == nullptr) {
+      std::fprintf(err, "tessavor: %s: cannot write: %s\n", log_path.c_str(), std::strerror(errno));
+      return 2;
+    }
+  }
+  ServerIo io;
+  io.read = [](char* data, std::size_t size) { return read_descriptor(0, data, size); };
+  io.write = write_all;
+  // The log file stays open: a reading thread may still write to it until the process ends.
+  return serve(std::move(io), settings);
+}

@@ -1,0 +1,203 @@
+// Rename of a label, a procedure or a variable. The edit touches exactly the places where the
+// analysis recorded the name, so never a remark or text behind a guard keyword; and before it is
+// given, the renamed document is analysed again: it must record the new name at exactly those
+// places and every other name as before, or the rename is refused, since the new name would be
+// read otherwise (cut short, glued to a keyword, or changing how its line reads).
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "analysis/text_search.h"
+#include "server/answers.h"
+#include "server/names.h"
+#include "server/params.h"
+#include "server/protocol.h"
+#include "server/requests.h"
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& why) {
+  throw ProtocolError{error_code::kRequestFailed, why};
+}
+
+const char* kind_noun(SymbolKind kind) {
+  switch (kind) {
+    case SymbolKind::procedure:
+    case SymbolKind::call:
+      return "a procedure";
+    case SymbolKind::label:
+    case SymbolKind::jump:
+      return "a label";
+    case SymbolKind::variable:
+      return "a variable";
+    case SymbolKind::parameter:
+      return "a parameter";
+    case SymbolKind::execute:
+      return "a project file";
+    case SymbolKind::dos_command:
+      return "a DOS command";
+  }
+  return "a name";
+}
+
+bool renamable(SymbolKind kind) {
+  return kind != SymbolKind::execute && kind != SymbolKind::dos_command &&
+         kind != SymbolKind::parameter;
+}
+
+// The name under the cursor, when it may be renamed; refuses otherwise.
+NameAtCursor renamable_name(const DocumentModel& model, std::size_t offset) {
+  std::optional<NameAtCursor> at = name_at(model, offset);
+  if (!at) refuse("there is no name here to rename");
+  const SymbolNode* node = model.names[at->name].node;
+  if (node == nullptr || !renamable(node->kind)) {
+    refuse(std::string("only a label, a procedure or a variable can be renamed; this is ") +
+           (node == nullptr ? "nothing" : kind_noun(node->kind)));
+  }
+  return *at;
+}
+
+std::string upper_cased(std::string text) {
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return text;
+}
+
+// What the new name must be to be read as one word of its kind.
+void check_new_name(const std::string& name, SymbolKind kind) {
+  if (name.empty()) refuse("the new name is empty");
+  if (name.size() > 254) refuse("the new name is longer than a line can hold");
+  for (char c : name) {
+    if (c == '\0' || c == '\x1a' || is_white_space(static_cast<unsigned char>(c))) {
+      refuse("the new name would not be read as one word: it holds white space or a control byte");
+    }
+  }
+  if (kind == SymbolKind::variable && name[0] != '$') refuse("a variable's name begins with $");
+}
+
+// The renamed text, and where each renamed place stands in it.
+struct Renamed {
+  std::string text;
+  std::vector<Place> places;
+};
+
+Renamed renamed_text(const std::string& text, const std::vector<Place>& places,
+                     const std::string& name) {
+  Renamed renamed;
+  std::size_t from = 0;
+  for (const Place& place : places) {
+    renamed.text.append(text, from, place.begin - from);
+    auto begin = static_cast<std::uint32_t>(renamed.text.size());
+    renamed.text += name;
+    renamed.places.push_back({begin, static_cast<std::uint32_t>(renamed.text.size())});
+    from = place.end;
+  }
+  renamed.text.append(text, from, std::string::npos);
+  return renamed;
+}
+
+// Where offsets of the old text stand in the renamed one.
+struct Shifts {
+  const std::vector<Place>& old_places;  // sorted, apart
+  const std::vector<Place>& new_places;
+  std::vector<std::int64_t> after;  // the shift behind each renamed place
+};
+
+Shifts shifts_of(const std::vector<Place>& old_places, const std::vector<Place>& new_places) {
+  Shifts shifts{old_places, new_places, {}};
+  std::int64_t shift = 0;
+  for (std::size_t i = 0; i < old_places.size(); ++i) {
+    shift += static_cast<std::int64_t>(new_places[i].end - new_places[i].begin) -
+             static_cast<std::int64_t>(old_places[i].end - old_places[i].begin);
+    shifts.after.push_back(shift);
+  }
+  return shifts;
+}
+
+// The place in the renamed text of a place of the old one: a renamed place becomes its new
+// place, any other moves by the renamed places before it.
+Place moved(const Shifts& shifts, Place place) {
+  auto by_begin = [](const Place& a, const Place& b) { return a.begin < b.begin; };
+  auto at = std::lower_bound(shifts.old_places.begin(), shifts.old_places.end(), place, by_begin);
+  if (at != shifts.old_places.end() && at->begin == place.begin && at->end == place.end) {
+    return shifts.new_places[static_cast<std::size_t>(at - shifts.old_places.begin())];
+  }
+  auto move = [&](std::uint32_t offset) {
+    auto behind = std::upper_bound(shifts.old_places.begin(), shifts.old_places.end(), offset,
+                                   [](std::uint32_t o, const Place& p) { return o < p.end; });
+    std::size_t count = static_cast<std::size_t>(behind - shifts.old_places.begin());
+    std::int64_t shift = count == 0 ? 0 : shifts.after[count - 1];
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + shift);
+  };
+  return {move(place.begin), move(place.end)};
+}
+
+// Refuses unless `after` records what `before` did, the renamed name as the new one.
+void check_same_reading(const DocumentModel& before, const DocumentModel& after,
+                        std::uint32_t old_name, const std::string& new_name, const Shifts& shifts) {
+  const char* changed = "the new name would change how the lines that hold it are read";
+  if (before.log.occurrences.size() != after.log.occurrences.size()) refuse(changed);
+  for (std::size_t i = 0; i < before.log.occurrences.size(); ++i) {
+    const Occurrence& was = before.log.occurrences[i];
+    const Occurrence& is = after.log.occurrences[i];
+    bool renamed = was.name == old_name;
+    std::string_view expected =
+        renamed ? std::string_view(new_name) : occurrence_name(before.log, was);
+    if (is.kind != was.kind || occurrence_name(after.log, is) != expected) {
+      if (!renamed) refuse("the new name would also change " + std::string(expected));
+      refuse(changed);
+    }
+    Place want = moved(shifts, before.places[i]);
+    if (after.places[i].begin != want.begin || after.places[i].end != want.end) refuse(changed);
+  }
+}
+
+}  // namespace
+
+json answer_prepare_rename(Session& session, const json& params) {
+  std::string uri;
+  Document& document = named_document(session, params, uri);
+  std::size_t offset = offset_param(session, document, params);
+  const DocumentModel& model = model_of(session, document, uri);
+  NameAtCursor at = renamable_name(model, offset);
+  Place place = model.places[at.occurrence];
+  return {{"range", range_json(session, document, place)},
+          {"placeholder", std::string(text_of(document, place))}};
+}
+
+json answer_rename(Session& session, const json& params) {
+  std::string uri;
+  Document& document = named_document(session, params, uri);
+  std::size_t offset = offset_param(session, document, params);
+  std::string new_name = as_string(member(params, "newName", "params"), "params.newName");
+  model_of(session, document, uri);
+  std::shared_ptr<const DocumentModel> model = document.model;  // kept while the rename is read
+  NameAtCursor at = renamable_name(*model, offset);
+  SymbolKind kind = model->names[at.name].node->kind;
+  check_new_name(new_name, kind);
+  std::string recorded = upper_cased(new_name);
+  if (recorded == *model->log.names[at.name]) return {{"changes", json::object()}};
+  auto clash = model->log.ids.find(recorded);
+  if (clash != model->log.ids.end()) {
+    refuse(recorded + " is already " + kind_noun(model->names[clash->second].node->kind) +
+           " in this file");
+  }
+  std::vector<Place> places = places_of(*model, at.name, true);
+  std::sort(places.begin(), places.end(),
+            [](const Place& a, const Place& b) { return a.begin < b.begin; });
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    if (places[i].begin < places[i - 1].end) refuse("the name overlaps itself");
+  }
+  Renamed renamed = renamed_text(document.text, places, new_name);
+  LineIndex lines = index_lines(renamed.text);
+  std::shared_ptr<const DocumentModel> after = analyse_document(renamed.text, lines, [&] {
+    return session.hooks.superseded && session.hooks.superseded(uri);
+  });
+  if (after == nullptr) throw ProtocolError{error_code::kContentModified, "the document changed"};
+  check_same_reading(*model, *after, at.name, recorded, shifts_of(places, renamed.places));
+  json edits = json::array();
+  for (const Place& place : places) {
+    edits.push_back({{"range", range_json(session, document, place)}, {"newText", new_name}});
+  }
+  return {{"changes", {{uri, edits}}}};
+}

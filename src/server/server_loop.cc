@@ -1,0 +1,200 @@
+// The two threads and what they share. The reading thread parses each message, answers a
+// message that is no JSON with ParseError itself, takes note of cancellations and of changes
+// on their way, and queues the rest. When the session ends while it waits for input, it is
+// left to the end of the process: the state it shares is kept alive for it.
+#include "server/server_loop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "server/protocol.h"
+#include "server/session.h"
+
+using nlohmann::json;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Shared {
+  ServerIo io;
+  Outbox outbox;
+  ServerLog log;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<json> messages;
+  bool ended = false;  // the input has ended: no message will come
+  bool reader_done = false;
+  std::set<std::string> cancelled;                         // request ids, as JSON text
+  std::unordered_map<std::string, std::uint64_t> changes;  // of each URI, come and applied
+  std::unordered_map<std::string, std::uint64_t> applied;
+};
+
+// The URI a document notification is about, or empty when it is none of them.
+std::string changed_document(const json& message) {
+  auto method = message.find("method");
+  if (method == message.end() || !method->is_string() || message.contains("id")) return {};
+  const std::string& name = method->get_ref<const std::string&>();
+  if (name != "textDocument/didChange" && name != "textDocument/didOpen" &&
+      name != "textDocument/didClose") {
+    return {};
+  }
+  auto params = message.find("params");
+  if (params == message.end() || !params->is_object()) return {};
+  auto document = params->find("textDocument");
+  if (document == params->end() || !document->is_object()) return {};
+  auto uri = document->find("uri");
+  return uri != document->end() && uri->is_string() ? uri->get<std::string>() : std::string();
+}
+
+// The id a $/cancelRequest names, as JSON text, or empty when the message is no cancellation.
+std::string cancelled_id(const json& message) {
+  auto method = message.find("method");
+  if (method == message.end() || *method != "$/cancelRequest" || message.contains("id")) return {};
+  auto params = message.find("params");
+  if (params == message.end() || !params->is_object()) return {};
+  auto id = params->find("id");
+  if (id == params->end() || (!id->is_string() && !id->is_number_integer())) return {};
+  return id->dump();
+}
+
+void take_message(Shared& shared, const std::string& body) {
+  json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) {
+    log_line(shared.log, "a message that is not JSON");
+    send_message(shared.outbox,
+                 {{"jsonrpc", "2.0"},
+                  {"id", nullptr},
+                  {"error", {{"code", error_code::kParseError}, {"message", "not JSON"}}}});
+    return;
+  }
+  std::lock_guard lock(shared.mutex);
+  if (message.is_object()) {
+    if (std::string id = cancelled_id(message); !id.empty()) {
+      shared.cancelled.insert(id);
+      return;
+    }
+    if (std::string uri = changed_document(message); !uri.empty()) ++shared.changes[uri];
+  }
+  shared.messages.push_back(std::move(message));
+  shared.arrived.notify_one();
+}
+
+void read_messages(std::shared_ptr<Shared> shared) {
+  MessageReader reader;
+  reader.read_bytes = shared->io.read;
+  std::string body;
+  std::string problem;
+  for (bool more = true; more;) {
+    switch (read_message(reader, body, problem)) {
+      case ReadOutcome::message:
+        take_message(*shared, body);
+        break;
+      case ReadOutcome::bad_header:
+      case ReadOutcome::too_large:
+        log_line(shared->log, problem);
+        break;
+      case ReadOutcome::cut_short:
+      case ReadOutcome::failed:
+        log_line(shared->log, problem);
+        more = false;
+        break;
+      case ReadOutcome::end:
+        more = false;
+        break;
+    }
+  }
+  std::lock_guard lock(shared->mutex);
+  shared->ended = true;
+  shared->reader_done = true;
+  shared->arrived.notify_one();
+}
+
+// Waits for the next message, or until `until`; null when none came or the input has ended.
+std::optional<json> next_message(Shared& shared, Clock::time_point until, bool& ended) {
+  std::unique_lock lock(shared.mutex);
+  auto ready = [&] { return !shared.messages.empty() || shared.ended; };
+  if (until == Clock::time_point::max()) {
+    shared.arrived.wait(lock, ready);
+  } else {
+    shared.arrived.wait_until(lock, until, ready);
+  }
+  if (shared.messages.empty()) {
+    ended = shared.ended;
+    return std::nullopt;
+  }
+  json message = std::move(shared.messages.front());
+  shared.messages.pop_front();
+  if (std::string uri = changed_document(message); !uri.empty()) ++shared.applied[uri];
+  return message;
+}
+
+SessionHooks hooks_of(Shared& shared) {
+  SessionHooks hooks;
+  hooks.cancelled = [&shared](const std::string& id) {
+    std::lock_guard lock(shared.mutex);
+    return shared.cancelled.count(id) != 0;
+  };
+  hooks.superseded = [&shared](const std::string& uri) {
+    std::lock_guard lock(shared.mutex);
+    auto come = shared.changes.find(uri);
+    return come != shared.changes.end() && come->second > shared.applied[uri];
+  };
+  return hooks;
+}
+
+void forget_request(Shared& shared, const json& message) {
+  auto id = message.find("id");
+  if (id == message.end() || !message.contains("method")) return;
+  std::lock_guard lock(shared.mutex);
+  shared.cancelled.erase(id->dump());
+}
+
+}  // namespace
+
+int serve(ServerIo io, const ServerSettings& settings) {
+  auto shared = std::make_shared<Shared>();
+  shared->io = std::move(io);
+  shared->outbox.write = shared->io.write;
+  shared->log.file = settings.log_file;
+  std::thread reader(read_messages, shared);
+  Session session{shared->outbox, shared->log, hooks_of(*shared)};
+  session.debounce = settings.debounce;
+  Clock::time_point next_due = Clock::time_point::max();
+  bool ended = false;
+  while (session.stage != Stage::exited && !ended && !shared->outbox.broken) {
+    bool indexing = !session.workspace.waiting.empty();
+    Clock::time_point until = indexing ? Clock::now() : next_due;
+    if (std::optional<json> message = next_message(*shared, until, ended)) {
+      handle_message(session, *message);
+      forget_request(*shared, *message);
+    } else if (ended) {
+      break;
+    } else if (indexing) {
+      index_workspace_step(session);
+    }
+    // Also between messages, so that a stream of requests does not hold diagnostics back.
+    next_due = publish_due_diagnostics(session, Clock::now());
+  }
+  if (shared->outbox.broken) log_line(shared->log, "the client can no longer be written to");
+  int status = session.stage == Stage::exited                                ? session.exit_status
+               : session.stage == Stage::shut_down && !shared->outbox.broken ? 0
+                                                                             : 1;
+  bool reader_done = false;
+  {
+    std::lock_guard lock(shared->mutex);
+    reader_done = shared->reader_done;
+  }
+  if (reader_done) {
+    reader.join();
+  } else {
+    reader.detach();  // it waits for input that may never come; the process's end takes it
+  }
+  return status;
+}

@@ -1,0 +1,25 @@
+// The language server's two threads: one reads the client's messages as they come, so that a
+// cancellation or a change is known at once; the other answers them in order, analyses the
+// documents, and publishes diagnostics when the typing pauses.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "server/message_reader.h"
+
+struct ServerIo {
+  ReadBytes read;                                     // the client's bytes
+  std::function<bool(std::string_view bytes)> write;  // to the client; false when it is gone
+};
+
+struct ServerSettings {
+  std::FILE* log_file = nullptr;           // --log FILE
+  std::chrono::milliseconds debounce{40};  // between the last change and its diagnostics
+};
+
+// Serves one client to the end and returns the exit status: 0 when an exit or the end of the
+// input follows a shutdown, 1 when either comes without one or the client cannot be written to.
+int serve(ServerIo io, const ServerSettings& settings);

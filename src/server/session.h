@@ -1,0 +1,89 @@
+// One session of the language server: what the client and the server agreed on at initialize,
+// the open documents, and where answers and the log go. The answering thread alone touches it;
+// what the reading thread learns first (a cancellation, a change on its way) reaches it through
+// the hooks.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/document_model.h"
+#include "server/positions.h"
+#include "server/workspace_index.h"
+
+// The way to the client: whole messages, one at a time whichever thread sends them.
+struct Outbox {
+  std::function<bool(std::string_view bytes)> write;  // false when the client cannot be reached
+  std::mutex mutex;
+  bool broken = false;  // a write failed: nothing more is sent
+};
+
+// Frames `message` with its Content-Length header and writes it; false once the client cannot
+// be reached.
+bool send_message(Outbox& outbox, const nlohmann::json& message);
+
+// The log, kept only when asked for: in the file of --log, or on standard error while the
+// client's trace setting is on.
+struct ServerLog {
+  std::FILE* file = nullptr;
+  bool to_standard_error = false;
+  std::mutex mutex;
+};
+
+void log_line(ServerLog& log, std::string_view text);
+
+enum class Stage { waiting, running, shut_down, exited };
+
+struct Document {
+  std::string text;
+  LineIndex lines;
+  std::int64_t version = 0;
+  std::shared_ptr<const DocumentModel> model;  // of `text`; null when not analysed since a change
+  bool diagnostics_due = false;
+  std::chrono::steady_clock::time_point due_at;  // when they are to be published
+};
+
+// What only the reading thread knows at once. Request ids are given as their JSON text.
+struct SessionHooks {
+  std::function<bool(const std::string& id)> cancelled;
+  std::function<bool(const std::string& uri)> superseded;  // a change of it waits to be applied
+};
+
+struct Session {
+  Outbox& outbox;
+  ServerLog& log;
+  SessionHooks hooks;
+  Stage stage = Stage::waiting;
+  int exit_status = 1;  // 0 once an exit follows a shutdown
+  PositionEncoding encoding = PositionEncoding::utf16;
+  bool client_pulls_diagnostics = false;
+  bool client_shows_progress = false;
+  bool snippets = false;
+  std::chrono::milliseconds debounce{40};        // between the last change and its diagnostics
+  std::map<std::string, Document> documents{};   // by URI
+  std::vector<std::string> workspace_folders{};  // paths
+  WorkspaceIndex workspace{};
+  std::string current_request{};  // the id of the request being answered, as JSON text
+  std::int64_t next_server_request = 1;
+};
+
+// Answers or acts on one message from the client.
+void handle_message(Session& session, const nlohmann::json& message);
+
+// Indexes workspace files for a short while, telling the client of the progress; true while
+// files are left.
+bool index_workspace_step(Session& session);
+
+// Publishes the diagnostics that are due by `now` and returns when the next ones are due
+// (time_point::max() when none are waiting).
+std::chrono::steady_clock::time_point publish_due_diagnostics(
+    Session& session, std::chrono::steady_clock::time_point now);

@@ -1,0 +1,259 @@
+// Document symbols, workspace symbols and the upkeep of the workspace index.
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "server/answers.h"
+#include "server/file_uri.h"
+#include "server/params.h"
+#include "server/requests.h"
+#include "server/workspace_index.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFunctionSymbol = 12;        // a PROCEDURE
+constexpr int kKeySymbol = 20;             // a LABEL: the protocol has no kind for a jump target
+constexpr int kVariableSymbol = 13;        // a variable or a parameter
+constexpr std::size_t kProgressFrom = 50;  // files; a smaller folder is indexed unseen
+constexpr std::size_t kMostWorkspaceSymbols = 1000;
+constexpr auto kIndexStep = std::chrono::milliseconds(20);  // between looks at the messages
+
+int symbol_kind(StatementKeyword keyword) {
+  return keyword == StatementKeyword::procedure ? kFunctionSymbol : kKeySymbol;
+}
+
+json document_symbol(const std::string& name, int kind, const json& range, const json& selection) {
+  return {{"name", name}, {"kind", kind}, {"range", range}, {"selectionRange", selection}};
+}
+
+// A declaration's range runs from the start of its line to the end of the line before the next
+// declaration, so that an outline shows which lines belong to which label or procedure.
+void add_declarations(const Session& session, const Document& document, const DocumentModel& model,
+                      json& symbols) {
+  const StatementLog& log = model.checked.log;
+  std::vector<std::size_t> declarations;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    if (event.named && (event.keyword == StatementKeyword::label ||
+                        event.keyword == StatementKeyword::procedure)) {
+      declarations.push_back(i);
+    }
+  }
+  for (std::size_t d = 0; d < declarations.size(); ++d) {
+    const Place& name = model.event_places[declarations[d]];
+    std::int64_t line = line_of_offset(document.lines, name.begin);
+    std::int64_t last = static_cast<std::int64_t>(document.lines.starts.size()) - 1;
+    if (d + 1 < declarations.size()) {
+      std::int64_t next =
+          line_of_offset(document.lines, model.event_places[declarations[d + 1]].begin);
+      last = std::max(line, next - 1);
+    }
+    Place whole{document.lines.starts[line],
+                static_cast<std::uint32_t>(line_content_end(document.text, document.lines, last))};
+    whole.end = std::max(whole.end, name.end);
+    const StatementEvent& event = log.events[declarations[d]];
+    symbols.push_back(
+        document_symbol(std::string(event_name(log, event)), symbol_kind(event.keyword),
+                        range_json(session, document, whole), range_json(session, document, name)));
+  }
+}
+
+// Each variable and parameter once, where it first stands.
+void add_variables(const Session& session, const Document& document, const DocumentModel& model,
+                   json& symbols) {
+  for (std::uint32_t name = 0; name < model.names.size(); ++name) {
+    const SymbolNode* node = model.names[name].node;
+    if (node == nullptr) continue;
+    if (node->kind != SymbolKind::variable && node->kind != SymbolKind::parameter) continue;
+    json range = range_json(session, document, model.places[occurrences_of(model, name)[0]]);
+    symbols.push_back(document_symbol(*model.log.names[name], kVariableSymbol, range, range));
+  }
+}
+
+void send_progress(Session& session, json value) {
+  send_message(session.outbox,
+               {{"jsonrpc", "2.0"},
+                {"method", "$/progress"},
+                {"params", {{"token", session.workspace.progress_token}, {"value", value}}}});
+}
+
+// Tells the client how far the index has come, once it has created the progress.
+void report_progress(Session& session) {
+  WorkspaceIndex& index = session.workspace;
+  if (!index.progress_ready || index.total == 0) return;
+  std::size_t done = index.total - index.waiting.size();
+  auto percentage = static_cast<int>(done * 100 / index.total);
+  std::string message = std::to_string(done) + "/" + std::to_string(index.total) + " files";
+  if (!index.progress_begun) {
+    index.progress_begun = true;
+    send_progress(session, {{"kind", "begin"},
+                            {"title", "Indexing project files"},
+                            {"message", message},
+                            {"percentage", percentage}});
+  } else if (!index.waiting.empty()) {
+    send_progress(session, {{"kind", "report"}, {"message", message}, {"percentage", percentage}});
+  }
+  if (index.waiting.empty()) {
+    send_progress(session, {{"kind", "end"}, {"message", message}});
+    index.progress_ready = false;
+    index.total = 0;
+  }
+}
+
+void index_file(Session& session, const std::string& path) {
+  std::string text;
+  if (!read_whole_file(path, text)) {
+    session.workspace.files.erase(path);
+    return;
+  }
+  session.workspace.files[path] = declarations_of(text, session.encoding);
+}
+
+void queue_files(Session& session, const std::vector<std::string>& folders) {
+  WorkspaceIndex& index = session.workspace;
+  std::vector<std::string> files = project_files_under(folders);
+  index.waiting.insert(index.waiting.end(), files.rbegin(), files.rend());
+  index.total += files.size();
+  if (index.total >= kProgressFrom && session.client_shows_progress &&
+      index.progress_token.empty()) {
+    index.progress_token = "tessavor-index-" + std::to_string(session.next_server_request);
+    send_message(session.outbox, {{"jsonrpc", "2.0"},
+                                  {"id", index.progress_token},
+                                  {"method", "window/workDoneProgress/create"},
+                                  {"params", {{"token", index.progress_token}}}});
+    ++session.next_server_request;
+  }
+}
+
+bool under_a_folder(const Session& session, const std::string& path) {
+  return std::any_of(session.workspace_folders.begin(), session.workspace_folders.end(),
+                     [&](const std::string& folder) { return path.rfind(folder, 0) == 0; });
+}
+
+// A subsequence match without regard to letter case, as editors filter symbols.
+bool matches(std::string_view name, std::string_view query) {
+  std::size_t at = 0;
+  for (char c : name) {
+    if (at == query.size()) break;
+    char q = query[at];
+    char upper = q >= 'a' && q <= 'z' ? static_cast<char>(q - 32) : q;
+    char name_upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    if (name_upper == upper) ++at;
+  }
+  return at == query.size();
+}
+
+}  // namespace
+
+json answer_document_symbols(Session& session, const json& params) {
+  std::string uri;
+  Document& document = named_document(session, params, uri);
+  const DocumentModel& model = model_of(session, document, uri);
+  json symbols = json::array();
+  add_declarations(session, document, model, symbols);
+  add_variables(session, document, model, symbols);
+  return symbols;
+}
+
+void act_initialized(Session& session, const json&) {
+  queue_files(session, session.workspace_folders);
+}
+
+bool index_workspace_step(Session& session) {
+  WorkspaceIndex& index = session.workspace;
+  auto until = std::chrono::steady_clock::now() + kIndexStep;
+  while (!index.waiting.empty() && std::chrono::steady_clock::now() < until) {
+    index_file(session, index.waiting.back());
+    index.waiting.pop_back();
+  }
+  report_progress(session);
+  return !index.waiting.empty();
+}
+
+void note_response(Session& session, const json& id, bool failed) {
+  WorkspaceIndex& index = session.workspace;
+  if (!id.is_string() || id != index.progress_token || index.total == 0) return;
+  index.progress_ready = !failed;
+}
+
+json answer_workspace_symbols(Session& session, const json& params) {
+  std::string query = as_string(member(params, "query", "params"), "params.query");
+  while (index_workspace_step(session)) check_cancelled(session);
+  json found = json::array();
+  for (const auto& [path, declarations] : session.workspace.files) {
+    check_cancelled(session);
+    std::string uri = uri_of_path(path);
+    // An open document is searched as the user has it, saved or not.
+    if (session.documents.count(uri) != 0) continue;
+    for (const Declaration& declaration : declarations) {
+      if (found.size() >= kMostWorkspaceSymbols) return found;
+      if (!matches(declaration.name, query)) continue;
+      json range = {{"start", position_json(declaration.start)},
+                    {"end", position_json(declaration.end)}};
+      found.push_back({{"name", declaration.name},
+                       {"kind", symbol_kind(declaration.keyword)},
+                       {"location", location_json(uri, range)}});
+    }
+  }
+  for (auto& [uri, document] : session.documents) {
+    const DocumentModel& model = model_of(session, document, uri);
+    const StatementLog& log = model.checked.log;
+    for (std::size_t i = 0; i < log.events.size(); ++i) {
+      const StatementEvent& event = log.events[i];
+      bool declaring =
+          event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
+      if (!declaring || !event.named || !matches(event_name(log, event), query)) continue;
+      if (found.size() >= kMostWorkspaceSymbols) return found;
+      found.push_back(
+          {{"name", std::string(event_name(log, event))},
+           {"kind", symbol_kind(event.keyword)},
+           {"location", location_json(uri, range_json(session, document, model.event_places[i]))}});
+    }
+  }
+  return found;
+}
+
+void refresh_indexed_file(Session& session, const std::string& uri) {
+  std::optional<std::string> path = path_of_uri(uri);
+  if (!path || !is_project_file_name(*path)) return;
+  if (session.workspace.files.count(*path) == 0 && !under_a_folder(session, *path)) return;
+  index_file(session, *path);
+}
+
+void act_watched_files_changed(Session& session, const json& params) {
+  constexpr int kDeleted = 3;
+  for (const json& change : as_array(member(params, "changes", "params"), "params.changes")) {
+    std::string uri = as_string(member(change, "uri", "params.changes[]"), "params.changes[].uri");
+    std::optional<std::string> path = path_of_uri(uri);
+    if (!path) continue;
+    if (change.value("type", 0) == kDeleted) {
+      session.workspace.files.erase(*path);
+    } else {
+      refresh_indexed_file(session, uri);
+    }
+  }
+}
+
+void act_workspace_folders_changed(Session& session, const json& params) {
+  const json& event = member(params, "event", "params");
+  for (const json& removed :
+       as_array(member(event, "removed", "params.event"), "params.event.removed")) {
+    std::optional<std::string> folder = path_of_uri(
+        as_string(member(removed, "uri", "params.event.removed[]"), "params.event.removed[].uri"));
+    if (!folder) continue;
+    std::erase(session.workspace_folders, *folder);
+    std::erase_if(session.workspace.files,
+                  [&](const auto& entry) { return entry.first.rfind(*folder, 0) == 0; });
+  }
+  std::vector<std::string> added_folders;
+  for (const json& added : as_array(member(event, "added", "params.event"), "params.event.added")) {
+    std::optional<std::string> folder = path_of_uri(
+        as_string(member(added, "uri", "params.event.added[]"), "params.event.added[].uri"));
+    if (!folder) continue;
+    session.workspace_folders.push_back(*folder);
+    added_folders.push_back(*folder);
+  }
+  queue_files(session, added_folders);
+}

@@ -1,0 +1,73 @@
+// The workspace index: each project file read whole and analysed as an open document is, its
+// declarations kept with their positions.
+#include "server/workspace_index.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "server/document_model.h"
+
+namespace {
+
+constexpr std::size_t kMostFiles = 100000;          // a folder of more is indexed that far
+constexpr std::uintmax_t kLargestFile = 256 << 20;  // nobody's project file; not indexed
+
+}  // namespace
+
+bool is_project_file_name(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return end == ".PRJ";
+}
+
+std::vector<std::string> project_files_under(const std::vector<std::string>& folders) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (files.size() >= kMostFiles) break;
+      std::error_code type_error;
+      if (!it->is_regular_file(type_error)) continue;
+      std::string path = it->path().string();
+      if (is_project_file_name(path)) files.push_back(std::move(path));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+bool read_whole_file(const std::string& path, std::string& text) {
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kLargestFile) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding) {
+  LineIndex lines = index_lines(text);
+  std::shared_ptr<const DocumentModel> model = analyse_document(text, lines, {});
+  std::vector<Declaration> declarations;
+  if (model == nullptr) return declarations;
+  const StatementLog& log = model->checked.log;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    bool declaring =
+        event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
+    if (!declaring || !event.named) continue;
+    const Place& place = model->event_places[i];
+    declarations.push_back({std::string(event_name(log, event)), event.keyword,
+                            position_at(text, lines, place.begin, encoding),
+                            position_at(text, lines, place.end, encoding)});
+  }
+  return declarations;
+}
