@@ -43,9 +43,18 @@ json item(const std::string& label, int kind, const json& range) {
   return {{"label", label}, {"kind", kind}, {"textEdit", {{"range", range}, {"newText", label}}}};
 }
 
+// The name that only the word being typed gives is no name to offer: JUMP T records T.
+std::int64_t typed_name(const DocumentModel& model, std::size_t offset) {
+  std::int64_t at = occurrence_at(model, offset);
+  if (at < 0 || model.places[at].end != offset) return -1;
+  std::uint32_t name = model.log.occurrences[at].name;
+  return model.names[name].count == 1 ? name : -1;
+}
+
 void add_names(const DocumentModel& model, std::initializer_list<SymbolKind> kinds, int item_kind,
-               const json& range, json& items) {
+               std::int64_t typed, const json& range, json& items) {
   for (std::size_t name = 0; name < model.names.size(); ++name) {
+    if (static_cast<std::int64_t>(name) == typed) continue;
     const SymbolNode* node = model.names[name].node;
     if (node == nullptr || std::find(kinds.begin(), kinds.end(), node->kind) == kinds.end()) {
       continue;
@@ -90,6 +99,7 @@ json answer_completion(Session& session, const json& params) {
   head.erase(0, start);
   json items = json::array();
   if (!head.empty() && head[0] == '\'') return items;  // a remark
+  std::int64_t typed = typed_name(model, offset);
   auto behind = [&](const char* keyword) {
     if (!ends_with(head, keyword)) return false;
     return is_guarded(head.c_str(), static_cast<int>(head.size() - std::strlen(keyword))) == 0;
@@ -99,14 +109,14 @@ json answer_completion(Session& session, const json& params) {
     std::size_t first = head.find('$');
     int limit = static_cast<int>(first == std::string::npos ? head.size() : first);
     if (is_guarded(head.c_str(), limit) == 0) {
-      add_names(model, {SymbolKind::variable}, kVariableItem, range, items);
+      add_names(model, {SymbolKind::variable}, kVariableItem, typed, range, items);
     }
   } else if (head.empty()) {
     for (const char* keyword : kKeywords) items.push_back(item(keyword, kKeywordItem, range));
   } else if (behind("JUMP ")) {
-    add_names(model, {SymbolKind::label, SymbolKind::jump}, kReferenceItem, range, items);
+    add_names(model, {SymbolKind::label, SymbolKind::jump}, kReferenceItem, typed, range, items);
   } else if (behind("CALL ")) {
-    add_names(model, {SymbolKind::procedure, SymbolKind::call}, kFunctionItem, range, items);
+    add_names(model, {SymbolKind::procedure, SymbolKind::call}, kFunctionItem, typed, range, items);
   } else if (behind("EXECUTE ") || behind("TRANSFER ")) {
     add_project_files(uri, range, items);
   }

@@ -60,15 +60,23 @@ void add_declarations(const Session& session, const Document& document, const Do
   }
 }
 
-// Each variable and parameter once, where it first stands.
+// Each variable and parameter once, where it first stands, in the order of the text.
 void add_variables(const Session& session, const Document& document, const DocumentModel& model,
                    json& symbols) {
+  std::vector<std::uint32_t> first;
   for (std::uint32_t name = 0; name < model.names.size(); ++name) {
     const SymbolNode* node = model.names[name].node;
     if (node == nullptr) continue;
     if (node->kind != SymbolKind::variable && node->kind != SymbolKind::parameter) continue;
-    json range = range_json(session, document, model.places[occurrences_of(model, name)[0]]);
-    symbols.push_back(document_symbol(*model.log.names[name], kVariableSymbol, range, range));
+    first.push_back(model.by_name[model.names[name].first]);
+  }
+  std::sort(first.begin(), first.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return model.places[a].begin < model.places[b].begin;
+  });
+  for (std::uint32_t occurrence : first) {
+    json range = range_json(session, document, model.places[occurrence]);
+    std::string name(occurrence_name(model.log, model.log.occurrences[occurrence]));
+    symbols.push_back(document_symbol(name, kVariableSymbol, range, range));
   }
 }
 

@@ -1,0 +1,186 @@
+// Tests of the whole server: the real program on standard input and output, from the first
+// initialize to exit, and the two threads of the loop in this process.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "server/server_harness.h"
+#include "server/server_loop.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string frame(const json& message) {
+  std::string body = message.dump();
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string request(int id, const std::string& method, const json& params) {
+  return frame({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+}
+
+std::string notification(const std::string& method, const json& params) {
+  return frame({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+}
+
+const json kDocument = {{"uri", "untitled:A"}};
+
+std::string opening() {
+  return request(1, "initialize", {{"processId", nullptr}, {"capabilities", json::object()}}) +
+         notification("initialized", json::object()) +
+         notification("textDocument/didOpen", {{"textDocument",
+                                                {{"uri", "untitled:A"},
+                                                 {"languageId", "tessavor"},
+                                                 {"version", 1},
+                                                 {"text", "LABEL A\r\nJUMP A\r\n"}}}});
+}
+
+// The response to request `id` among `messages`.
+json response_to(const std::vector<json>& messages, int id) {
+  for (const json& message : messages) {
+    if (message.contains("id") && message["id"] == id && !message.contains("method"))
+      return message;
+  }
+  return nullptr;
+}
+
+TEST(ServerProcess, ServesASessionOnItsStandardStreams) {
+  std::string input =
+      opening() +
+      request(2, "textDocument/definition",
+              {{"textDocument", kDocument}, {"position", {{"line", 1}, {"character", 5}}}}) +
+      request(3, "shutdown", nullptr) + notification("exit", nullptr);
+  ChildResult result = run_child({"--lsp"}, in_directory(".", input));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");  // no log unless asked for
+  std::vector<json> messages =
+      parse_frames(result.raw_output);  // nothing but frames, byte for byte
+  EXPECT_EQ(response_to(messages, 2)["result"],
+            json({{"uri", "untitled:A"}, {"range", range(0, 6, 0, 7)}}));
+  EXPECT_TRUE(response_to(messages, 3).contains("result"));
+}
+
+TEST(ServerProcess, EndsWithStatusOneWithoutShutdown) {
+  struct Case {
+    const char* what;
+    std::string input;
+  } cases[] = {
+      {"exit", opening() + notification("exit", nullptr)},
+      {"the end of the input", opening()},
+      {"a message cut short", opening() + "Content-Length: 500\r\n\r\n{\"jsonrpc\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildResult result = run_child({"--lsp"}, in_directory(".", c.input));
+    EXPECT_EQ(result.status, 1);
+  }
+  ChildResult after_shutdown =
+      run_child({"--lsp"}, in_directory(".", opening() + request(2, "shutdown", nullptr)));
+  EXPECT_EQ(after_shutdown.status, 0);  // the input ended after a shutdown
+}
+
+TEST(ServerProcess, AnswersBadInputAndGoesOn) {
+  TempDir folder;
+  std::string log = folder.file("server.log");
+  std::string input =
+      opening() + "Content-Length: 7\r\n\r\n{\"id\":1" +  // no JSON
+      "Content-Length: x\r\n\r\n" +                       // a bad header
+      request(2, "textDocument/hover",
+              {{"textDocument", kDocument}, {"position", {{"line", "one"}}}}) +
+      request(3, "textDocument/hover",
+              {{"textDocument", kDocument}, {"position", {{"line", 900}, {"character", 900}}}}) +
+      request(4, "shutdown", nullptr) + notification("exit", nullptr);
+  ChildResult result = run_child({"--lsp", "--log", log}, in_directory(".", input));
+  EXPECT_EQ(result.status, 0);
+  std::vector<json> messages = parse_frames(result.raw_output);
+  bool parse_error = false;
+  for (const json& message : messages) {
+    parse_error = parse_error || (message["id"].is_null() && message["error"]["code"] == -32700);
+  }
+  EXPECT_TRUE(parse_error);
+  EXPECT_EQ(response_to(messages, 2)["error"]["code"], -32602);
+  EXPECT_TRUE(response_to(messages, 3)["result"].is_null());  // past the end: nothing there
+  std::string logged = read_file(log);
+  EXPECT_NE(logged.find("tessavor: a message that is not JSON\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("tessavor: a Content-Length that is not a number of bytes\n"),
+            std::string::npos)
+      << logged;
+}
+
+TEST(ServerProcess, TellsWhenTheLogCannotBeWritten) {
+  TempDir folder;
+  ChildResult result =
+      run_child({"--lsp", "--log", folder.file("no/such/folder/log")}, in_directory(".", ""));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(
+      result.errors.rfind("tessavor: " + folder.file("no/such/folder/log") + ": cannot write: ", 0),
+      0u)
+      << result.errors;
+  ChildResult without = run_child({"--log", "x.log"}, in_directory(folder.path(), ""));
+  EXPECT_EQ(without.status, 2);
+  EXPECT_EQ(without.errors, "tessavor: --log is for --lsp (see tessavor --help)\n");
+  EXPECT_FALSE(file_exists(folder.file("x.log")));
+}
+
+// The loop in this process: the reading thread queues, the answering thread publishes the
+// diagnostics of a change once the typing pauses.
+TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
+  std::string input =
+      opening() +
+      notification("textDocument/didChange",
+                   {{"textDocument", {{"uri", "untitled:A"}, {"version", 2}}},
+                    {"contentChanges", {{{"range", range(1, 5, 1, 6)}, {"text", "B"}}}}}) +
+      request(2, "textDocument/hover",
+              {{"textDocument", kDocument}, {"position", {{"line", 1}, {"character", 5}}}}) +
+      request(3, "shutdown", nullptr);
+  // The input ends only once the change's diagnostics are out, or after ten seconds.
+  std::size_t at = 0;
+  std::string output;
+  std::mutex mutex;
+  std::condition_variable written;
+  ServerIo io;
+  io.read = [&](char* data, std::size_t size) -> ssize_t {
+    if (at == input.size()) {
+      std::unique_lock lock(mutex);
+      written.wait_for(lock, std::chrono::seconds(10),
+                       [&] { return output.find("\"version\":2") != std::string::npos; });
+      return 0;
+    }
+    std::size_t count = std::min(size, input.size() - at);
+    std::memcpy(data, input.data() + at, count);
+    at += count;
+    return static_cast<ssize_t>(count);
+  };
+  io.write = [&](std::string_view bytes) {
+    std::lock_guard lock(mutex);
+    output.append(bytes);
+    written.notify_all();
+    return true;
+  };
+  ServerSettings settings;
+  settings.debounce = std::chrono::milliseconds(1);
+  EXPECT_EQ(serve(io, settings), 0);
+  std::vector<json> messages = parse_frames(output);
+  EXPECT_EQ(response_to(messages, 2)["result"]["contents"]["value"],
+            "**B**: label, jumped to but never declared, 1 occurrence\n\non line 2");
+  std::vector<json> published;
+  for (const json& message : messages) {
+    if (message.value("method", "") == "textDocument/publishDiagnostics")
+      published.push_back(message);
+  }
+  ASSERT_FALSE(published.empty());
+  const json& last = published.back()["params"];
+  EXPECT_EQ(last["version"], 2);
+  std::vector<std::string> texts;
+  for (const json& item : last["diagnostics"]) texts.push_back(item["message"]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"LABEL A: no JUMP goes to A",
+                                             "JUMP B: no LABEL declares B"}));
+}
+
+}  // namespace
