@@ -23,6 +23,6 @@ std::string uri_path_of_file_name(std::string name) {
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
-  if (is_drive(name, 0)) name.insert(0, "/");
+  if (is_drive(name, 0)) return "/" + name;
   return name;
 }

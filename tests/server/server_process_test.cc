@@ -107,6 +107,7 @@ TEST(ServerProcess, AnswersBadInputAndGoesOn) {
   EXPECT_EQ(response_to(messages, 2)["error"]["code"], -32602);
   EXPECT_TRUE(response_to(messages, 3)["result"].is_null());  // past the end: nothing there
   std::string logged = read_file(log);
+  std::erase(logged, '\r');  // a text file: on Windows its lines end in CR LF
   EXPECT_NE(logged.find("tessavor: a message that is not JSON\n"), std::string::npos) << logged;
   EXPECT_NE(logged.find("tessavor: a Content-Length that is not a number of bytes\n"),
             std::string::npos)

@@ -1,0 +1,229 @@
+// The protocol-level test of tessavor --lsp, with the protocol library VS Code itself uses
+// (vscode-jsonrpc and vscode-languageserver-protocol): a full session with incremental edits,
+// UTF-16 and UTF-8 positions, cancellation and a 100,000-line document, then malformed input
+// written byte by byte. Exits 77 (skipped) when the packages are not installed.
+//   node session_test.js <tessavor>
+//   node session_test.js <runner> <tessavor.exe>     (the Windows program under Wine)
+'use strict';
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+
+let rpc;
+let lsp;
+try {
+  rpc = require('vscode-jsonrpc/node');
+  lsp = require('vscode-languageserver-protocol/node');
+} catch (error) {
+  console.log('skipped: vscode-jsonrpc and vscode-languageserver-protocol are not installed ' +
+              '(npm ci in tests/server/client)');
+  process.exit(77);
+}
+
+const program = process.argv[2];
+const programArguments = [...process.argv.slice(3), '--lsp'];
+const uri = 'untitled:SESSION.PRJ';
+
+function start(encodings) {
+  const server = childProcess.spawn(program, programArguments, {stdio: ['pipe', 'pipe', 'pipe']});
+  let errors = '';
+  server.stderr.on('data', (data) => { errors += data; });
+  const connection = lsp.createProtocolConnection(
+      new rpc.StreamMessageReader(server.stdout), new rpc.StreamMessageWriter(server.stdin));
+  const diagnostics = [];
+  const waiting = [];
+  connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
+    diagnostics.push(params);
+    for (const wait of waiting.splice(0)) wait();
+  });
+  connection.listen();
+  const exited = new Promise((resolve) => server.on('exit', (code, signal) => resolve({code, signal})));
+  // The diagnostics of `version` of the document, once published.
+  async function diagnosticsOf(version) {
+    for (;;) {
+      const found = diagnostics.find((d) => d.uri === uri && d.version === version);
+      if (found) return found.diagnostics;
+      await new Promise((resolve) => waiting.push(resolve));
+    }
+  }
+  const capabilities = encodings ? {general: {positionEncodings: encodings}} : {};
+  return {server, connection, diagnosticsOf, exited, errors: () => errors, capabilities};
+}
+
+async function initialize(client) {
+  const result = await client.connection.sendRequest(lsp.InitializeRequest.type,
+      {processId: process.pid, rootUri: null, capabilities: client.capabilities, workspaceFolders: null});
+  await client.connection.sendNotification(lsp.InitializedNotification.type, {});
+  return result;
+}
+
+async function finish(client) {
+  await client.connection.sendRequest(lsp.ShutdownRequest.type);
+  await client.connection.sendNotification(lsp.ExitNotification.type);
+  const {code, signal} = await client.exited;
+  client.connection.dispose();
+  assert.equal(signal, null);
+  assert.equal(code, 0);
+  assert.equal(client.errors(), '');
+}
+
+const position = (line, character) => ({line, character});
+const range = (l1, c1, l2, c2) => ({start: position(l1, c1), end: position(l2, c2)});
+const at = (line, character) => ({textDocument: {uri}, position: position(line, character)});
+
+// "é😀" is 3 UTF-16 units and 6 UTF-8 bytes, so the names behind it stand at different
+// characters in the two encodings.
+const wide = 'MESSAGE \u00e9\u{1F600}\n';
+const text = 'LABEL START\n' + '\u00e9\u{1F600} JUMP START\n' + 'CALL WORK\n' + wide;
+
+async function session(encodings, expected, startOfJump) {
+  const client = start(encodings);
+  const result = await initialize(client);
+  assert.equal(result.capabilities.positionEncoding, expected);
+  const open = client.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+      {textDocument: {uri, languageId: 'tessavor', version: 1, text}});
+  await open;
+  const first = await client.diagnosticsOf(1);
+  assert.deepEqual(first.map((d) => d.message), ['CALL WORK: no PROCEDURE declares WORK']);
+  assert.deepEqual(first[0].range, range(2, 5, 2, 9));
+  assert.equal(first[0].severity, 2);
+  assert.equal(first[0].code, 'no-procedure');
+
+  const definition = await client.connection.sendRequest(lsp.DefinitionRequest.type,
+      at(1, startOfJump + 1));
+  assert.deepEqual(definition, {uri, range: range(0, 6, 0, 11)});
+  const references = await client.connection.sendRequest(lsp.ReferencesRequest.type,
+      {...at(0, 7), context: {includeDeclaration: true}});
+  assert.deepEqual(references, [{uri, range: range(0, 6, 0, 11)},
+                                {uri, range: range(1, startOfJump, 1, startOfJump + 5)}]);
+  const hover = await client.connection.sendRequest(lsp.HoverRequest.type, at(1, startOfJump));
+  assert.equal(hover.contents.value, '**START**: label, 2 occurrences\n\ndeclared on line 1\n\non lines 1, 2');
+
+  // Incremental edits: a PROCEDURE typed in at the end, a character at a time, then the jump
+  // deleted; the diagnostics are those of the same text opened whole.
+  let version = 1;
+  const typed = 'PROCEDURE WORK\n';
+  for (let i = 0; i < typed.length; ++i) {
+    await client.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+      textDocument: {uri, version: ++version},
+      contentChanges: [{range: range(4, i, 4, i), text: typed[i]}],
+    });
+  }
+  await client.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+    textDocument: {uri, version: ++version},
+    contentChanges: [{range: range(1, startOfJump - 6, 1, startOfJump + 5), text: ''}],
+  });
+  const edited = await client.diagnosticsOf(version);
+  const whole = 'LABEL START\n' + '\u00e9\u{1F600}\n' + 'CALL WORK\n' + wide + typed;
+  const other = 'untitled:WHOLE.PRJ';
+  await client.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+      {textDocument: {uri: other, languageId: 'tessavor', version: 1, text: whole}});
+  const pulled = await client.connection.sendRequest(lsp.DocumentDiagnosticRequest.type,
+      {textDocument: {uri: other}});
+  assert.deepEqual(edited, pulled.items);
+  assert.deepEqual(edited.map((d) => d.message), ['LABEL START: no JUMP goes to START']);
+  await finish(client);
+}
+
+function bigDocument(lines) {
+  const parts = ['PROCEDURE P\n'];
+  for (let i = 1; i < lines; ++i) parts.push(i % 10 === 0 ? 'CALL P\n' : `$V${i % 500} = %1\n`);
+  return parts.join('');
+}
+
+async function largeDocument() {
+  const client = start(['utf-8']);
+  await initialize(client);
+  const big = bigDocument(100000);
+  await client.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+      {textDocument: {uri, languageId: 'tessavor', version: 1, text: big}});
+  await client.diagnosticsOf(1);
+  const references = await client.connection.sendRequest(lsp.ReferencesRequest.type,
+      {...at(0, 10), context: {includeDeclaration: true}});
+  assert.equal(references.length, 10000);  // the PROCEDURE and its 9,999 calls
+
+  // One character changed: the time until its diagnostics, for the record.
+  const began = process.hrtime.bigint();
+  await client.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+    textDocument: {uri, version: 2}, contentChanges: [{range: range(10, 5, 10, 6), text: 'Q'}],
+  });
+  const changed = await client.diagnosticsOf(2);
+  const milliseconds = Number(process.hrtime.bigint() - began) / 1e6;
+  assert.deepEqual(changed.map((d) => d.message), ['CALL Q: no PROCEDURE declares Q']);
+  console.log(`100,000 lines: diagnostics ${milliseconds.toFixed(1)} ms after a one-character change`);
+
+  // A change and a request on it, then its cancellation: the analysis the request waits for is
+  // stopped, and the request is answered with RequestCancelled.
+  await client.connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+    textDocument: {uri, version: 3}, contentChanges: [{range: range(10, 5, 10, 6), text: 'P'}],
+  });
+  const source = new rpc.CancellationTokenSource();
+  const pending = client.connection.sendRequest(lsp.ReferencesRequest.type,
+      {...at(0, 10), context: {includeDeclaration: true}}, source.token);
+  source.cancel();
+  await assert.rejects(pending, (error) => error.code === lsp.LSPErrorCodes.RequestCancelled ||
+                                           error.code === -32800);
+  // The server goes on: the same request, not cancelled, is answered.
+  const again = await client.connection.sendRequest(lsp.ReferencesRequest.type,
+      {...at(0, 10), context: {includeDeclaration: false}});
+  assert.equal(again.length, 9999);
+  await finish(client);
+}
+
+function frame(body) {
+  return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+}
+
+function framesOf(bytes) {
+  const messages = [];
+  let text = bytes.toString('utf8');
+  for (;;) {
+    const match = /^Content-Length: (\d+)\r\n\r\n/.exec(text);
+    if (!match) break;
+    const start = match[0].length;
+    const length = Number(match[1]);
+    messages.push(JSON.parse(Buffer.from(text.slice(start)).subarray(0, length).toString('utf8')));
+    text = Buffer.from(text.slice(start)).subarray(length).toString('utf8');
+  }
+  assert.equal(text, '', 'nothing but frames on standard output');
+  return messages;
+}
+
+// Malformed input written raw, then a client that dies inside a message.
+async function malformedInput() {
+  const server = childProcess.spawn(program, programArguments, {stdio: ['pipe', 'pipe', 'pipe']});
+  const out = [];
+  server.stdout.on('data', (data) => out.push(data));
+  const exited = new Promise((resolve) => server.on('exit', (code, signal) => resolve({code, signal})));
+  server.stdin.write(frame('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'));
+  server.stdin.write(frame('{"jsonrpc":"2.0","id":2,'));  // no JSON
+  server.stdin.write('Content-Length: twelve\r\n\r\n');    // a bad header
+  server.stdin.write(frame('{"jsonrpc":"2.0","id":3,"method":"textDocument/hover",' +
+                           '"params":{"textDocument":{"uri":7},"position":{"line":0,"character":0}}}'));
+  server.stdin.write(frame('{"jsonrpc":"2.0","id":4,"method":"workspace/symbol","params":{"query":""}}'));
+  server.stdin.write('Content-Length: 100\r\n\r\n{"jsonrpc":"2.0","id":5,');  // and the client dies
+  server.stdin.end();
+  const {code, signal} = await exited;
+  assert.equal(signal, null);
+  assert.equal(code, 1);
+  const messages = framesOf(Buffer.concat(out));
+  const byId = (id) => messages.find((m) => m.id === id);
+  assert.ok(byId(1).result.capabilities);
+  assert.ok(messages.some((m) => m.id === null && m.error.code === -32700));
+  assert.equal(byId(3).error.code, -32602);
+  assert.equal(byId(3).error.message, 'params.textDocument.uri must be a string');
+  assert.deepEqual(byId(4).result, []);
+  assert.equal(byId(5), undefined);
+}
+
+(async () => {
+  await session(undefined, 'utf-16', 9);
+  console.log('a session in UTF-16 positions');
+  await session(['utf-8', 'utf-16'], 'utf-8', 12);
+  console.log('a session in UTF-8 positions');
+  await largeDocument();
+  await malformedInput();
+  console.log('malformed input');
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
