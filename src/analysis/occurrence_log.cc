@@ -3,7 +3,10 @@
 
 void log_occurrence(OccurrenceLog& log, const char* name, SymbolKind kind, int column,
                     std::int64_t line) {
-  auto [entry, is_new] = log.ids.try_emplace(name, static_cast<std::uint32_t>(log.names.size()));
-  if (is_new) log.names.push_back(&entry->first);
+  auto entry = log.ids.find(name);
+  if (entry == log.ids.end()) {
+    entry = log.ids.emplace(name, static_cast<std::uint32_t>(log.names.size())).first;
+    log.names.push_back(&entry->first);
+  }
   log.occurrences.push_back({line, entry->second, static_cast<std::uint8_t>(column), kind});
 }

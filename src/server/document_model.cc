@@ -98,14 +98,24 @@ void index_names(DocumentModel& model) {
   for (std::size_t i = 0; i < model.by_place.size(); ++i) {
     model.by_place[i] = static_cast<std::uint32_t>(i);
   }
-  // Of two names that begin together, the shorter comes last, where a search from behind meets
-  // it first.
-  std::stable_sort(model.by_place.begin(), model.by_place.end(),
-                   [&](std::uint32_t a, std::uint32_t b) {
-                     const Place& x = model.places[a];
-                     const Place& y = model.places[b];
-                     return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
-                   });
+  // The lines' recordings come in the order of the lines, and each line's names lie within its
+  // piece, so sorting each line's recordings sorts them all. Of two names that begin together,
+  // the shorter comes last, where a search from behind meets it first.
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const Place& x = model.places[a];
+    const Place& y = model.places[b];
+    return x.begin != y.begin ? x.begin < y.begin : x.end > y.end;
+  };
+  const auto& occurrences = model.log.occurrences;
+  for (std::size_t first = 0; first < occurrences.size();) {
+    std::size_t last = first + 1;
+    while (last < occurrences.size() && occurrences[last].line == occurrences[first].line) ++last;
+    if (last - first > 1) {
+      std::sort(model.by_place.begin() + static_cast<std::ptrdiff_t>(first),
+                model.by_place.begin() + static_cast<std::ptrdiff_t>(last), before);
+    }
+    first = last;
+  }
 }
 
 }  // namespace

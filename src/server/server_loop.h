@@ -17,7 +17,7 @@ struct ServerIo {
 
 struct ServerSettings {
   std::FILE* log_file = nullptr;           // --log FILE
-  std::chrono::milliseconds debounce{40};  // between the last change and its diagnostics
+  std::chrono::milliseconds debounce{30};  // between the last change and its diagnostics
 };
 
 // Serves one client to the end and returns the exit status: 0 when an exit or the end of the
