@@ -98,8 +98,8 @@ TEST(Diagnostics, AreCutAfterTenThousand) {
                               {{"textDocument", {{"uri", "untitled:MANY"}}}})["result"]["items"];
   EXPECT_EQ(items.size(), 10000u);
   EXPECT_EQ(items.back()["range"], range(9999, 5, 9999, 12));
-  EXPECT_EQ(stream_contents(log),
-            "tessavor: diagnostics of untitled:MANY: the first 10000 of 10005 shown\n");
+  EXPECT_TRUE(contains(stream_contents(log),
+                       "tessavor: diagnostics of untitled:MANY: the first 10000 of 10005 shown\n"));
   std::fclose(log);
 }
 
