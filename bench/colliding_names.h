@@ -1,7 +1,7 @@
 // Names for the name index's worst case: procedure names of one shape whose hashes, as the index
-// computes them with its fixed hash, all fall into the first few places of an index of 65,536
-// places (the size it has for 25,000 names), and names of the same shape drawn at random. Both
-// lists are the same on every machine and every run.
+// computed them before it drew a seed for each run, all fall into the first few places of an
+// index of 65,536 places (the size it has for 25,000 names), and names of the same shape drawn
+// at random. Both lists are the same on every machine and every run.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +15,9 @@
 inline constexpr std::uint64_t kCollidingPlaces = 256;
 inline constexpr std::uint64_t kCollidingIndexPlaces = 65536;
 
-// The index's fixed hash, the same in every run: FNV-1a over the bytes past the eighth,
+// The index's hash as it was, the same in every run: FNV-1a over the bytes past the eighth,
 // starting from the name's first eight bytes as one big-endian number, then the finaliser of
-// SplitMix64. A copy of its own, so that the names stay what they are whatever the index comes
-// to hash with.
+// SplitMix64. The index now hashes under a seed of each run, which no list of names can know.
 inline std::uint64_t fixed_name_hash(const std::string& name) {
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < 8 && i < name.size(); ++i) {

@@ -1,6 +1,6 @@
 // Micro-benchmarks of the name index under attack: the analysis on one thread of a script of
-// 25,000 procedures whose names collide in the index under its fixed hash, against the same script
-// shape with names drawn at random.
+// 25,000 procedures whose names collided in the index under its fixed hash, before it drew a seed
+// for each run, against the same script shape with names drawn at random.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
