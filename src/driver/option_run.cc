@@ -166,8 +166,8 @@ void tell_untagged(const std::vector<ReadFile>& files, const std::vector<Untagge
 bool write_tags_file(const std::vector<ReadFile>& files, const RunEnvironment& environment) {
   std::vector<TaggedFile> tagged;
   for (const ReadFile& file : files) tagged.push_back({file.opened_path, &file.checked.log});
-  TagsText text = format_tags(tagged);
-  tell_untagged(files, text.left_out, environment);
+  TagsText contents = format_tags(tagged);
+  tell_untagged(files, contents.left_out, environment);
   errno = 0;
   std::optional<ReportFile> tags = create_report_file(kTagsFileName);
   if (!tags) {
@@ -175,7 +175,7 @@ bool write_tags_file(const std::vector<ReadFile>& files, const RunEnvironment& e
              errno != 0 ? std::strerror(errno) : kNotAFile);
     return false;
   }
-  if (!write_bytes_to(tags->fd, text.text, environment)) {
+  if (!write_bytes_to(tags->fd, contents.text, environment)) {
     int write_errno = errno;
     discard_report_file(*tags);
     complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));
