@@ -60,3 +60,5 @@ std::FILE* scratch_stream() {
   }
   return nullptr;
 }
+
+int open_for_reading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
