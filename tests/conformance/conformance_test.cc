@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "conformance/case_outcome.h"
 #include "conformance/conformance_case.h"
 #include "driver/descriptor_io.h"
+#include "driver/messages.h"
 #include "driver/run.h"
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -61,11 +64,50 @@ bool writes_report(const ConformanceCase& c) {
   return false;
 }
 
+std::string upper_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The line of `console` that starts with `lead`, without it; empty when there is none.
+std::string line_after(const std::string& console, const std::string& lead) {
+  std::size_t at = console.find(lead);
+  if (at == std::string::npos) return "";
+  at += lead.size();
+  return console.substr(at, console.find('\n', at) - at);
+}
+
+// Why the case's outcome is the one of a file system that tells letter cases apart, or empty when
+// it is not. Where names that differ only in letter case name one file, the upper-cased name opens
+// the project file whatever case it has on disk, and the report's name is shown upper-cased.
+std::string hinges_on_letter_case(const ConformanceCase& c) {
+  std::string shown = line_after(c.console, kOutputIs);
+  if (shown != upper_case(shown)) return "the report's name is shown as " + shown;
+  if (c.console.find(kNotFound) == std::string::npos) return "";
+  // The name asked for: echoed after the prompt, or else the first line of standard input.
+  const std::string not_found(kNotFound, std::strlen(kNotFound) - 1);  // without its line feed
+  std::string name = line_after(c.console, kPrompt);
+  if (name.empty() || name == not_found) {
+    name = c.input.substr(0, c.input.find('\n'));
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+  }
+  for (const auto& [path, bytes] : c.files) {
+    if (bytes && path != name && upper_case(path) == upper_case(name)) {
+      return name + " is not found, but " + path + " would be opened by it";
+    }
+  }
+  return "";
+}
+
 class Conformance : public testing::TestWithParam<CaseLine> {
  protected:
   void SetUp() override {
     case_ = load_case(kCases, GetParam());
     ASSERT_EQ(case_.id, GetParam().id);
+    if (file_names_ignore_case()) {
+      std::string reason = hinges_on_letter_case(case_);
+      if (!reason.empty()) GTEST_SKIP() << "file names here ignore letter case: " << reason;
+    }
     folder_ = dir_.file("case");
     populate(folder_, case_);
   }
@@ -116,6 +158,7 @@ class Conformance : public testing::TestWithParam<CaseLine> {
 };
 
 TEST_P(Conformance, Program) {
+  clear_environment_variable("SOURCE_DATE_EPOCH");  // the case's time stamp is the clock's
   ChildResult run = run_child(case_.arguments, in_directory(folder_, case_.input));
   ASSERT_EQ(run.signal, 0) << case_.id << ": ended by a signal";
   expect_as_the_case_says(run.status, run.output);

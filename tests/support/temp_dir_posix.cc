@@ -42,3 +42,5 @@ bool file_names_may_hold_control_bytes() { return true; }
 std::FILE* scratch_stream() { return std::tmpfile(); }
 
 int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+void clear_environment_variable(const char* name) { ::unsetenv(name); }
