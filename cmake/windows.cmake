@@ -31,3 +31,19 @@ macro(tessavor_find_googletest)
     find_package(GTest REQUIRED)
   endif()
 endmacro()
+
+# Called from tests/conformance when cross compiling: TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR, from an
+# nlohmann-json installed for the target, else from the build machine's (header-only, so its
+# headers serve any target). Only their nlohmann/ folder is copied into the build tree: the
+# build machine's /usr/include on the include path would put its C library before MinGW's.
+macro(tessavor_find_nlohmann_json)
+  find_path(TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp)
+  if(NOT TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR)
+    find_path(TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH)
+    if(TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR)
+      file(COPY ${TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR}/nlohmann
+           DESTINATION ${CMAKE_BINARY_DIR}/nlohmann-json)
+      set(TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/nlohmann-json)
+    endif()
+  endif()
+endmacro()
