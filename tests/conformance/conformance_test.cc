@@ -13,7 +13,7 @@
 
 #include "conformance/case_outcome.h"
 #include "conformance/conformance_case.h"
-#include "driver/descriptor_io.h"
+#include "platform/descriptor_io.h"
 #include "driver/messages.h"
 #include "driver/run.h"
 #include "support/child_process.h"
