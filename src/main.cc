@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/video_service.h"
+#include "driver/run.h"
 #include "platform/process_setup.h"
 #include "platform/program_arguments.h"
-#include "driver/run.h"
 
 int main(int argc, char** argv) {
   set_up_process();
