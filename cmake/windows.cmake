@@ -22,13 +22,16 @@ macro(tessavor_find_googletest)
   if(CMAKE_CROSSCOMPILING)
     set(TESSAVOR_GOOGLETEST_SOURCE /usr/src/googletest
         CACHE PATH "GoogleTest sources for the cross build")
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(${TESSAVOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    # GoogleTest keeps its own warning flags; ours, -Werror among them, are for our code.
-    set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
+    # Without them tests/ says what is missing.
+    if(EXISTS ${TESSAVOR_GOOGLETEST_SOURCE}/CMakeLists.txt AND NOT CMAKE_DISABLE_FIND_PACKAGE_GTest)
+      set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      add_subdirectory(${TESSAVOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+      # GoogleTest keeps its own warning flags; ours, -Werror among them, are for our code.
+      set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
+    endif()
   else()
-    find_package(GTest REQUIRED)
+    find_package(GTest)
   endif()
 endmacro()
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "console/video_service.h"
-#include "platform/process_setup.h"
 #include "driver/run.h"
+#include "platform/process_setup.h"
+#include "platform/program_arguments.h"
 
 int main(int argc, char** argv) {
   set_up_process();
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   RunEnvironment environment;
   environment.video = video.get();
   environment.source_date_epoch = std::getenv("SOURCE_DATE_EPOCH");
-  int status = run_tessavor(std::vector<std::string>(argv + 1, argv + argc), environment);
+  int status = run_tessavor(program_arguments(argc, argv), environment);
   if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) status = 1;
   return status;
 }
