@@ -2,7 +2,6 @@
 #include "console/ending_signals_posix.h"
 
 #include <cerrno>
-#include <vector>
 
 namespace {
 
@@ -29,15 +28,21 @@ constexpr int kFixedEndingSignals[] = {
 #endif
 };
 
-std::vector<int> ending_signals(int extra) {
-  std::vector<int> signals(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals));
-  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
-  if (extra != 0) signals.push_back(extra);
-  return signals;
-}
-
 bool is_ignored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Puts `catching` in place for `signal_number` unless the signal is ignored, keeping the earlier
+// action in `actions`.
+void take_over(int signal_number, const struct sigaction& catching, EndingSignalActions& actions) {
+  if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) return;
+  struct sigaction& earlier = actions.earlier[signal_number];
+  if (::sigaction(signal_number, &catching, &earlier) != 0) return;
+  if (is_ignored(earlier)) {
+    ::sigaction(signal_number, &earlier, nullptr);
+    return;
+  }
+  actions.caught[signal_number] = true;
 }
 
 }  // namespace
@@ -52,20 +57,16 @@ void catch_ending_signals(void (*handler)(int), EndingSignalActions& actions, in
   // One call per signal puts the handler in place and fetches the earlier action; an ignored
   // one is put back at once. With every signal held meanwhile, an ignored signal that comes in
   // that moment waits, and is discarded when it is ignored again: the handler never sees it.
+  // Nothing here allocates: the guard is set up while a temporary file already exists.
   sigset_t all{};
   sigset_t earlier_mask{};
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &earlier_mask);
-  for (int signal_number : ending_signals(extra)) {
-    if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) continue;
-    struct sigaction& earlier = actions.earlier[signal_number];
-    if (::sigaction(signal_number, &catching, &earlier) != 0) continue;
-    if (is_ignored(earlier)) {
-      ::sigaction(signal_number, &earlier, nullptr);
-      continue;
-    }
-    actions.caught[signal_number] = true;
+  for (int signal_number : kFixedEndingSignals) take_over(signal_number, catching, actions);
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+    take_over(real_time, catching, actions);
   }
+  if (extra != 0) take_over(extra, catching, actions);
   ::sigprocmask(SIG_SETMASK, &earlier_mask, nullptr);
 }
 

@@ -78,6 +78,13 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name after the folder part of `path`, inside `path` itself: a copy could find storage
+// exhausted once the temporary file exists.
+const char* name_within(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
 int open_folder(const std::string& folder) {
   const char* path = folder.empty() ? "." : folder.c_str();
   return ::open(path, kFolderAccess | O_DIRECTORY | O_CLOEXEC);
@@ -96,13 +103,16 @@ std::string random_letters() {
   return letters;
 }
 
-// Creates a new file `stem` + six random letters in `folder`, never opening one that exists.
-// Stores its name; -1 with errno set when it cannot be created.
-int create_exclusive(int folder, const std::string& stem, std::string& name) {
+// Creates a new file `stem` + six random letters in the report's folder, never opening one that
+// exists, and stores its name and path; -1 with errno set when it cannot be created. Both are
+// made before the file is: storage that runs out then leaves no file behind.
+int create_exclusive(ReportFile& report, const std::string& stem) {
+  std::string folder = folder_of(report.final_path);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    name = stem + random_letters();
-    int fd =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    report.temp_name = stem + random_letters();
+    report.temp_path = folder + report.temp_name;
+    int fd = ::openat(report.folder_fd, report.temp_name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -116,11 +126,8 @@ int create_temporary(ReportFile& report) {
   std::string stem = ".";
   stem += name_of(report.final_path);
   stem += kTemporaryMark;
-  int fd = create_exclusive(report.folder_fd, stem, report.temp_name);
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    fd = create_exclusive(report.folder_fd, kTemporaryMark, report.temp_name);
-  }
-  report.temp_path = folder_of(report.final_path) + report.temp_name;
+  int fd = create_exclusive(report, stem);
+  if (fd < 0 && errno == ENAMETOOLONG) fd = create_exclusive(report, kTemporaryMark);
   return fd;
 }
 
@@ -207,9 +214,8 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;
-  std::string name = name_of(report.final_path);
   bool renamed = closed == 0 && ::renameat(report.folder_fd, report.temp_name.c_str(),
-                                           report.folder_fd, name.c_str()) == 0;
+                                           report.folder_fd, name_within(report.final_path)) == 0;
   if (!renamed) ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
   release_guard();
   close_folder(report);
