@@ -133,41 +133,42 @@ int create_temporary(ReportFile& report) {
 
 // What the new report takes over from an earlier one of the same name.
 struct EarlierReport {
-  bool exists = false;
+  bool exists = false;       // something of that name is there, which the new report replaces
+  bool is_own_file = false;  // a regular file of its own, not a link to one elsewhere
   mode_t permissions = 0;    // the read, write and execute bits only
-  bool owner_known = false;  // the name is a file of its own, not a link to one elsewhere
   uid_t owner = 0;
   gid_t group = 0;
 };
 
+// The attributes come only from the name itself, never through a link: a link to a file of
+// anyone's (made in a shared folder, say) would otherwise lend that file's permissions to the
+// new report, and the report would be theirs to write into.
 EarlierReport earlier_report(int folder, const std::string& name) {
   EarlierReport earlier;
-  struct stat status {};
-  if (::fstatat(folder, name.c_str(), &status, 0) != 0) return earlier;
-  earlier.exists = true;
-  // Set-user-ID, set-group-ID and sticky bits would turn a report into something else.
-  earlier.permissions = status.st_mode & 0777;
   struct stat itself {};
-  if (::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(itself.st_mode)) {
-    earlier.owner_known = true;
-    earlier.owner = itself.st_uid;
-    earlier.group = itself.st_gid;
-  }
+  if (::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0) return earlier;
+  earlier.exists = true;
+  if (!S_ISREG(itself.st_mode)) return earlier;
+  earlier.is_own_file = true;
+  // Set-user-ID, set-group-ID and sticky bits would turn a report into something else.
+  earlier.permissions = itself.st_mode & 0777;
+  earlier.owner = itself.st_uid;
+  earlier.group = itself.st_gid;
   return earlier;
 }
 
 // An earlier report keeps its permissions and, where the process may set them, its owner and
-// group; a new one gets what the umask allows, as a file created by the usual open would.
+// group; a new one, or one that replaces a link or anything but a regular file, gets what the
+// umask allows, as a file created by the usual open would.
 bool take_over_attributes(int fd, const EarlierReport& earlier) {
-  if (!earlier.exists) {
+  if (!earlier.is_own_file) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return ::fchmod(fd, 0666 & ~mask) == 0;
   }
   // Only a process with the right to may give a file away (root, or the owner keeping a group
   // of its own); otherwise the new report stays the process's, as any new file would.
-  if (earlier.owner_known) static_cast<void>(::fchown(fd, earlier.owner, earlier.group));
+  static_cast<void>(::fchown(fd, earlier.owner, earlier.group));
   return ::fchmod(fd, earlier.permissions) == 0;
 }
 
