@@ -56,12 +56,14 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
       ::raise(signal_number);
     });
     if (kSanitized && signal_number == SIGSEGV) {
-      // The sanitizers' own handler was there before: it gets the signal next, reports and exits.
+      // The sanitizers' own handler was there before, so the signal stays theirs: it reports and
+      // exits, and the temporary file stays as with any handler of a program the run is part of.
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status)) << status;
-      EXPECT_EQ(WTERMSIG(status), signal_number);
+      EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
+      continue;
     }
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
     EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
   }
