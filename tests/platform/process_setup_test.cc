@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,15 @@ TEST(ProcessSetup, LeavesASecondBeforeAHardCpuLimit) {
   }
 }
 
-// A report write that never ends, spending CPU time as a long listing does.
+// A report write that never ends, spending CPU time as a long listing does, a lock taken at
+// every turn as the listing takes them: ThreadSanitizer hands a signal on only at such calls.
 ssize_t spend_cpu_time_forever(int, const void*, std::size_t) {
+  std::mutex mutex;
   volatile unsigned long turns = 0;
-  for (;;) turns = turns + 1;
+  for (;;) {
+    std::lock_guard<std::mutex> lock(mutex);
+    turns = turns + 1;
+  }
 }
 
 // A run under `ulimit -t 2` that reaches the limit while it writes its report: SIGXCPU ends it
