@@ -22,8 +22,8 @@ const std::string kEarlier = "an earlier report\r\n";
 const std::string kMemoryError = "Memory error...aborting\n";
 
 // Labels of names longer than the listing plans its slices for, so that the listing threads'
-// buffers grow, each jumped to from a few places; a report of about 900 KB, whose listings go
-// on threads, from a file small enough to be analysed on the calling thread.
+// buffers grow, each jumped to from two places: a report of 2.5 MB, each of whose two listings
+// has many more slices than the threads have buffers, so every buffer is used again.
 std::string long_named_labels() {
   std::string text;
   char line[128];
@@ -53,6 +53,11 @@ std::tm arm_and_tell_the_time() {
   time.tm_year = 124;
   time.tm_mday = 1;
   return time;
+}
+
+// The end of the console text, where a run's last message is.
+std::string tail_of(const std::string& console) {
+  return console.substr(console.size() > 200 ? console.size() - 200 : 0);
 }
 
 struct ForkedRun {
@@ -118,13 +123,13 @@ TEST(AllocationFaults, StorageExhaustedWhileTheListingsAreFormattedOnThreads) {
     write_file(dir.file("LONG.XRJ"), kEarlier);
     ForkedRun run = run_with_failure(project, c.failure);
     EXPECT_EQ(run.signal, 0);
-    ASSERT_EQ(run.status, c.status) << run.console.substr(run.console.size() - 200);
+    ASSERT_EQ(run.status, c.status) << tail_of(run.console);
     if (c.status == 0) {
       EXPECT_TRUE(run.console == reference.console);
       EXPECT_TRUE(read_file(dir.file("LONG.XRJ")) == report);
     } else {
       EXPECT_TRUE(ends_with(run.console, "Writing Cross Reference Output Data...\n" + kMemoryError))
-          << run.console.substr(run.console.size() - 200);
+          << tail_of(run.console);
       EXPECT_EQ(read_file(dir.file("LONG.XRJ")), kEarlier);
     }
     EXPECT_EQ(list_directory(dir.path()), "LONG.PRJ\nLONG.XRJ\n");

@@ -326,7 +326,8 @@ TEST(Faults, ASignalTheHostHandlesStaysWithItsHandler) {
           }
           ::sigaction(signal_number, &action, nullptr);
         });
-    EXPECT_EQ(run.status, 0) << run.console.substr(run.console.size() - 200);
+    EXPECT_EQ(run.status, 0) << run.console.substr(
+        run.console.size() > 300 ? run.console.size() - 300 : 0);
     EXPECT_TRUE(read_file(dir.file("A.XRJ")) == report);
     EXPECT_EQ(list_directory(dir.path()), "A.PRJ\nA.XRJ\nconsole.txt\n");
   }
