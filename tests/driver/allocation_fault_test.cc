@@ -120,8 +120,14 @@ TEST(AllocationFaults, StorageExhaustedWhileTheListingsAreFormattedOnThreads) {
   const std::string report = read_file(dir.file("LONG.XRJ"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    write_file(dir.file("LONG.XRJ"), kEarlier);
-    ForkedRun run = run_with_failure(project, c.failure);
+    // The calling thread formats a slice itself when it is due before a listing thread took it,
+    // so on a busy machine the listing threads may grow no buffer at all: run again until the
+    // armed failure was met.
+    ForkedRun run;
+    for (int attempt = 0; attempt < 20 && (attempt == 0 || run.status == 99); ++attempt) {
+      write_file(dir.file("LONG.XRJ"), kEarlier);
+      run = run_with_failure(project, c.failure);
+    }
     EXPECT_EQ(run.signal, 0);
     ASSERT_EQ(run.status, c.status) << tail_of(run.console);
     if (c.status == 0) {
