@@ -32,6 +32,7 @@ std::vector<Word> words_of(std::string_view line, std::int64_t first_column) {
       ++at;
       continue;
     }
+    if (line[at] == '#') break;  // a comment, to the end of the line
     std::size_t end = at;
     while (end < line.size() && !is_separator(line[end])) ++end;
     words.push_back({line.substr(at, end - at), first_column + static_cast<std::int64_t>(at)});
@@ -116,8 +117,7 @@ std::optional<DeclarationError> read_declarations(std::string_view text,
                                                   FolderDeclarations& declarations,
                                                   std::vector<LibraryEntry>& libraries) {
   // Editors show no byte-order mark, so the first line's columns are counted without it.
-  if (text.substr(0, kMarkBytes.size()) == kMarkBytes)
-    text.remove_prefix(kMarkBytes.size());
+  if (text.substr(0, kMarkBytes.size()) == kMarkBytes) text.remove_prefix(kMarkBytes.size());
   std::int64_t line = 0;
   while (!text.empty()) {
     ++line;
@@ -125,7 +125,7 @@ std::optional<DeclarationError> read_declarations(std::string_view text,
     std::string_view content = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     std::vector<Word> words = words_of(content, 1);
-    if (words.empty() || words[0].text.front() == '#') continue;
+    if (words.empty()) continue;
     LineAt at{declarations, line};
     std::optional<Entry> entry = entry_of(words[0].text);
     if (!entry) {

@@ -1,6 +1,6 @@
 // The declarations file: a plain-text file beside the checked files that tells what lies outside
-// them. One entry a line, its words separated by blanks or tabs; a line whose first word begins
-// with # is a comment, and blank lines are skipped:
+// them. One entry a line, its words separated by blanks or tabs; a word that begins with # starts
+// a comment, which runs to the end of the line, and blank lines are skipped:
 //
 //   procedure NAME...   procedures declared elsewhere (a printer library)
 //   label NAME...       labels declared elsewhere (the host application's)

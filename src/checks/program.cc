@@ -81,7 +81,8 @@ bool file_declared_outside(const Outside& outside, std::string_view name) {
 
 const Place* earlier_declaration(const Outside& outside, std::string_view name) {
   const ProgramProcedure* entry = program_entry(outside, name);
-  if (entry == nullptr || entry->declared_in == kNotInProgram || entry->declared_in >= outside.index) {
+  if (entry == nullptr || entry->declared_in == kNotInProgram ||
+      entry->declared_in >= outside.index) {
     return nullptr;
   }
   return &entry->first_declaration;

@@ -35,7 +35,7 @@ constexpr std::uint32_t kNotInProgram = static_cast<std::uint32_t>(-1);
 struct ProgramProcedure {
   std::uint32_t declared_in = kNotInProgram;       // the first file that declares it
   std::uint32_t also_declared_in = kNotInProgram;  // the next other file that does
-  Place first_declaration;                   // in `declared_in`
+  Place first_declaration;                         // in `declared_in`
   std::uint32_t called_in = kNotInProgram;
   std::uint32_t also_called_in = kNotInProgram;
 };

@@ -140,6 +140,26 @@ TEST(CheckEditors, VimQuickfixListTakesEveryFinding) {
   }
 }
 
+// The references load into Vim's quickfix list as they are, each at its file, line and column.
+TEST(CheckEditors, VimQuickfixListTakesTheReferences) {
+  if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
+  TempDir dir;
+  write_file(dir.file("FIX.PRJ"), kFixture);
+  ChildResult refs = run_child({"--refs", "START", "fix.prj"}, in_directory(dir.path()));
+  ASSERT_EQ(refs.output, "FIX.PRJ:1:7: label\nFIX.PRJ:18:6: jump\n");
+  write_file(dir.file("references"), refs.output);
+  ChildOptions vim = in_directory(dir.path());
+  vim.program = "/usr/bin/vim";
+  ChildResult loaded = run_child(
+      {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", "cgetfile references", "-c",
+       "call writefile(map(getqflist(), {_, e -> bufname(e.bufnr) . '|' . e.lnum . '|' . e.col . "
+       "'|' . e.valid . '|' . e.text}), 'list')",
+       "-c", "qa!"},
+      vim);
+  ASSERT_EQ(loaded.status, 0) << loaded.errors;
+  EXPECT_EQ(read_file(dir.file("list")), "FIX.PRJ|1|7|1| label\nFIX.PRJ|18|6|1| jump\n");
+}
+
 // Emacs itself parses the lines in compilation mode with its `gnu` rule alone: every line a
 // message at its file, line and column, a warning as a warning (type 1) and a note as
 // information (type 0).
