@@ -205,6 +205,9 @@ Severity severity_of(Problem problem) {
   }
 }
 
+static_assert(std::size(kCodes) == static_cast<std::size_t>(Problem::unused_suppression) + 1,
+              "every problem has its code");
+
 const char* code_of(Problem problem) { return kCodes[static_cast<std::size_t>(problem)].code; }
 
 std::optional<Problem> problem_of_code(std::string_view code) {

@@ -39,7 +39,7 @@ enum class Problem {
 struct Finding {
   Place place;  // where the name stands; for no_name, where it would stand
   Problem problem;
-  StatementKeyword keyword;
+  StatementKeyword keyword;  // of the statement; unused for the file's and suppressions' own
   // In the log's names, or the code of a suppression; empty for no_name and byte_order_mark.
   std::string_view name;
   // The earlier declaration or use that declared_again, declared_as_* and also_* refer to.

@@ -84,22 +84,33 @@ std::string program_key(const CheckState& state, const HeldFile& held) {
   return state.command_line.project ? std::string() : folder_of(held.file.path);
 }
 
+// A program's files in the order named, and each file's place in it. A file named twice is one
+// file of the program, checked twice.
+struct ProgramFiles {
+  std::vector<const CheckedFile*> files;
+  std::map<std::string_view, std::uint32_t> index;  // by the path as opened
+  Program program;
+};
+
 // Checks the held files in the order named, each program gathered first.
 void check_held_files(CheckState& state) {
-  std::map<std::string, std::vector<const CheckedFile*>> members;
+  std::map<std::string, ProgramFiles> programs;
   for (const HeldFile& held : state.held) {
-    if (held.in_program) members[program_key(state, held)].push_back(&held.file);
+    if (!held.in_program) continue;
+    ProgramFiles& members = programs[program_key(state, held)];
+    auto index = static_cast<std::uint32_t>(members.files.size());
+    if (members.index.try_emplace(held.file.path, index).second) {
+      members.files.push_back(&held.file);
+    }
   }
-  std::map<std::string, Program> programs;
-  for (const auto& [key, files] : members) programs.emplace(key, gather_program(files));
-  std::map<std::string, std::uint32_t> next_index;
+  for (auto& [key, members] : programs) members.program = gather_program(members.files);
   for (const HeldFile& held : state.held) {
     if (held.folder == nullptr) continue;
     Outside outside{held.folder->declarations.get(), nullptr, 0};
     if (held.in_program) {
-      std::string key = program_key(state, held);
-      outside.program = &programs.at(key);
-      outside.index = next_index[key]++;
+      const ProgramFiles& members = programs.at(program_key(state, held));
+      outside.program = &members.program;
+      outside.index = members.index.at(held.file.path);
     }
     print_file_findings(state, held, outside);
   }

@@ -12,6 +12,7 @@
 #include "driver/checked_reading.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io.h"
+#include "platform/file_names.h"
 #include "platform/project_file.h"
 
 namespace {
@@ -64,7 +65,8 @@ std::optional<DeclarationError> read_libraries(const std::vector<LibraryEntry>& 
   for (const LibraryEntry& library : libraries) {
     CheckedFile file;
     ReadFailure failure;
-    if (!read_checked_file(library.name, folder, false, environment, file, failure)) {
+    std::string place = is_rooted_path(library.name) ? std::string() : folder;
+    if (!read_checked_file(library.name, place, false, environment, file, failure)) {
       return DeclarationError{library.place,
                               kLibrary + library.name + failure.problem + failure.reason};
     }

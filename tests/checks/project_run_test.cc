@@ -49,9 +49,13 @@ TEST(CheckProject, FilesAloneOrAsOneProgram) {
       {{"--check", "--project", "MENU.PRJ", "LIB.PRJ", "MORE.PRJ"}, "", kAsOne},
       {{"MENU.PRJ", "LIB.PRJ", "--project", "MORE.PRJ", "--check"}, "", kAsOne},
       {{"--check", "MENU.PRJ", "LIB.PRJ", "MORE.PRJ"}, "# one program\nproject\n", kAsOne},
+      // A file named twice is one file of the program, told twice.
+      {{"--check", "--project", "MENU.PRJ", "LIB.PRJ", "MORE.PRJ", "lib.prj"},
+       "",
+       kAsOne + "LIB.PRJ:4:7: note: LABEL LIBLABEL: no JUMP goes to LIBLABEL [TSV301]\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.declarations + c.arguments[1]);
+    SCOPED_TRACE(c.declarations + c.arguments[1] + c.arguments.back());
     TempDir dir;
     write_program(dir);
     if (!c.declarations.empty()) write_file(dir.file("tessavor.decl"), c.declarations);
