@@ -1,6 +1,8 @@
 // Every text of the problems check, the references and the tags file, in one place.
 #pragma once
 
+#include <string_view>
+
 // A finding's line: FILE:LINE:COL: SEVERITY: TEXT [CODE], the form that editors and build tools
 // read, with the code where gcc puts its warning option.
 inline constexpr const char* kWarning = "warning: ";
@@ -66,12 +68,18 @@ inline constexpr const char* kReferenceKinds[] = {
 };
 
 // The tags file: its name in the current folder and its header lines, which tell Vim and
-// readtags that the lines are sorted by byte and carry a kind field.
+// readtags that the lines carry a kind field and whether they are sorted by byte.
 inline constexpr const char* kTagsFileName = "tags";
-inline constexpr const char* kTagsHeader =
-    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n"
-    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
+inline constexpr const char* kTagsFormatLine =
+    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n";
+inline constexpr const char* kTagsSortedLine =
+    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n";
+inline constexpr const char* kTagsUnsortedLine =
+    "!_TAG_FILE_SORTED\t0\t/0=unsorted, 1=sorted, 2=foldcase/\n";
+inline constexpr const char* kTagsProgramLines =
     "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
     "!_TAG_PROGRAM_VERSION\t" TESSAVOR_VERSION "\t//\n";
+// What begins every header line: readers take any line that begins with it for one.
+inline constexpr std::string_view kHeaderMark = "!_";
 inline constexpr char kLabelKind = 'l';
 inline constexpr char kProcedureKind = 'p';

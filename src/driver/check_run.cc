@@ -31,6 +31,7 @@ constexpr int kTrouble = 2;
 
 // One named file that was read, with what its check needs.
 struct HeldFile {
+  std::string name;  // as it was named
   CheckedFile file;
   FolderState* folder = nullptr;  // null when the file is not checked, or checked already
   bool in_program = false;
@@ -127,10 +128,29 @@ bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& enviro
   return true;
 }
 
-// Writes the tags file through a temporary file, as the report is written; an earlier tags file
-// stays as it was when anything goes wrong.
-bool write_tags_file(const std::vector<TaggedFile>& files, const RunEnvironment& environment) {
-  std::string text = format_tags(files);
+// Tells each declaration that the tags file leaves out, at its file as named and its line.
+void tell_untagged(const std::vector<const HeldFile*>& files,
+                   const std::vector<UntaggedName>& left_out, const RunEnvironment& environment) {
+  for (const UntaggedName& untagged : left_out) {
+    std::string what = files[untagged.file]->name;
+    what += ':';
+    what += std::to_string(untagged.line);
+    what += ": ";
+    what += keyword_text(untagged.keyword);
+    what += ' ';
+    what += untagged.name;
+    complain(environment, what, kCannotTag, kHeaderMarkName);
+  }
+}
+
+// Writes the tags file of `files` through a temporary file, as the report is written; an
+// earlier tags file stays as it was when anything goes wrong. A name left out of it is told,
+// and changes nothing else: the tags file holds every other name.
+bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnvironment& environment) {
+  std::vector<TaggedFile> tagged;
+  for (const HeldFile* held : files) tagged.push_back({held->file.path, &held->file.log});
+  TagsText contents = format_tags(tagged);
+  tell_untagged(files, contents.left_out, environment);
   errno = 0;
   std::optional<ReportFile> tags = create_report_file(kTagsFileName);
   if (!tags) {
@@ -138,7 +158,7 @@ bool write_tags_file(const std::vector<TaggedFile>& files, const RunEnvironment&
              errno != 0 ? std::strerror(errno) : kNotAFile);
     return false;
   }
-  if (!write_bytes_to(tags->fd, text, environment)) {
+  if (!write_bytes_to(tags->fd, contents.text, environment)) {
     int write_errno = errno;
     discard_report_file(*tags);
     complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));
@@ -168,6 +188,7 @@ FolderState* folder_for(CheckState& state, const std::string& path) {
 // when the tags file or a program needs it.
 void take_file(CheckState& state, const std::string& name) {
   HeldFile held;
+  held.name = name;
   ReadFailure failure;
   if (!read_checked_file(name, {}, false, state.environment, held.file, failure)) {
     complain(state.environment, name, failure.problem, failure.reason);
@@ -205,9 +226,9 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   for (const std::string& name : command_line.files) take_file(state, name);
   check_held_files(state);
   // With no file read, an earlier tags file is worth more than an empty one.
-  std::vector<TaggedFile> tagged;
+  std::vector<const HeldFile*> tagged;
   for (const HeldFile& held : state.held) {
-    if (held.taggable) tagged.push_back({held.file.path, &held.file.log});
+    if (held.taggable) tagged.push_back(&held);
   }
   if (command_line.tags && !tagged.empty()) {
     state.trouble = !write_tags_file(tagged, environment) || state.trouble;
