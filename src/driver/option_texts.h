@@ -1,12 +1,13 @@
-// Every text of the option runs (--help, --version, --check, --tags). The help and the version
-// go to standard output; each failure is one line on standard error that begins with the
+// Every text of the option runs (--help, --version, --check, --tags, --refs). The help and the
+// version go to standard output; each failure is one line on standard error that begins with the
 // program's name.
 #pragma once
 
 inline constexpr const char* kHelp =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--tags] [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--] PROJECT-FILE...\n"
     "       tessavor --help | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as the\n"
@@ -14,18 +15,26 @@ inline constexpr const char* kHelp =
     "name, the name is asked for.\n"
     "\n"
     "  /NL        leave the line numbers out of the report\n"
-    "  --check    print each file's problems as FILE:LINE: warning: TEXT and\n"
-    "             FILE:LINE: note: TEXT lines; no report is written\n"
+    "  --check    print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and\n"
+    "             FILE:LINE:COL: note: TEXT [CODE] lines; no report is written\n"
+    "  --project  with --check: the named files are one program, so a CALL in one is\n"
+    "             satisfied by a PROCEDURE in any of them\n"
     "  --tags     write the labels and procedures of the files to the tags file \"tags\"\n"
     "             in the current folder, for Vim and other editors; no report is written\n"
+    "  --refs NAME  print every occurrence of NAME in the files that the report lists, as\n"
+    "             FILE:LINE:COL: KIND lines, the declaration first; no report is written\n"
     "  --help, /? print this help\n"
     "  --version  print the version\n"
     "  --         end the options: a later argument that begins with -- is a file name\n"
     "\n"
-    "Exit status: 0 on success, and for --check when no warning was found; 1 when a report\n"
-    "run fails, and for --check when a warning was found; 2 when a file named with --check or\n"
-    "--tags cannot be read, the tags file or standard output cannot be written, or the command\n"
-    "line is wrong.\n";
+    "The codes of the findings, the suppressions in remark lines and the declarations file\n"
+    "tessavor.decl, which tells a check what lies outside the files, are listed in tessavor(1).\n"
+    "\n"
+    "Exit status: 0 on success, for --check when no warning was found and for --refs when\n"
+    "NAME was found; 1 when a report run fails, for --check when a warning was found and for\n"
+    "--refs when NAME was not; 2 when a named file or a declarations file cannot be read, a\n"
+    "declarations file is wrong, the tags file or standard output cannot be written, or the\n"
+    "command line is wrong.\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
@@ -33,6 +42,12 @@ inline constexpr const char* kProgramPrefix = "tessavor: ";
 inline constexpr const char* kUnknownOption = "unknown option '";
 inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
+inline constexpr const char* kRefsNeedsName =
+    "option '--refs' needs a name (see tessavor --help)\n";
+inline constexpr const char* kRefsAlone =
+    "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
+inline constexpr const char* kProjectNeedsCheck =
+    "--project works with --check only (see tessavor --help)\n";
 inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
