@@ -13,9 +13,9 @@
 
 #include "conformance/case_outcome.h"
 #include "conformance/conformance_case.h"
-#include "platform/descriptor_io.h"
 #include "driver/messages.h"
 #include "driver/run.h"
+#include "platform/descriptor_io.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
