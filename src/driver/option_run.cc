@@ -14,6 +14,7 @@
 #include "checks/tags.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
+#include "driver/help_text.h"
 #include "driver/line_reader.h"
 #include "driver/option_texts.h"
 #include "platform/project_file.h"
@@ -222,7 +223,7 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     return kTrouble;
   }
   if (command_line.help) {
-    print(environment.out, kHelp);
+    print(environment.out, help_text());
     return after_output(kSuccess, environment);
   }
   if (command_line.version) {

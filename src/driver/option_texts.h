@@ -3,29 +3,44 @@
 // program's name.
 #pragma once
 
-inline constexpr const char* kHelp =
+// The help, in three parts: the usage and what a report run does, the table of options, and
+// the exit status with the manual page's name. Each part's lines fit a terminal of 80 columns.
+inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
     "       tessavor --check [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
     "       tessavor --help | /? | --version\n"
     "\n"
-    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as the\n"
-    "third-last and second-last characters of its name (DEMO.PRJ gives DEMO.XRJ). Without a\n"
-    "name, the name is asked for.\n"
+    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
+    "the third-last and second-last characters of its name (DEMO.PRJ gives\n"
+    "DEMO.XRJ). Without a name, the name is asked for.\n"
+    "\n";
+// One row of the help's table of options: the option's spellings, and what it does, which the
+// help wraps behind the column of the widest spellings.
+struct HelpOption {
+  const char* names;
+  const char* text;
+};
+inline constexpr HelpOption kHelpOptions[] = {
+    {"/NL", "leave the line numbers out of the report"},
+    {"--check",
+     "print each file's problems as FILE:LINE: warning: TEXT and FILE:LINE: note: TEXT lines; no "
+     "report is written"},
+    {"--tags",
+     "write the files' labels and procedures to \"tags\" in the current "
+     "folder, for Vim and other editors; no report is written"},
+    {"--help, /?", "print this help"},
+    {"--version", "print the version"},
+    {"--", "end the options: a later argument such as --NAME is a file name"},
+};
+inline constexpr const char* kHelpEnd =
     "\n"
-    "  /NL        leave the line numbers out of the report\n"
-    "  --check    print each file's problems as FILE:LINE: warning: TEXT and\n"
-    "             FILE:LINE: note: TEXT lines; no report is written\n"
-    "  --tags     write the labels and procedures of the files to the tags file \"tags\"\n"
-    "             in the current folder, for Vim and other editors; no report is written\n"
-    "  --help, /? print this help\n"
-    "  --version  print the version\n"
-    "  --         end the options: a later argument that begins with -- is a file name\n"
+    "Exit status: 0 on success, and for --check when no warning was found; 1 when a\n"
+    "report run fails, and for --check when a warning was found; 2 when a file named\n"
+    "with --check or --tags cannot be read, the tags file or standard output cannot\n"
+    "be written, or the command line is wrong.\n"
     "\n"
-    "Exit status: 0 on success, and for --check when no warning was found; 1 when a report\n"
-    "run fails, and for --check when a warning was found; 2 when a file named with --check or\n"
-    "--tags cannot be read, the tags file or standard output cannot be written, or the command\n"
-    "line is wrong.\n";
+    "The manual page tells more: man tessavor\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
