@@ -500,7 +500,6 @@ TEST(ProgressDisplay, ARunOnATerminalWithoutCursorWritesTheProgressLineOnce) {
   write_file(project, joined(lines));
   Figures at_end = figures_after(lines, lines.size());
   Figures at_96 = figures_after(lines, 95);
-  std::string report = dir.file("PROGRESS.XRJ");
   std::string before = std::string(kBannerLead) + std::string(kTitleLine) +
                        std::string(kNoticeLine) + std::string(kContactLine) +
                        std::string(kVersionLine) + kPrompt + project + "\n";
@@ -511,18 +510,17 @@ TEST(ProgressDisplay, ARunOnATerminalWithoutCursorWritesTheProgressLineOnce) {
            "Symbols Found..." + symbols + std::string(9 - symbols.size(), ' ') +
            "Symbol Space Used..." + number(figures.symbol_space);
   };
+  // A complete run ends with the report's name, which Windows upper-cases whole.
+  const std::string complete = before + line_of(300, at_end) + kWriting + kDone + kOutputIs;
   struct Case {
     const char* what;
     int threads;
     int lines_before_failure;  // 0: the file reads whole
-    std::string expected;
+    std::string expected;      // the whole text, or all before the report's name
   } cases[] = {
-      {"one thread", 1, 0,
-       before + line_of(300, at_end) + kWriting + kDone + kOutputIs + report + "\n"},
-      {"two threads", 2, 0,
-       before + line_of(300, at_end) + kWriting + kDone + kOutputIs + report + "\n"},
-      {"three threads", 3, 0,
-       before + line_of(300, at_end) + kWriting + kDone + kOutputIs + report + "\n"},
+      {"one thread", 1, 0, complete},
+      {"two threads", 2, 0, complete},
+      {"three threads", 3, 0, complete},
       {"a read error after line 100", 1, 100, before + line_of(96, at_96) + kReadError},
   };
   for (const Case& c : cases) {
@@ -541,8 +539,15 @@ TEST(ProgressDisplay, ARunOnATerminalWithoutCursorWritesTheProgressLineOnce) {
       bytes_before_failure = joined({lines.begin(), lines.begin() + c.lines_before_failure}).size();
     }
     int status = run_tessavor({project}, environment);
-    EXPECT_EQ(status, c.lines_before_failure == 0 ? 0 : 1);
-    EXPECT_EQ(stream_contents(console.get()), c.expected);
+    std::string output = stream_contents(console.get());
+    if (c.lines_before_failure != 0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output, c.expected);
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.substr(0, c.expected.size()), c.expected);
+    EXPECT_TRUE(ends_with(output, "/PROGRESS.XRJ\n")) << output;
   }
 }
 
