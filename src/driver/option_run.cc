@@ -44,6 +44,7 @@ void complain(const RunEnvironment& environment, std::string_view what, const ch
 
 // A project file as the option runs know it once it has been read.
 struct ReadFile {
+  std::string name;  // as it was named
   std::string opened_path;
   CheckedFile checked;
 };
@@ -92,7 +93,7 @@ std::optional<ReadFile> read_named_file(const std::string& name,
     complain(environment, name, kCannotOpen, regular ? std::strerror(errno) : kNotRegular);
     return std::nullopt;
   }
-  ReadFile file{project->opened_path, {}};
+  ReadFile file{name, project->opened_path, {}};
   bool read = analyse_file(project->fd, file.checked, environment);
   int read_errno = errno;
   close_descriptor(project->fd);
@@ -145,10 +146,29 @@ bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& enviro
   return true;
 }
 
-// Writes the tags file through a temporary file, as the report is written; an earlier tags file
-// stays as it was when anything goes wrong.
-bool write_tags_file(const std::vector<TaggedFile>& files, const RunEnvironment& environment) {
-  std::string text = format_tags(files);
+// Tells each declaration that the tags file leaves out, at its file as named and its line.
+void tell_untagged(const std::vector<ReadFile>& files, const std::vector<UntaggedName>& left_out,
+                   const RunEnvironment& environment) {
+  for (const UntaggedName& untagged : left_out) {
+    std::string what = files[untagged.file].name;
+    what += ':';
+    what += std::to_string(untagged.line);
+    what += ": ";
+    what += keyword_text(untagged.keyword);
+    what += ' ';
+    what += untagged.name;
+    complain(environment, what, kCannotTag, kHeaderMarkName);
+  }
+}
+
+// Writes the tags file of `files` through a temporary file, as the report is written; an
+// earlier tags file stays as it was when anything goes wrong. A name left out of it is told,
+// and changes nothing else: the tags file holds every other name.
+bool write_tags_file(const std::vector<ReadFile>& files, const RunEnvironment& environment) {
+  std::vector<TaggedFile> tagged;
+  for (const ReadFile& file : files) tagged.push_back({file.opened_path, &file.checked.log});
+  TagsText contents = format_tags(tagged);
+  tell_untagged(files, contents.left_out, environment);
   errno = 0;
   std::optional<ReportFile> tags = create_report_file(kTagsFileName);
   if (!tags) {
@@ -156,7 +176,7 @@ bool write_tags_file(const std::vector<TaggedFile>& files, const RunEnvironment&
              errno != 0 ? std::strerror(errno) : kNotAFile);
     return false;
   }
-  if (!write_bytes_to(tags->fd, text, environment)) {
+  if (!write_bytes_to(tags->fd, contents.text, environment)) {
     int write_errno = errno;
     discard_report_file(*tags);
     complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));
@@ -196,9 +216,7 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   }
   // With no file read, an earlier tags file is worth more than an empty one.
   if (command_line.tags && !read_files.empty()) {
-    std::vector<TaggedFile> tagged;
-    for (const ReadFile& file : read_files) tagged.push_back({file.opened_path, &file.checked.log});
-    trouble = !write_tags_file(tagged, environment) || trouble;
+    trouble = !write_tags_file(read_files, environment) || trouble;
   }
   if (trouble) return kTrouble;
   return warned ? kWarned : kSuccess;

@@ -55,5 +55,7 @@ inline constexpr const char* kNotAFile = "not a file";
 inline constexpr const char* kNotRegular = "not a regular file";  // a FIFO or a device
 inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
+// A label or procedure whose name every reader of a tags file would take for a header line.
+inline constexpr const char* kHeaderMarkName = "its name begins with !_";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";

@@ -149,6 +149,7 @@ ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable&
 // it leaves the choice open, as the processors the process may use, up to where more stop paying
 // (which also bounds the slices held in memory).
 ListingThreads listing_threads(const RunEnvironment& environment) {
+  if (environment.listing_for_tests) return *environment.listing_for_tests;
   ListingThreads threads;
   threads.threads = std::min(processors_for_threads(environment), kMostListingThreads);
   return threads;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct RunEnvironment {
   // (negative: the built-in size, below which threads do not pay).
   std::size_t parallel_chunk_bytes = 0;
   std::int64_t smallest_parallel_file = -1;
+  // A test seam: when set, the report's listings are spread exactly as it says (its threads, its
+  // slice size, the smallest listing it spreads), so that tests put the listings of small reports
+  // on threads; empty, the run decides from the processors and the built-in sizes.
+  std::optional<ListingThreads> listing_for_tests;
   // How the report's data is handed on to the disk while it is written.
   WritebackSettings writeback{};
 };

@@ -174,6 +174,24 @@ TEST(CheckRun, KeywordsWithNoNameBehindThem) {
       {"MESSAGE LAST JUMP\n", ""},  // the host's text
       {"LABEL JUMP\n", ""},         // JUMP is the label's name (its note is left out here)
       {"MESSAGE JUMP \n", ""},      // the host's text
+      // Behind the keyword that took the line: told where the blank would make it one more.
+      {"PROCEDURE A\nCALL A CALL\n",
+       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
+      {"PROCEDURE A\nCALL A CALL B CALL",
+       "A.PRJ:2: warning: CALL B: no PROCEDURE declares B\n"
+       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
+      {"EXECUTE A.PRJ EXECUTE\n",
+       "A.PRJ:1: warning: EXECUTE with no name behind it records nothing\n"},
+      {"TRANSFER A.PRJ TRANSFER\n",
+       "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
+      {"PROCEDURE P JUMP\n", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
+      {"COMMANDS CALL\n", "A.PRJ:1: warning: CALL with no name behind it records nothing\n"},
+      {"PROCEDURE A\nCALL A XCALL\n", ""},    // glued: the search stops there
+      {"LABEL A\nJUMP A JUMP\n", ""},         // a second JUMP is not sought
+      {"PROCEDURE A\nCALL A EXECUTE\n", ""},  // a CALL line is not searched for EXECUTE
+      {"PROCEDURE CALL\nCALL CALL\n", ""},    // CALL is the name called
+      {"PROCEDURE JUMP\n", ""},               // JUMP is the procedure's name
+      {"RUN COMMAND CALL\n", ""},             // the host's text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
