@@ -1,8 +1,9 @@
 // Fuzz target: --check and --tags on an arbitrary project file, through the whole program.
 // Nothing may crash; every finding must be one line FILE:LINE: SEVERITY: TEXT (or
 // FILE:LINE:COLUMN: ...), in the order of the lines, with the exit status that its warnings
-// call for; the tags file must hold its header and then well-formed tag lines sorted as the
-// header declares. Any breach aborts.
+// call for; the tags file must hold its header and then well-formed tag lines, the whole file
+// sorted as the header declares, and a name left out of it must be told on standard error.
+// Any breach aborts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,6 +72,10 @@ bool take_number(std::string_view& text, std::int64_t& number) {
   return digits > 0;
 }
 
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
 bool take(std::string_view& text, std::string_view prefix) {
   if (text.substr(0, prefix.size()) != prefix) return false;
   text.remove_prefix(prefix.size());
@@ -127,6 +132,9 @@ bool in_order(std::string_view before, std::string_view after, int sorted) {
                                        [&](char a, char b) { return fold(a) < fold(b); });
 }
 
+// The field before the first tab, by which readers search a sorted tags file.
+std::string_view name_field(std::string_view line) { return line.substr(0, line.find('\t')); }
+
 void check_tags(std::string_view text, std::int64_t physical_lines) {
   std::vector<std::string_view> lines = lines_of(text);
   std::vector<std::string_view> header;
@@ -135,12 +143,10 @@ void check_tags(std::string_view text, std::int64_t physical_lines) {
     header.push_back(lines[first_tag++]);
   }
   const int sorted = sorted_as(header);
-  std::string_view previous_name;
   for (std::size_t i = first_tag; i < lines.size(); ++i) {
     std::string_view rest = lines[i];
     std::size_t tab = rest.find('\t');
     if (tab == 0 || tab == std::string_view::npos) fail("a tag without a name", lines[i]);
-    std::string_view name = rest.substr(0, tab);
     rest.remove_prefix(tab + 1);
     std::int64_t line = 0;
     if (!take(rest, kName) || !take(rest, "\t") || !take_number(rest, line) ||
@@ -148,10 +154,26 @@ void check_tags(std::string_view text, std::int64_t physical_lines) {
       fail("a tag line is not NAME<TAB>FILE<TAB>LINE;\"<TAB>KIND", lines[i]);
     }
     if (line < 1 || line > physical_lines) fail("a tag's line is not in the file", lines[i]);
-    if (i > first_tag && !in_order(previous_name, name, sorted)) {
-      fail("the tags are not sorted as the header says", lines[i]);
+  }
+  // A reader that is told the file is sorted searches it whole, header lines included.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!in_order(name_field(lines[i - 1]), name_field(lines[i]), sorted)) {
+      fail("the tags file is not sorted as its header says", lines[i]);
     }
-    previous_name = name;
+  }
+}
+
+// Each complaint is of a declaration the tags file cannot hold, at its file and line.
+void check_complaints(std::string_view errors, std::int64_t physical_lines) {
+  for (std::string_view complaint : lines_of(errors)) {
+    std::string_view rest = complaint;
+    std::int64_t line = 0;
+    if (!take(rest, "tessavor: ") || !take(rest, kName) || !take(rest, ":") ||
+        !take_number(rest, line) || !take(rest, ": ") ||
+        !ends_with(rest, ": cannot be tagged: its name begins with !_")) {
+      fail("a complaint that is not of a name the tags file cannot hold", complaint);
+    }
+    if (line < 1 || line > physical_lines) fail("a complaint's line is not in the file", complaint);
   }
 }
 
@@ -177,8 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink("tags");
   char* output = nullptr;
   std::size_t output_size = 0;
+  char* complaints = nullptr;
+  std::size_t complaints_size = 0;
   std::FILE* out = ::open_memstream(&output, &output_size);
-  std::FILE* errors = std::fopen("/dev/null", "w");
+  std::FILE* errors = ::open_memstream(&complaints, &complaints_size);
   if (out == nullptr || errors == nullptr) std::abort();
   RunEnvironment environment;
   environment.out = out;
@@ -188,7 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(out);
   std::fclose(errors);
   const std::string findings(output, output_size);
+  const std::string told(complaints, complaints_size);
   std::free(output);
+  std::free(complaints);
   const std::string tags = file_contents("tags");
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
@@ -196,10 +222,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An editor counts one line more than there are line feeds, once the last line has a byte.
   auto feeds = static_cast<std::int64_t>(std::count(data, data + size, '\n'));
   const std::int64_t physical_lines = feeds + 1;
-  if (status != 0 && status != 1) fail("the run ended with trouble");
+  if (status != 0 && status != 1) fail("the run ended with trouble", told);
   if (check_findings(findings, physical_lines) != (status == 1)) {
     fail("the exit status does not tell whether a warning was found");
   }
+  check_complaints(told, physical_lines);
   check_tags(tags, physical_lines);
   return 0;
 }
