@@ -128,6 +128,9 @@ Taken command(Analysis& analysis, const char* line, int at, std::int64_t line_nu
   int length = length_of(line);
   std::memcpy(analysis.name_buffer, line, length - 1);
   analysis.name_buffer[length - 1] = '\0';
+  if (analysis.log != nullptr && analysis.log->every_name) {
+    log_statement(*analysis.log, StatementKeyword::command, analysis.name_buffer, 0, line_number);
+  }
   record_name(analysis, analysis.name_buffer, SymbolKind::dos_command, line_number,
               &RunCounters::dos_commands);
   return {0, Branch::command};

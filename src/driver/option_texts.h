@@ -1,14 +1,16 @@
-// Every text of the option runs (--help, --version, --check, --tags). The help and the version
-// go to standard output; each failure is one line on standard error that begins with the
+// Every text of the option runs (--help, --version, --check, --tags, --refs). The help and the
+// version go to standard output; each failure is one line on standard error that begins with the
 // program's name.
 #pragma once
 
 // The help, in three parts: the usage and what a report run does, the table of options, and
-// the exit status with the manual page's name. Each part's lines fit a terminal of 80 columns.
+// the exit status and what the manual page adds, whose name ends it. Each part's lines fit a
+// terminal of 80 columns.
 inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--tags] [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--] PROJECT-FILE...\n"
     "       tessavor --help | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
@@ -24,23 +26,32 @@ struct HelpOption {
 inline constexpr HelpOption kHelpOptions[] = {
     {"/NL", "leave the line numbers out of the report"},
     {"--check",
-     "print each file's problems as FILE:LINE: warning: TEXT and FILE:LINE: note: TEXT lines; no "
-     "report is written"},
+     "print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and FILE:LINE:COL: note: "
+     "TEXT [CODE] lines; no report is written"},
+    {"--project",
+     "with --check: the named files are one program, so a CALL in one is satisfied by a "
+     "PROCEDURE in any of them"},
     {"--tags",
-     "write the files' labels and procedures to \"tags\" in the current "
-     "folder, for Vim and other editors; no report is written"},
+     "write the files' labels and procedures to \"tags\" in the current folder, for Vim and "
+     "other editors; no report is written"},
+    {"--refs NAME",
+     "print every occurrence of NAME in the files that the report lists, as FILE:LINE:COL: KIND "
+     "lines, the declaration first; no report is written"},
     {"--help, /?", "print this help"},
     {"--version", "print the version"},
     {"--", "end the options: a later argument such as --NAME is a file name"},
 };
 inline constexpr const char* kHelpEnd =
     "\n"
-    "Exit status: 0 on success, and for --check when no warning was found; 1 when a\n"
-    "report run fails, and for --check when a warning was found; 2 when a file named\n"
-    "with --check or --tags cannot be read, the tags file or standard output cannot\n"
-    "be written, or the command line is wrong.\n"
+    "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
+    "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
+    "found and for --refs when NAME was not; 2 when a named file or a declarations\n"
+    "file cannot be read, a declarations file is wrong, the tags file or standard\n"
+    "output cannot be written, or the command line is wrong.\n"
     "\n"
-    "The manual page tells more: man tessavor\n";
+    "The codes of the findings, the suppressions in remark lines and the declarations\n"
+    "file tessavor.decl, which tells a check what lies outside the files, are listed\n"
+    "in the manual page tessavor(1): man tessavor\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
@@ -48,6 +59,12 @@ inline constexpr const char* kProgramPrefix = "tessavor: ";
 inline constexpr const char* kUnknownOption = "unknown option '";
 inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
+inline constexpr const char* kRefsNeedsName =
+    "option '--refs' needs a name (see tessavor --help)\n";
+inline constexpr const char* kRefsAlone =
+    "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
+inline constexpr const char* kProjectNeedsCheck =
+    "--project works with --check only (see tessavor --help)\n";
 inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -113,6 +115,15 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
   file.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (file.fd < 0) return refuse(handle, EMFILE);
   return file;
+}
+
+bool project_file_exists(const std::string& typed_name, const std::string& folder) {
+  if (typed_name.empty()) return false;
+  // The file system ignores letter case, so the upper-cased name finds the file as typed too. A
+  // device name (NUL, CON) stats as a character device, and a directory as one.
+  struct _stat64 status {};
+  std::string path = folder + upper_case_ascii(typed_name);
+  return ::_stat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 }
 
 bool names_open_file(const std::string& path, int fd) {

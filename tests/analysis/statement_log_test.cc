@@ -88,6 +88,40 @@ TEST(StatementLog, HearsOfEveryNameAsTheClassifierRecordsIt) {
   }
 }
 
+// A log of every name, as a references run keeps, hears of the COMMAND lines, variables and
+// parameters too, in the order the table records them, each where it begins.
+TEST(StatementLog, EveryNameAsTheTableRecordsIt) {
+  using K = StatementKeyword;
+  struct Case {
+    const char* line;
+    std::vector<Event> events;
+  } cases[] = {
+      {"$A = %1 $B\n", {{K::parameter, "%1", 5}, {K::variable, "$A", 0}, {K::variable, "$B", 8}}},
+      {"  x $name.txt %%1\n",
+       {{K::parameter, "%%", 12}, {K::parameter, "%1", 13}, {K::variable, "$NAME", 2}}},
+      {"COMMAND DIR /W\n", {{K::command, "COMMAND DIR /W", 0}}},
+      {"LABEL $L1\n", {{K::label, "$L1", 6}, {K::variable, "$L1", 6}}},
+      {"CALL B $A\n", {{K::call, "B", 5}, {K::variable, "$A", 7}}},
+      {"$A CALL B\n", {{K::call, "B", 8}}},           // the scan starts behind the CALL
+      {"ASK %1 $NAME\n", {{K::parameter, "%1", 4}}},  // no variable behind ASK
+      {"X $ $-\n", {{K::variable, "$", 4}}},          // the "$" alone names nothing
+      {"' $A %1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SymbolTable symbols;
+    RunCounters counters;
+    StatementLog log;
+    log.every_name = true;
+    Analysis analysis{symbols, counters};
+    analysis.log = &log;
+    char line[kLineBufferSize];
+    std::strcpy(line, c.line);
+    classify_line(analysis, line, 3);
+    EXPECT_EQ(events_of(log), c.events);
+  }
+}
+
 // A keyword that ends its line without its blank is logged with no name exactly where the line
 // with that blank logs one with no name there too, unless the line records a name that ends
 // where the keyword does (CALL CALL calls CALL). Every line of up to three words from a small

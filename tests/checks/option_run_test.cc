@@ -89,7 +89,7 @@ TEST(OptionRun, EndOfOptionsLetsAFileBeginWithDashes) {
   EXPECT_TRUE(file_exists(dir.file("--ODD.XRJ")));
 
   ChildResult check = run_child({"--check", "--", "--ODD.PRJ", "/?"}, in_directory(dir.path()));
-  EXPECT_EQ(check.output, "--ODD.PRJ:1: warning: JUMP AWAY: no LABEL declares AWAY\n");
+  EXPECT_EQ(check.output, "--ODD.PRJ:1:6: warning: JUMP AWAY: no LABEL declares AWAY [TSV102]\n");
   EXPECT_EQ(check.errors, "tessavor: /?: cannot open: No such file or directory\n");
   EXPECT_EQ(check.status, 2);
 }

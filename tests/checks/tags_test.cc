@@ -103,8 +103,8 @@ TEST(TagsRun, CheckAndTagsTogetherDoBoth) {
   ChildResult result = run_child({"--tags", "--check", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output,
-            "A.PRJ:1: note: LABEL HERE: no JUMP goes to HERE\n"
-            "A.PRJ:2: warning: JUMP THERE: no LABEL declares THERE\n");
+            "A.PRJ:1:7: note: LABEL HERE: no JUMP goes to HERE [TSV301]\n"
+            "A.PRJ:2:6: warning: JUMP THERE: no LABEL declares THERE [TSV102]\n");
   EXPECT_EQ(read_file(dir.file("tags")), kExpectedTagsHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 

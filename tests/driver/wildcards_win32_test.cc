@@ -59,15 +59,15 @@ TEST(WindowsWildcards, UnquotedPatternsAreExpandedInEveryMode) {
       // The option runs take every match, each in its place among the names.
       {"--check *.PRJ work\\*",
        1,
-       {"A.PRJ:1:", "b.prj:1:", "work\\C.PRJ:1:"},
+       {"A.PRJ:1:", "B.PRJ:1:", "WORK\\C.PRJ:1:"},  // the files as opened
        {},
        "--tags\nA.PRJ\nWORK\nb.prj\n"},
       {"--check \"*.PRJ\" b.prj",
        2,
-       {"b.prj:1:", "tessavor: *.PRJ: cannot open"},
+       {"B.PRJ:1:", "tessavor: *.PRJ: cannot open"},
        {"A.PRJ:1:"},
        "--tags\nA.PRJ\nWORK\nb.prj\n"},
-      {"--check \"wo\"rk\\*.prj", 1, {"work\\C.PRJ:1:"}, {}, "--tags\nA.PRJ\nWORK\nb.prj\n"},
+      {"--check \"wo\"rk\\*.prj", 1, {"WORK\\C.PRJ:1:"}, {}, "--tags\nA.PRJ\nWORK\nb.prj\n"},
       {"--tags work\\*.PRJ",
        0,
        {},
