@@ -49,9 +49,9 @@ inline constexpr const char* kHelpEnd =
     "file cannot be read, a declarations file is wrong, the tags file or standard\n"
     "output cannot be written, or the command line is wrong.\n"
     "\n"
-    "The codes of the findings, the suppressions in remark lines and the declarations\n"
-    "file tessavor.decl, which tells a check what lies outside the files, are listed\n"
-    "in the manual page tessavor(1): man tessavor\n";
+    "The codes of the findings, the suppressions in remark lines and the\n"
+    "declarations file tessavor.decl, which tells a check what lies outside the\n"
+    "files, are listed in the manual page tessavor(1): man tessavor\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
