@@ -1,9 +1,7 @@
 // Fuzz target: the work spread over threads against the work on one. A project file is run
-// through the whole program on one thread and again on two to four threads with chunks of a
-// few bytes; the console text and the report must be the same bytes. The table of the threaded
-// analysis is then listed on one thread and on several with slices of a few bytes, and both
-// listings must be the one-thread run's report. Any difference aborts.
-#include <fcntl.h>
+// through the whole program on one thread, and again with its analysis on two to four threads in
+// chunks of a few bytes and its listings on as many in slices of a few bytes, from the smallest
+// listing up; the console text and the report must be the same bytes. Any difference aborts.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,11 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/parallel_analysis.h"
-#include "driver/progress.h"
 #include "driver/run.h"
-#include "platform/file_names.h"
-#include "report/report.h"
 
 namespace {
 
@@ -80,8 +74,10 @@ struct RunResult {
   std::string report;
 };
 
+// Runs the program and takes its report; with `spread`, on its threads, chunks and slices, else
+// on the calling thread alone. The report stays, so that a run after it replaces it.
 RunResult run_program(const std::vector<std::string>& arguments, const std::string& report,
-                      int threads, std::size_t chunk_bytes) {
+                      const Spread* spread) {
   char* console_text = nullptr;
   std::size_t console_size = 0;
   std::FILE* console = ::open_memstream(&console_text, &console_size);
@@ -90,57 +86,24 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
   environment.out = console;
   environment.clock = fixed_clock;
   environment.keyboard_fd = -1;
-  environment.worker_threads = threads;
-  environment.parallel_chunk_bytes = chunk_bytes;
-  environment.smallest_parallel_file = 0;
+  environment.worker_threads = 1;
+  if (spread != nullptr) {
+    environment.worker_threads = spread->threads;
+    environment.parallel_chunk_bytes = spread->chunk_bytes;
+    environment.smallest_parallel_file = 0;
+    ListingThreads listing;
+    listing.threads = spread->threads;
+    listing.slice_bytes = spread->slice_bytes;
+    listing.parallel_from_bytes = 0;
+    environment.listing_for_tests = listing;
+  }
   RunResult result;
   result.status = run_tessavor(arguments, environment);
   std::fclose(console);
   result.console.assign(console_text, console_size);
   std::free(console_text);
   result.report = file_contents(report);
-  ::unlink(report.c_str());
   return result;
-}
-
-// The report of the table that the threaded analysis gives, with its listings spread as
-// `threads` says.
-std::string report_of(const SymbolTable& symbols, const RunCounters& counters,
-                      const std::string& project_name, const ListingThreads& threads) {
-  std::string text;
-  TextWriter writer = text_writer_for_string(text);
-  write_report(writer, project_name.c_str(), counters, symbols, fixed_clock, threads);
-  if (!flush_text(writer)) fail("the listing's writer failed");
-  return text;
-}
-
-void check_listings(const std::string& project, bool no_line_numbers, const Spread& spread,
-                    const std::string& expected) {
-  int fd = ::open(project.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  std::FILE* nowhere = std::fopen("/dev/null", "w");
-  if (nowhere == nullptr) std::abort();
-  ProgressDisplay progress{nowhere, nullptr, {}};
-  SymbolTable symbols;
-  symbols.no_line_numbers = no_line_numbers;
-  symbols.defer_order = true;
-  RunCounters counters;
-  ParallelPlan plan{spread.threads, spread.chunk_bytes};
-  ParallelOutcome outcome = analyse_in_parallel(fd, plan, progress, symbols, counters);
-  ::close(fd);
-  std::fclose(nowhere);
-  if (outcome != ParallelOutcome::complete) fail("the threaded analysis did not complete");
-  const std::string project_name = upper_case_ascii(project);
-  if (report_of(symbols, counters, project_name, ListingThreads{}) != expected) {
-    fail("the threaded analysis listed on one thread differs from the one-thread run");
-  }
-  ListingThreads threads;
-  threads.threads = spread.threads;
-  threads.slice_bytes = spread.slice_bytes;
-  threads.parallel_from_bytes = 0;
-  if (report_of(symbols, counters, project_name, threads) != expected) {
-    fail("the listing on several threads differs from the one on one thread");
-  }
 }
 
 }  // namespace
@@ -159,12 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  : std::vector<std::string>{project};
   const Spread spread = spread_for(data, size);
 
-  RunResult one = run_program(arguments, report, 1, 0);
+  ::unlink(report.c_str());
+  RunResult one = run_program(arguments, report, nullptr);
   if (one.status != 0) fail("the run on one thread failed");
-  RunResult several = run_program(arguments, report, spread.threads, spread.chunk_bytes);
+  // This run replaces an earlier report, so its write-out follows the listing's writes; one of
+  // other bytes, so that a report left unwritten shows.
+  {
+    std::ofstream stale(report, std::ios::binary | std::ios::trunc);
+    stale << "an earlier report\r\n";
+  }
+  RunResult several = run_program(arguments, report, &spread);
   if (several.status != one.status) fail("the runs' exit statuses differ");
   if (several.console != one.console) fail("the runs' console texts differ");
   if (several.report != one.report) fail("the runs' reports differ");
-  check_listings(project, no_line_numbers, spread, one.report);
   return 0;
 }
