@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<VideoService> video = open_terminal_video(stdout);
     RunEnvironment environment;
     environment.video = video.get();
+    environment.terminal_without_cursor = is_terminal_without_cursor(stdout);
     environment.source_date_epoch = std::getenv("SOURCE_DATE_EPOCH");
     status = run_tessavor(program_arguments(argc, argv), environment);
   } catch (const std::bad_alloc&) {

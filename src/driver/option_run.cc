@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driver/check_run.h"
+#include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
 #include "report/banner.h"
@@ -51,7 +52,7 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     return kTrouble;
   }
   if (command_line.help) {
-    print(environment.out, kHelp);
+    print(environment.out, help_text());
     return after_output(kSuccess, environment);
   }
   if (command_line.version) {

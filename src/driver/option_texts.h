@@ -3,38 +3,55 @@
 // program's name.
 #pragma once
 
-inline constexpr const char* kHelp =
+// The help, in three parts: the usage and what a report run does, the table of options, and
+// the exit status and what the manual page adds, whose name ends it. Each part's lines fit a
+// terminal of 80 columns.
+inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
     "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
     "       tessavor --refs NAME [--] PROJECT-FILE...\n"
     "       tessavor --help | /? | --version\n"
     "\n"
-    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as the\n"
-    "third-last and second-last characters of its name (DEMO.PRJ gives DEMO.XRJ). Without a\n"
-    "name, the name is asked for.\n"
+    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
+    "the third-last and second-last characters of its name (DEMO.PRJ gives\n"
+    "DEMO.XRJ). Without a name, the name is asked for.\n"
+    "\n";
+// One row of the help's table of options: the option's spellings, and what it does, which the
+// help wraps behind the column of the widest spellings.
+struct HelpOption {
+  const char* names;
+  const char* text;
+};
+inline constexpr HelpOption kHelpOptions[] = {
+    {"/NL", "leave the line numbers out of the report"},
+    {"--check",
+     "print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and FILE:LINE:COL: note: "
+     "TEXT [CODE] lines; no report is written"},
+    {"--project",
+     "with --check: the named files are one program, so a CALL in one is satisfied by a "
+     "PROCEDURE in any of them"},
+    {"--tags",
+     "write the files' labels and procedures to \"tags\" in the current folder, for Vim and "
+     "other editors; no report is written"},
+    {"--refs NAME",
+     "print every occurrence of NAME in the files that the report lists, as FILE:LINE:COL: KIND "
+     "lines, the declaration first; no report is written"},
+    {"--help, /?", "print this help"},
+    {"--version", "print the version"},
+    {"--", "end the options: a later argument such as --NAME is a file name"},
+};
+inline constexpr const char* kHelpEnd =
     "\n"
-    "  /NL        leave the line numbers out of the report\n"
-    "  --check    print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and\n"
-    "             FILE:LINE:COL: note: TEXT [CODE] lines; no report is written\n"
-    "  --project  with --check: the named files are one program, so a CALL in one is\n"
-    "             satisfied by a PROCEDURE in any of them\n"
-    "  --tags     write the labels and procedures of the files to the tags file \"tags\"\n"
-    "             in the current folder, for Vim and other editors; no report is written\n"
-    "  --refs NAME  print every occurrence of NAME in the files that the report lists, as\n"
-    "             FILE:LINE:COL: KIND lines, the declaration first; no report is written\n"
-    "  --help, /? print this help\n"
-    "  --version  print the version\n"
-    "  --         end the options: a later argument that begins with -- is a file name\n"
+    "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
+    "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
+    "found and for --refs when NAME was not; 2 when a named file or a declarations\n"
+    "file cannot be read, a declarations file is wrong, the tags file or standard\n"
+    "output cannot be written, or the command line is wrong.\n"
     "\n"
-    "The codes of the findings, the suppressions in remark lines and the declarations file\n"
-    "tessavor.decl, which tells a check what lies outside the files, are listed in tessavor(1).\n"
-    "\n"
-    "Exit status: 0 on success, for --check when no warning was found and for --refs when\n"
-    "NAME was found; 1 when a report run fails, for --check when a warning was found and for\n"
-    "--refs when NAME was not; 2 when a named file or a declarations file cannot be read, a\n"
-    "declarations file is wrong, the tags file or standard output cannot be written, or the\n"
-    "command line is wrong.\n";
+    "The codes of the findings, the suppressions in remark lines and the\n"
+    "declarations file tessavor.decl, which tells a check what lies outside the\n"
+    "files, are listed in the manual page tessavor(1): man tessavor\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 

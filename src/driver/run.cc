@@ -242,6 +242,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   }
 
   ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
+  progress.terminal_without_cursor = environment.terminal_without_cursor;
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;

@@ -23,6 +23,8 @@ struct RunEnvironment {
   std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
+  // Without video: `out` is still a terminal, one that cannot move its cursor.
+  bool terminal_without_cursor = false;
   LocalClock clock = read_local_clock;
   ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
   // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the

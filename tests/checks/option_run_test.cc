@@ -38,6 +38,15 @@ TEST(OptionRun, HelpAndVersionPrintWithoutBanner) {
       for (const char* part : {"--check", "--tags", "--version", "/NL", "/?", "Exit status"}) {
         EXPECT_TRUE(contains(result.output, part)) << part;
       }
+      // It fits an 80-column terminal and ends by naming the manual page.
+      std::string last_line;
+      for (std::size_t start = 0, end; start < result.output.size(); start = end + 1) {
+        end = result.output.find('\n', start);
+        if (end == std::string::npos) end = result.output.size();
+        last_line = result.output.substr(start, end - start);
+        EXPECT_LE(last_line.size(), 80u) << last_line;
+      }
+      EXPECT_TRUE(contains(last_line, "man tessavor")) << last_line;
     } else {
       EXPECT_EQ(result.output, kVersion);
     }
