@@ -12,6 +12,15 @@ bool is_variable_name_byte(unsigned char byte) {
          byte == '%' || byte == '$';
 }
 
+// A references run's log hears of the name at `at` of the normalised `line` too.
+void log_name(Analysis& analysis, StatementKeyword keyword, const char* line, const char* at,
+              std::int64_t line_number) {
+  if (analysis.log == nullptr || !analysis.log->every_name) [[likely]]
+    return;
+  log_statement(*analysis.log, keyword, analysis.name_buffer, static_cast<int>(at - line),
+                line_number);
+}
+
 // Each "%" is taken once, also one right behind another: %%1 gives %% and %1. A "%" at the very
 // end of the text names the one-byte parameter "%".
 void record_parameters(Analysis& analysis, const char* line, const char* text,
@@ -21,8 +30,9 @@ void record_parameters(Analysis& analysis, const char* line, const char* text,
     analysis.name_buffer[0] = '%';
     analysis.name_buffer[1] = text[at + 1];
     analysis.name_buffer[2] = '\0';
-    record_name(analysis, analysis.name_buffer, SymbolKind::parameter,
-                static_cast<int>(text + at - line), line_number, &RunCounters::parameters_used);
+    log_name(analysis, StatementKeyword::parameter, line, text + at, line_number);
+    record_name(analysis, analysis.name_buffer, SymbolKind::parameter, line_number,
+                &RunCounters::parameters_used);
     text += at + 1;
   }
 }
@@ -35,14 +45,13 @@ void record_variables(Analysis& analysis, const char* line, const char* text,
   for (int at = find_char('$', text); at != kNotFound; at = find_char('$', text)) {
     ++analysis.counters.variable_refs;
     read_word(text + at, name);  // always a word, since "$" is not white space
-    int column = static_cast<int>(text + at - line);
     text += at + 1;
     if (name[1] == '\0') continue;
     int end = 1;
     while (is_variable_name_byte(static_cast<unsigned char>(name[end]))) ++end;
     name[end] = '\0';
-    record_name(analysis, name, SymbolKind::variable, column, line_number,
-                &RunCounters::variables_used);
+    log_name(analysis, StatementKeyword::variable, line, text - 1, line_number);
+    record_name(analysis, name, SymbolKind::variable, line_number, &RunCounters::variables_used);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "analysis/deferred_recording.h"
-#include "analysis/occurrence_log.h"
 #include "analysis/statement_log.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
@@ -22,20 +21,15 @@ struct Analysis {
   RunCounters& counters;
   char name_buffer[kLineBufferSize] = {};
   StatementLog* log = nullptr;  // set by a check or tags run only; a report run keeps no log
-  OccurrenceLog* occurrences = nullptr;  // set by the language server only
   // Set by a run spread over threads: the recordings wait there, to be replayed into the symbol
   // table in line order, and neither `symbols` nor the recordings' counters change.
   DeferredRecordings* deferred = nullptr;
 };
 
-// Records one occurrence of `name`, which begins at `column` of the normalised line and is
-// counted in `counter`, into the symbol table, or holds it back when the analysis defers its
-// recordings.
-inline void record_name(Analysis& analysis, const char* name, SymbolKind kind, int column,
+// Records one occurrence of `name`, counted in `counter`, into the symbol table, or holds it
+// back when the analysis defers its recordings.
+inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
                         std::int64_t line_number, std::int64_t RunCounters::*counter) {
-  if (analysis.occurrences != nullptr) [[unlikely]] {
-    log_occurrence(*analysis.occurrences, name, kind, column, line_number);
-  }
   if (analysis.deferred != nullptr) [[unlikely]] {
     defer_recording(*analysis.deferred, name, kind, line_number, counter);
     return;

@@ -20,9 +20,9 @@ bool take_option(const std::string& option, CommandLine& command_line) {
     bool CommandLine::*flag;
   };
   static constexpr Option kOptions[] = {
-      {"--check", &CommandLine::check}, {"--tags", &CommandLine::tags},
-      {"--help", &CommandLine::help},   {"--version", &CommandLine::version},
-      {"--lsp", &CommandLine::lsp},
+      {"--check", &CommandLine::check},     {"--tags", &CommandLine::tags},
+      {"--project", &CommandLine::project}, {"--help", &CommandLine::help},
+      {"--version", &CommandLine::version}, {"--lsp", &CommandLine::lsp},
   };
   for (const Option& known : kOptions) {
     if (option == known.text) {
@@ -33,19 +33,33 @@ bool take_option(const std::string& option, CommandLine& command_line) {
   return false;
 }
 
+constexpr const char* kRefs = "--refs";
+constexpr const char* kRefsWithName = "--refs=";
+constexpr const char* kLog = "--log";
+
 }  // namespace
 
 CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   CommandLine command_line;
   bool options_ended = false;
-  for (auto it = arguments.begin(); it != arguments.end(); ++it) {
-    const std::string& argument = *it;
-    if (!options_ended && argument == "--log") {
-      if (it + 1 == arguments.end()) {
-        command_line.log_without_file = true;
-      } else {
-        command_line.log_file = *++it;
-      }
+  bool name_follows = false;  // the argument behind --refs
+  bool file_follows = false;  // the argument behind --log
+  for (const std::string& argument : arguments) {
+    if (name_follows) {
+      command_line.refs_name = argument;
+      name_follows = false;
+    } else if (file_follows) {
+      command_line.log_file = argument;
+      file_follows = false;
+    } else if (!options_ended && argument == kLog) {
+      command_line.log = true;
+      file_follows = true;
+    } else if (!options_ended && argument == kRefs) {
+      command_line.refs = true;
+      name_follows = true;
+    } else if (!options_ended && argument.rfind(kRefsWithName, 0) == 0) {
+      command_line.refs = true;
+      command_line.refs_name = argument.substr(std::string(kRefsWithName).size());
     } else if (is_no_lines_switch(argument)) {
       command_line.no_line_numbers = true;
     } else if (!options_ended && argument == kEndOfOptions) {
@@ -61,11 +75,13 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
       command_line.files.push_back(argument);
     }
   }
+  command_line.refs_name_missing = name_follows;
+  command_line.log_file_missing = file_follows;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
-         command_line.lsp || !command_line.log_file.empty() || command_line.log_without_file ||
+         command_line.project || command_line.refs || command_line.lsp || command_line.log ||
          !command_line.unknown_option.empty();
 }

@@ -149,6 +149,7 @@ ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable&
 // it leaves the choice open, as the processors the process may use, up to where more stop paying
 // (which also bounds the slices held in memory).
 ListingThreads listing_threads(const RunEnvironment& environment) {
+  if (environment.listing_for_tests) return *environment.listing_for_tests;
   ListingThreads threads;
   threads.threads = std::min(processors_for_threads(environment), kMostListingThreads);
   return threads;
@@ -241,6 +242,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   }
 
   ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
+  progress.terminal_without_cursor = environment.terminal_without_cursor;
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;

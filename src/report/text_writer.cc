@@ -35,24 +35,29 @@ void allocate_buffer(TextWriter& writer, std::size_t capacity) {
   writer.capacity = capacity;
 }
 
-// Doubles the buffer of a writer that keeps all its bytes, at least to `least` bytes.
+// Doubles the buffer of a writer that keeps all its bytes, at least to `least` bytes. The new
+// buffer is had before the old one goes: when it cannot be, std::bad_alloc leaves the writer as
+// it was, still fit to be written into (the listing reuses it for its next slice).
 void grow_buffer(TextWriter& writer, std::size_t least) {
-  std::unique_ptr<char[]> kept = std::move(writer.buffer);
-  allocate_buffer(writer, std::max(least, 2 * writer.capacity));
-  std::memcpy(writer.buffer.get(), kept.get(), writer.used);
+  std::size_t capacity = std::max(least, 2 * writer.capacity);
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  std::memcpy(grown.get(), writer.buffer.get(), writer.used);
+  writer.buffer = std::move(grown);
+  writer.capacity = capacity;
 }
 
 void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
   if (writer.failed) return;
+  // A writer that keeps all grows before it takes anything, so that a failed growth takes none
+  // of `data`; it never reaches the end of its buffer below.
+  if (writer.keeps_all && writer.capacity - writer.used < size) {
+    grow_buffer(writer, writer.used + size);
+  }
   while (size > 0) {
     if (writer.used == writer.capacity) {
-      if (writer.keeps_all) {
-        grow_buffer(writer, writer.used + size);
-      } else {
-        write_out(writer, writer.buffer.get(), writer.used);
-        writer.used = 0;
-        if (writer.failed) return;
-      }
+      write_out(writer, writer.buffer.get(), writer.used);
+      writer.used = 0;
+      if (writer.failed) return;
     }
     std::size_t room = std::min(size, writer.capacity - writer.used);
     std::memcpy(writer.buffer.get() + writer.used, data, room);

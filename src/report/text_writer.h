@@ -34,6 +34,8 @@ TextWriter text_writer_for_fd(int fd,
 TextWriter text_writer_for_string(std::string& capture);
 // A writer that keeps everything it writes in its own buffer, which grows from `initial_size`
 // bytes as needed: the bytes are buffer[0, used), and resetting `used` to 0 starts it afresh.
+// When it cannot grow, the write throws std::bad_alloc and the writer keeps its buffer and what
+// it had taken before, fit to be written into again.
 TextWriter text_writer_in_memory(std::size_t initial_size);
 
 // Writes `text`, turning every line feed into a carriage return and a line feed.

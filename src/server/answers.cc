@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/file_uri.h"
 #include "server/params.h"
 #include "server/protocol.h"
 
@@ -32,7 +33,8 @@ const DocumentModel& model_of(Session& session, Document& document, const std::s
       return superseded || (!session.current_request.empty() && session.hooks.cancelled &&
                             session.hooks.cancelled(session.current_request));
     };
-    document.model = analyse_document(document.text, document.lines, stop);
+    std::string path = path_of_uri(uri).value_or(uri);
+    document.model = analyse_document(document.text, document.lines, path, stop);
     if (document.model == nullptr) {
       if (superseded) {
         throw ProtocolError{error_code::kContentModified, "the document changed meanwhile"};
@@ -52,7 +54,7 @@ json position_json(Position position) {
   return {{"line", position.line}, {"character", position.character}};
 }
 
-json range_json(const Session& session, const Document& document, Place place) {
+json range_json(const Session& session, const Document& document, Span place) {
   Position start = position_at(document.text, document.lines, place.begin, session.encoding);
   Position end = position_at(document.text, document.lines, place.end, session.encoding);
   return {{"start", position_json(start)}, {"end", position_json(end)}};
@@ -62,6 +64,6 @@ json location_json(const std::string& uri, const json& range) {
   return {{"uri", uri}, {"range", range}};
 }
 
-std::string_view text_of(const Document& document, Place place) {
+std::string_view text_of(const Document& document, Span place) {
   return std::string_view(document.text).substr(place.begin, place.end - place.begin);
 }

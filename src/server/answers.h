@@ -23,11 +23,11 @@ std::size_t offset_param(const Session& session, const Document& document,
 
 // A Position, a Range and a Location of the protocol.
 nlohmann::json position_json(Position position);
-nlohmann::json range_json(const Session& session, const Document& document, Place place);
+nlohmann::json range_json(const Session& session, const Document& document, Span place);
 nlohmann::json location_json(const std::string& uri, const nlohmann::json& range);
 
 // The document text of `place`, as the user wrote it.
-std::string_view text_of(const Document& document, Place place);
+std::string_view text_of(const Document& document, Span place);
 
 // Throws RequestCancelled when the request being answered has been cancelled; a long answer
 // asks now and then.

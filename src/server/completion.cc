@@ -45,9 +45,9 @@ json item(const std::string& label, int kind, const json& range) {
 
 // The name that only the word being typed gives is no name to offer: JUMP T records T.
 std::int64_t typed_name(const DocumentModel& model, std::size_t offset) {
-  std::int64_t at = occurrence_at(model, offset);
-  if (at < 0 || model.places[at].end != offset) return -1;
-  std::uint32_t name = model.log.occurrences[at].name;
+  std::int64_t at = event_at(model, offset);
+  if (at < 0 || model.spans[at].end != offset) return -1;
+  std::uint32_t name = model.event_names[at];
   return model.names[name].count == 1 ? name : -1;
 }
 
@@ -59,7 +59,7 @@ void add_names(const DocumentModel& model, std::initializer_list<SymbolKind> kin
     if (node == nullptr || std::find(kinds.begin(), kinds.end(), node->kind) == kinds.end()) {
       continue;
     }
-    items.push_back(item(*model.log.names[name], item_kind, range));
+    items.push_back(item(std::string(model.names[name].text), item_kind, range));
   }
 }
 

@@ -1,7 +1,7 @@
-// What the analysis makes of one document: the symbol table, the statement log and the place in
-// the document of every name they hold. The document is read exactly as the program reads a
-// project file (carriage returns dropped, a Ctrl-Z ending the data, lines in pieces of at most
-// 254 bytes), so every answer is about what the program sees.
+// What the analysis makes of one document: the symbol table, and the statement log of every name
+// it records with the place of each in the document. The document is read exactly as a check
+// reads a project file (carriage returns dropped, a Ctrl-Z ending the data, lines in pieces of
+// at most 254 bytes), so every answer is about what the program sees.
 #pragma once
 
 #include <cstddef>
@@ -9,48 +9,44 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "analysis/occurrence_log.h"
-#include "checks/findings.h"
+#include "checks/checked_file.h"
 #include "server/positions.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_tree.h"
 
 // A run of document bytes, from `begin` to before `end`.
-struct Place {
+struct Span {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
 };
 
-// One line as the line reader delivered it: where its bytes begin in the document and how many
-// bytes of leading white space the analysis took off.
-struct Piece {
-  std::uint32_t start;
-  std::uint8_t shift;
-};
-
-// One distinct name of the occurrence log.
+// One distinct name of the log.
 struct NameEntry {
+  std::string_view text;   // in the log's names
   const SymbolNode* node;  // its node in the symbol table: kind, occurrences, declaration
-  std::uint32_t first;     // its occurrences begin at DocumentModel::by_name[first]
+  std::uint32_t first;     // its events begin at DocumentModel::by_name[first]
   std::uint32_t count;
 };
+
+inline constexpr std::uint32_t kUnnamed = static_cast<std::uint32_t>(-1);
 
 struct DocumentModel {
   SymbolTable symbols;
   RunCounters counters;
-  OccurrenceLog log;                    // every recording, in the order the analysis made them
-  std::vector<Place> places;            // where each recording's name stands in the document
-  std::vector<NameEntry> names;         // by the log's name index
-  std::vector<std::uint32_t> by_name;   // recordings grouped by name, each group in order
-  std::vector<std::uint32_t> by_place;  // recordings in the order of their places
-  // The statement log, with the lines counted as the editor counts them (from 1), and where
-  // each event's name stands (for an event with no name, where its keyword stands).
+  // The log of every name the table records, with the lines by line feeds and the byte columns
+  // of a check; its suppressions and written names.
   CheckedFile checked;
-  std::vector<Place> event_places;
-  std::vector<Place> keyword_places;        // where each event's keyword stands
-  std::vector<Piece> pieces;                // by the analysis's line number, less 1
+  std::vector<std::uint32_t> feed_lines;  // where each line by line feeds begins, from line 1
+  std::vector<Span> spans;                // of each event's name; for one with no name, its keyword
+  std::vector<Span> keyword_spans;        // of each event's keyword; empty where no keyword gave it
+  std::vector<std::uint32_t> event_names;  // each event's index in `names`; kUnnamed for none
+  std::vector<NameEntry> names;
+  std::unordered_map<std::string_view, std::uint32_t> name_index;
+  std::vector<std::uint32_t> by_name;       // named events grouped by name, each group in order
+  std::vector<std::uint32_t> by_place;      // named events in the order of their spans
   std::vector<std::int64_t> comment_lines;  // the editor lines (from 0) that are remarks
 };
 
@@ -58,22 +54,35 @@ struct DocumentModel {
 // that asked for it was cancelled.
 using StopAnalysis = std::function<bool()>;
 
-// Analyses `text`, whose lines are `lines`; null when `stop` said so. Documents of 4 GiB and more
-// are not analysed (null), as places count in 32 bits. Throws std::bad_alloc.
+// Analyses `text`, whose lines are `lines`, as the file at `path` (which the findings name);
+// null when `stop` said so, and for a document of 4 GiB or more, whose places do not fit in
+// 32 bits. Throws std::bad_alloc.
 std::shared_ptr<const DocumentModel> analyse_document(std::string_view text, const LineIndex& lines,
+                                                      const std::string& path,
                                                       const StopAnalysis& stop);
 
-// The recording whose name stands at byte `offset`, or -1. A name ending right at the offset
+// The document offset of a place as a check gives it: a line by line feeds and a byte column,
+// both from 1.
+std::size_t offset_of_place(const DocumentModel& model, std::string_view text, const Place& place);
+
+// The offset behind `count` bytes of `text` from `at`, carriage returns passed over unseen, as
+// the line reader drops them.
+std::size_t advance_over(std::string_view text, std::size_t at, std::size_t count);
+
+// The named event whose name stands at byte `offset`, or -1. A name ending right at the offset
 // counts, so that a cursor just behind a word finds it; of names that overlap ($A$B and $B), the
 // innermost wins.
-std::int64_t occurrence_at(const DocumentModel& model, std::size_t offset);
+std::int64_t event_at(const DocumentModel& model, std::size_t offset);
 
-// The recordings of name `name` (an index into the log's names), in document order.
-inline std::vector<std::uint32_t> occurrences_of(const DocumentModel& model, std::uint32_t name) {
+// The events of name `name`, in document order.
+inline std::vector<std::uint32_t> events_of(const DocumentModel& model, std::uint32_t name) {
   const NameEntry& entry = model.names[name];
   return {model.by_name.begin() + entry.first, model.by_name.begin() + entry.first + entry.count};
 }
 
-// The editor line (from 0) that line `number` of the analysis began on.
-std::int64_t editor_line_of_piece(const DocumentModel& model, const LineIndex& lines,
-                                  std::int64_t number);
+// The kind a name has in the table when `keyword` records it.
+SymbolKind recorded_kind(StatementKeyword keyword);
+
+// The editor line (from 0) that line `line` by line feeds (from 1) begins on.
+std::int64_t editor_line_of_feed_line(const DocumentModel& model, const LineIndex& lines,
+                                      std::int64_t line);

@@ -68,6 +68,7 @@ void act_did_close(Session& session, const json& params) {
 void act_did_save(Session& session, const json& params) {
   std::string uri = document_uri(params);
   refresh_indexed_file(session, uri);
+  session.folders.clear();  // a declarations file or a library may have been saved
   // A target that was missing may be there now.
   auto it = session.documents.find(uri);
   if (it == session.documents.end()) return;

@@ -39,8 +39,8 @@ const char* kind_words(SymbolKind kind) {
 std::vector<std::int64_t> lines_of(const Document& document, const DocumentModel& model,
                                    std::uint32_t name) {
   std::vector<std::int64_t> lines;
-  for (std::uint32_t i : occurrences_of(model, name)) {
-    std::int64_t line = line_of_offset(document.lines, model.places[i].begin) + 1;
+  for (std::uint32_t i : events_of(model, name)) {
+    std::int64_t line = line_of_offset(document.lines, model.spans[i].begin) + 1;
     if (lines.empty() || lines.back() != line) lines.push_back(line);
   }
   return lines;
@@ -49,7 +49,7 @@ std::vector<std::int64_t> lines_of(const Document& document, const DocumentModel
 std::string hover_text(const Document& document, const DocumentModel& model, std::uint32_t name) {
   const SymbolNode& node = *model.names[name].node;
   std::string text = "**";
-  for (char c : *model.log.names[name]) {
+  for (char c : model.names[name].text) {
     if (c == '*' || c == '_' || c == '`' || c == '\\' || c == '[' || c == ']') text += '\\';
     text += c;
   }
@@ -59,7 +59,7 @@ std::string hover_text(const Document& document, const DocumentModel& model, std
           (node.occurrences == 1 ? " occurrence" : " occurrences");
   if (node.declared_line != 0) {
     text += "\n\ndeclared on line " +
-            std::to_string(editor_line_of_piece(model, document.lines, node.declared_line) + 1);
+            std::to_string(editor_line_of_feed_line(model, document.lines, node.declared_line) + 1);
   }
   std::vector<std::int64_t> lines = lines_of(document, model, name);
   text += lines.size() == 1 ? "\n\non line " : "\n\non lines ";
@@ -83,5 +83,5 @@ json answer_hover(Session& session, const json& params) {
   std::optional<NameAtCursor> at = name_at(model, offset);
   if (!at || model.names[at->name].node == nullptr) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", hover_text(document, model, at->name)}}},
-          {"range", range_json(session, document, model.places[at->occurrence])}};
+          {"range", range_json(session, document, model.spans[at->event])}};
 }

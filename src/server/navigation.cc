@@ -18,10 +18,10 @@ constexpr int kWriteHighlight = 3;  // where the name is declared
 
 // The project file an EXECUTE or TRANSFER names, at its start; null when there is none.
 json target_location(const Document& document, const DocumentModel& model, const std::string& uri,
-                     std::uint32_t occurrence) {
+                     std::uint32_t event) {
   std::optional<std::string> folder = folder_of_document(uri);
   if (!folder) return nullptr;
-  std::string as_written(text_of(document, model.places[occurrence]));
+  std::string as_written(text_of(document, model.spans[event]));
   std::erase(as_written, '\r');  // dropped as the line reader drops it
   std::optional<std::string> path = locate_target(*folder, as_written);
   if (!path) return nullptr;
@@ -38,12 +38,12 @@ json answer_definition(Session& session, const json& params) {
   const DocumentModel& model = model_of(session, document, uri);
   std::optional<NameAtCursor> at = name_at(model, offset);
   if (!at) return nullptr;
-  if (model.log.occurrences[at->occurrence].kind == SymbolKind::execute) {
-    return target_location(document, model, uri, at->occurrence);
+  if (recorded_kind(model.checked.log.events[at->event].keyword) == SymbolKind::execute) {
+    return target_location(document, model, uri, at->event);
   }
   std::optional<std::uint32_t> declaration = declaration_of(model, at->name);
   if (!declaration) return nullptr;
-  return location_json(uri, range_json(session, document, model.places[*declaration]));
+  return location_json(uri, range_json(session, document, model.spans[*declaration]));
 }
 
 json answer_references(Session& session, const json& params) {
@@ -61,7 +61,7 @@ json answer_references(Session& session, const json& params) {
   if (!at) return nullptr;
   json locations = json::array();
   std::size_t count = 0;
-  for (const Place& place : places_of(model, at->name, with_declaration)) {
+  for (const Span& place : spans_of(model, at->name, with_declaration)) {
     if (++count % 4096 == 0) check_cancelled(session);
     locations.push_back(location_json(uri, range_json(session, document, place)));
   }
@@ -75,11 +75,11 @@ json answer_highlight(Session& session, const json& params) {
   const DocumentModel& model = model_of(session, document, uri);
   std::optional<NameAtCursor> at = name_at(model, offset);
   if (!at) return nullptr;
-  std::vector<Place> every = places_of(model, at->name, true);
-  std::vector<Place> uses = places_of(model, at->name, false);  // the same less declarations
+  std::vector<Span> every = spans_of(model, at->name, true);
+  std::vector<Span> uses = spans_of(model, at->name, false);  // the same less declarations
   json highlights = json::array();
   std::size_t next_use = 0;
-  for (const Place& place : every) {
+  for (const Span& place : every) {
     bool is_use = next_use < uses.size() && uses[next_use].begin == place.begin &&
                   uses[next_use].end == place.end;
     if (is_use) ++next_use;

@@ -56,21 +56,20 @@ TokenType token_type(SymbolKind kind) {
 
 std::vector<Token> tokens_of(const Document& document, const DocumentModel& model) {
   std::vector<Token> tokens;
-  for (const Place& place : model.keyword_places) {
+  for (const Span& place : model.keyword_spans) {
     if (place.end > place.begin) tokens.push_back({place.begin, place.end, kKeywordToken, 0});
   }
-  for (std::size_t i = 0; i < model.places.size(); ++i) {
-    const Occurrence& occurrence = model.log.occurrences[i];
-    const Place& place = model.places[i];
-    bool declaring =
-        occurrence.kind == SymbolKind::label || occurrence.kind == SymbolKind::procedure;
+  for (std::uint32_t i : model.by_place) {
+    SymbolKind recorded = recorded_kind(model.checked.log.events[i].keyword);
+    const Span& place = model.spans[i];
+    bool declaring = recorded == SymbolKind::label || recorded == SymbolKind::procedure;
     // A name is shown as what the table holds it for: a called name that a PROCEDURE declares
     // is a procedure.
-    const SymbolNode* node = model.names[occurrence.name].node;
-    SymbolKind kind = node != nullptr && occurrence.kind != SymbolKind::variable &&
-                              occurrence.kind != SymbolKind::parameter
-                          ? node->kind
-                          : occurrence.kind;
+    const SymbolNode* node = model.names[model.event_names[i]].node;
+    SymbolKind kind =
+        node != nullptr && recorded != SymbolKind::variable && recorded != SymbolKind::parameter
+            ? node->kind
+            : recorded;
     tokens.push_back(
         {place.begin, place.end, token_type(kind), declaring ? kDeclarationModifier : 0});
   }
@@ -171,16 +170,16 @@ json answer_document_links(Session& session, const json& params) {
   json links = json::array();
   std::optional<std::string> folder = folder_of_document(uri);
   if (!folder) return links;
-  for (std::size_t i = 0; i < model.places.size(); ++i) {
-    if (model.log.occurrences[i].kind != SymbolKind::execute) continue;
-    std::string as_written(text_of(document, model.places[i]));
+  for (std::uint32_t i : model.by_place) {
+    if (recorded_kind(model.checked.log.events[i].keyword) != SymbolKind::execute) continue;
+    std::string as_written(text_of(document, model.spans[i]));
     std::erase(as_written, '\r');
     // A name made of a variable or a parameter is known only when the host runs the line.
     if (as_written.find_first_of("$%") != std::string::npos) continue;
     std::optional<std::string> path = locate_target(*folder, as_written);
     if (!path) continue;
-    links.push_back({{"range", range_json(session, document, model.places[i])},
-                     {"target", uri_of_path(*path)}});
+    links.push_back(
+        {{"range", range_json(session, document, model.spans[i])}, {"target", uri_of_path(*path)}});
   }
   return links;
 }

@@ -78,14 +78,14 @@ void check_new_name(const std::string& name, SymbolKind kind) {
 // The renamed text, and where each renamed place stands in it.
 struct Renamed {
   std::string text;
-  std::vector<Place> places;
+  std::vector<Span> places;
 };
 
-Renamed renamed_text(const std::string& text, const std::vector<Place>& places,
+Renamed renamed_text(const std::string& text, const std::vector<Span>& places,
                      const std::string& name) {
   Renamed renamed;
   std::size_t from = 0;
-  for (const Place& place : places) {
+  for (const Span& place : places) {
     renamed.text.append(text, from, place.begin - from);
     auto begin = static_cast<std::uint32_t>(renamed.text.size());
     renamed.text += name;
@@ -98,12 +98,12 @@ Renamed renamed_text(const std::string& text, const std::vector<Place>& places,
 
 // Where offsets of the old text stand in the renamed one.
 struct Shifts {
-  const std::vector<Place>& old_places;  // sorted, apart
-  const std::vector<Place>& new_places;
+  const std::vector<Span>& old_places;  // sorted, apart
+  const std::vector<Span>& new_places;
   std::vector<std::int64_t> after;  // the shift behind each renamed place
 };
 
-Shifts shifts_of(const std::vector<Place>& old_places, const std::vector<Place>& new_places) {
+Shifts shifts_of(const std::vector<Span>& old_places, const std::vector<Span>& new_places) {
   Shifts shifts{old_places, new_places, {}};
   std::int64_t shift = 0;
   for (std::size_t i = 0; i < old_places.size(); ++i) {
@@ -116,15 +116,15 @@ Shifts shifts_of(const std::vector<Place>& old_places, const std::vector<Place>&
 
 // The place in the renamed text of a place of the old one: a renamed place becomes its new
 // place, any other moves by the renamed places before it.
-Place moved(const Shifts& shifts, Place place) {
-  auto by_begin = [](const Place& a, const Place& b) { return a.begin < b.begin; };
+Span moved(const Shifts& shifts, Span place) {
+  auto by_begin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
   auto at = std::lower_bound(shifts.old_places.begin(), shifts.old_places.end(), place, by_begin);
   if (at != shifts.old_places.end() && at->begin == place.begin && at->end == place.end) {
     return shifts.new_places[static_cast<std::size_t>(at - shifts.old_places.begin())];
   }
   auto move = [&](std::uint32_t offset) {
     auto behind = std::upper_bound(shifts.old_places.begin(), shifts.old_places.end(), offset,
-                                   [](std::uint32_t o, const Place& p) { return o < p.end; });
+                                   [](std::uint32_t o, const Span& p) { return o < p.end; });
     std::size_t count = static_cast<std::size_t>(behind - shifts.old_places.begin());
     std::int64_t shift = count == 0 ? 0 : shifts.after[count - 1];
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + shift);
@@ -136,19 +136,24 @@ Place moved(const Shifts& shifts, Place place) {
 void check_same_reading(const DocumentModel& before, const DocumentModel& after,
                         std::uint32_t old_name, const std::string& new_name, const Shifts& shifts) {
   const char* changed = "the new name would change how the lines that hold it are read";
-  if (before.log.occurrences.size() != after.log.occurrences.size()) refuse(changed);
-  for (std::size_t i = 0; i < before.log.occurrences.size(); ++i) {
-    const Occurrence& was = before.log.occurrences[i];
-    const Occurrence& is = after.log.occurrences[i];
-    bool renamed = was.name == old_name;
-    std::string_view expected =
-        renamed ? std::string_view(new_name) : occurrence_name(before.log, was);
-    if (is.kind != was.kind || occurrence_name(after.log, is) != expected) {
-      if (!renamed) refuse("the new name would also change " + std::string(expected));
-      refuse(changed);
+  const auto& was_events = before.checked.log.events;
+  const auto& is_events = after.checked.log.events;
+  if (was_events.size() != is_events.size()) refuse(changed);
+  for (std::size_t i = 0; i < was_events.size(); ++i) {
+    const StatementEvent& was = was_events[i];
+    const StatementEvent& is = is_events[i];
+    if (is.keyword != was.keyword || is.named != was.named) refuse(changed);
+    if (was.named) {
+      bool renamed = before.event_names[i] == old_name;
+      std::string_view expected =
+          renamed ? std::string_view(new_name) : event_name(before.checked.log, was);
+      if (event_name(after.checked.log, is) != expected) {
+        if (!renamed) refuse("the new name would also change " + std::string(expected));
+        refuse(changed);
+      }
     }
-    Place want = moved(shifts, before.places[i]);
-    if (after.places[i].begin != want.begin || after.places[i].end != want.end) refuse(changed);
+    Span want = moved(shifts, before.spans[i]);
+    if (after.spans[i].begin != want.begin || after.spans[i].end != want.end) refuse(changed);
   }
 }
 
@@ -160,7 +165,7 @@ json answer_prepare_rename(Session& session, const json& params) {
   std::size_t offset = offset_param(session, document, params);
   const DocumentModel& model = model_of(session, document, uri);
   NameAtCursor at = renamable_name(model, offset);
-  Place place = model.places[at.occurrence];
+  Span place = model.spans[at.event];
   return {{"range", range_json(session, document, place)},
           {"placeholder", std::string(text_of(document, place))}};
 }
@@ -176,27 +181,27 @@ json answer_rename(Session& session, const json& params) {
   SymbolKind kind = model->names[at.name].node->kind;
   check_new_name(new_name, kind);
   std::string recorded = upper_cased(new_name);
-  if (recorded == *model->log.names[at.name]) return {{"changes", json::object()}};
-  auto clash = model->log.ids.find(recorded);
-  if (clash != model->log.ids.end()) {
+  if (recorded == model->names[at.name].text) return {{"changes", json::object()}};
+  auto clash = model->name_index.find(recorded);
+  if (clash != model->name_index.end()) {
     refuse(recorded + " is already " + kind_noun(model->names[clash->second].node->kind) +
            " in this file");
   }
-  std::vector<Place> places = places_of(*model, at.name, true);
+  std::vector<Span> places = spans_of(*model, at.name, true);
   std::sort(places.begin(), places.end(),
-            [](const Place& a, const Place& b) { return a.begin < b.begin; });
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
   for (std::size_t i = 1; i < places.size(); ++i) {
     if (places[i].begin < places[i - 1].end) refuse("the name overlaps itself");
   }
   Renamed renamed = renamed_text(document.text, places, new_name);
   LineIndex lines = index_lines(renamed.text);
-  std::shared_ptr<const DocumentModel> after = analyse_document(renamed.text, lines, [&] {
-    return session.hooks.superseded && session.hooks.superseded(uri);
-  });
+  std::shared_ptr<const DocumentModel> after =
+      analyse_document(renamed.text, lines, model->checked.path,
+                       [&] { return session.hooks.superseded && session.hooks.superseded(uri); });
   if (after == nullptr) throw ProtocolError{error_code::kContentModified, "the document changed"};
   check_same_reading(*model, *after, at.name, recorded, shifts_of(places, renamed.places));
   json edits = json::array();
-  for (const Place& place : places) {
+  for (const Span& place : places) {
     edits.push_back({{"range", range_json(session, document, place)}, {"newText", new_name}});
   }
   return {{"changes", {{uri, edits}}}};

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/declarations_reading.h"
 #include "server/document_model.h"
 #include "server/positions.h"
 #include "server/workspace_index.h"
@@ -46,6 +47,13 @@ bool log_wanted(ServerLog& log);
 
 enum class Stage { waiting, running, shut_down, exited };
 
+// The declarations file of a folder, read once and again after a file is saved or changes on
+// disk; `error` holds what a check would have told of it when it cannot be used.
+struct SessionFolder {
+  FolderState state;
+  std::string error;
+};
+
 struct Document {
   std::string text;
   LineIndex lines;
@@ -71,9 +79,10 @@ struct Session {
   bool client_pulls_diagnostics = false;
   bool client_shows_progress = false;
   bool snippets = false;
-  std::chrono::milliseconds debounce{30};        // between the last change and its diagnostics
-  std::map<std::string, Document> documents{};   // by URI
-  std::vector<std::string> workspace_folders{};  // paths
+  std::chrono::milliseconds debounce{30};          // between the last change and its diagnostics
+  std::map<std::string, Document> documents{};     // by URI
+  std::vector<std::string> workspace_folders{};    // paths
+  std::map<std::string, SessionFolder> folders{};  // by the folder, with its final separator
   WorkspaceIndex workspace{};
   std::string current_request{};  // the id of the request being answered, as JSON text
   std::int64_t next_server_request = 1;
@@ -81,6 +90,9 @@ struct Session {
 
 // Answers or acts on one message from the client.
 void handle_message(Session& session, const nlohmann::json& message);
+
+// The declarations of `folder`, read now unless read since the last change on disk.
+const SessionFolder& folder_declarations(Session& session, const std::string& folder);
 
 // Indexes workspace files for a short while, telling the client of the progress; true while
 // files are left.

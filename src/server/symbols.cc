@@ -42,16 +42,15 @@ void add_declarations(const Session& session, const Document& document, const Do
     }
   }
   for (std::size_t d = 0; d < declarations.size(); ++d) {
-    const Place& name = model.event_places[declarations[d]];
+    const Span& name = model.spans[declarations[d]];
     std::int64_t line = line_of_offset(document.lines, name.begin);
     std::int64_t last = static_cast<std::int64_t>(document.lines.starts.size()) - 1;
     if (d + 1 < declarations.size()) {
-      std::int64_t next =
-          line_of_offset(document.lines, model.event_places[declarations[d + 1]].begin);
+      std::int64_t next = line_of_offset(document.lines, model.spans[declarations[d + 1]].begin);
       last = std::max(line, next - 1);
     }
-    Place whole{document.lines.starts[line],
-                static_cast<std::uint32_t>(line_content_end(document.text, document.lines, last))};
+    Span whole{document.lines.starts[line],
+               static_cast<std::uint32_t>(line_content_end(document.text, document.lines, last))};
     whole.end = std::max(whole.end, name.end);
     const StatementEvent& event = log.events[declarations[d]];
     symbols.push_back(
@@ -71,11 +70,11 @@ void add_variables(const Session& session, const Document& document, const Docum
     first.push_back(model.by_name[model.names[name].first]);
   }
   std::sort(first.begin(), first.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return model.places[a].begin < model.places[b].begin;
+    return model.spans[a].begin < model.spans[b].begin;
   });
-  for (std::uint32_t occurrence : first) {
-    json range = range_json(session, document, model.places[occurrence]);
-    std::string name(occurrence_name(model.log, model.log.occurrences[occurrence]));
+  for (std::uint32_t event : first) {
+    json range = range_json(session, document, model.spans[event]);
+    std::string name(model.names[model.event_names[event]].text);
     symbols.push_back(document_symbol(name, kVariableSymbol, range, range));
   }
 }
@@ -217,7 +216,7 @@ json answer_workspace_symbols(Session& session, const json& params) {
       found.push_back(
           {{"name", std::string(event_name(log, event))},
            {"kind", symbol_kind(event.keyword)},
-           {"location", location_json(uri, range_json(session, document, model.event_places[i]))}});
+           {"location", location_json(uri, range_json(session, document, model.spans[i]))}});
     }
   }
   return found;
@@ -232,6 +231,7 @@ void refresh_indexed_file(Session& session, const std::string& uri) {
 
 void act_watched_files_changed(Session& session, const json& params) {
   constexpr int kDeleted = 3;
+  session.folders.clear();  // a declarations file or a library may be among them
   for (const json& change : as_array(member(params, "changes", "params"), "params.changes")) {
     std::string uri = as_string(member(change, "uri", "params.changes[]"), "params.changes[].uri");
     std::optional<std::string> path = path_of_uri(uri);

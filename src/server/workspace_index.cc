@@ -55,7 +55,7 @@ bool read_whole_file(const std::string& path, std::string& text) {
 
 std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding) {
   LineIndex lines = index_lines(text);
-  std::shared_ptr<const DocumentModel> model = analyse_document(text, lines, {});
+  std::shared_ptr<const DocumentModel> model = analyse_document(text, lines, {}, {});
   std::vector<Declaration> declarations;
   if (model == nullptr) return declarations;
   const StatementLog& log = model->checked.log;
@@ -64,7 +64,7 @@ std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding
     bool declaring =
         event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
     if (!declaring || !event.named) continue;
-    const Place& place = model->event_places[i];
+    const Span& place = model->spans[i];
     declarations.push_back({std::string(event_name(log, event)), event.keyword,
                             position_at(text, lines, place.begin, encoding),
                             position_at(text, lines, place.end, encoding)});

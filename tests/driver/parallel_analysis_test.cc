@@ -89,7 +89,7 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
     int lines;
   } corpora[] = {
       {"typical", 3000}, {"report", 3000}, {"ascending", 3000}, {"shuffled", 3000},
-      {"dense", 600},    {"long", 600},    {"repeat", 3000},
+      {"dense", 600},    {"long", 600},    {"repeat", 3000},    {"colliding", 3000},
   };
   for (const Corpus& corpus : corpora) {
     SCOPED_TRACE(corpus.kind);

@@ -436,6 +436,121 @@ TEST(ProgressDisplay, RedirectedEveryRefreshIsPrintedWhateverTheClock) {
   EXPECT_EQ(stream_contents(console.get()), kLabels + "32140" + "64280" + "70390");
 }
 
+// A terminal without cursor would show every refresh's numbers run together on one row, which
+// grows by megabytes on a large file; it gets one line, when reading stops.
+TEST(ProgressDisplay, OnATerminalWithoutCursorTheLineIsWrittenOnceWhenReadingStops) {
+  struct Shown {
+    std::int64_t lines, symbols, space;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Shown> refreshes;  // every 32 lines
+    bool finished;                 // the last line was read; else the run stops (settles)
+    Shown last;                    // the figures after the last line, when finished
+    std::string expected;
+  } cases[] = {
+      {"a short file: no refresh before the last line",
+       {},
+       true,
+       {31, 3, 99},
+       "\nWorking: Line #...31      Symbols Found...3        Symbol Space Used...99"},
+      {"many refreshes, the final figures alone",
+       {{32, 1, 40}, {64, 2, 80}, {99968, 4999, 123000}},
+       true,
+       {100000, 5000, 123456},
+       "\nWorking: Line #...100000  Symbols Found...5000     Symbol Space Used...123456"},
+      {"figures that fill the blanks keep one before the next label",
+       {{32, 1, 40}},
+       true,
+       {123456789, 1234567890, 12345678901},
+       "\nWorking: Line #...123456789 Symbols Found...1234567890 Symbol Space Used...12345678901"},
+      {"a run stopped after refreshes: the figures of the last one",
+       {{32, 1, 40}, {64, 2, 80}},
+       false,
+       {},
+       "\nWorking: Line #...64      Symbols Found...2        Symbol Space Used...80"},
+      {"a run stopped before any refresh: the labels alone", {}, false, {}, kLabels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File console(scratch_stream());
+    ASSERT_NE(console, nullptr);
+    ProgressDisplay progress{console.get(), nullptr, {}, read_slow_clock};
+    progress.terminal_without_cursor = true;
+    start_progress(progress);
+    for (const Shown& r : c.refreshes) refresh_progress(progress, r.lines, r.symbols, r.space);
+    EXPECT_EQ(stream_contents(console.get()), "");
+    if (c.finished) {
+      finish_progress(progress, c.last.lines, c.last.symbols, c.last.space);
+    } else {
+      settle_progress(progress);
+    }
+    settle_progress(progress);  // a run that stops after its line was written adds nothing
+    EXPECT_EQ(stream_contents(console.get()), c.expected);
+  }
+}
+
+// The whole console text of a run on such a terminal, on one thread and on several: the labels
+// and the final figures stand between the prompt's answer and the writing message; a run that
+// fails to read has the figures of its last refresh before the error.
+TEST(ProgressDisplay, ARunOnATerminalWithoutCursorWritesTheProgressLineOnce) {
+  TempDir dir;
+  std::vector<std::string> lines = project_lines(300);
+  std::string project = dir.file("progress.prj");
+  write_file(project, joined(lines));
+  Figures at_end = figures_after(lines, lines.size());
+  Figures at_96 = figures_after(lines, 95);
+  std::string before = std::string(kBannerLead) + std::string(kTitleLine) +
+                       std::string(kNoticeLine) + std::string(kContactLine) +
+                       std::string(kVersionLine) + kPrompt + project + "\n";
+  auto line_of = [](std::int64_t read, Figures figures) {
+    std::string lines_read = number(read);
+    std::string symbols = number(figures.symbol_count);
+    return "\nWorking: Line #..." + lines_read + std::string(8 - lines_read.size(), ' ') +
+           "Symbols Found..." + symbols + std::string(9 - symbols.size(), ' ') +
+           "Symbol Space Used..." + number(figures.symbol_space);
+  };
+  // A complete run ends with the report's name, which Windows upper-cases whole.
+  const std::string complete = before + line_of(300, at_end) + kWriting + kDone + kOutputIs;
+  struct Case {
+    const char* what;
+    int threads;
+    int lines_before_failure;  // 0: the file reads whole
+    std::string expected;      // the whole text, or all before the report's name
+  } cases[] = {
+      {"one thread", 1, 0, complete},
+      {"two threads", 2, 0, complete},
+      {"three threads", 3, 0, complete},
+      {"a read error after line 100", 1, 100, before + line_of(96, at_96) + kReadError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File console(scratch_stream());
+    ASSERT_NE(console, nullptr);
+    RunEnvironment environment;
+    environment.out = console.get();
+    environment.terminal_without_cursor = true;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = c.threads;
+    environment.parallel_chunk_bytes = 37;
+    environment.smallest_parallel_file = 0;
+    if (c.lines_before_failure != 0) {
+      environment.read_bytes = read_then_fail;
+      bytes_before_failure = joined({lines.begin(), lines.begin() + c.lines_before_failure}).size();
+    }
+    int status = run_tessavor({project}, environment);
+    std::string output = stream_contents(console.get());
+    if (c.lines_before_failure != 0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output, c.expected);
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.substr(0, c.expected.size()), c.expected);
+    EXPECT_TRUE(ends_with(output, "/PROGRESS.XRJ\n")) << output;
+  }
+}
+
 TEST(ProgressDisplay, FiguresThatWouldReachTheNextLabelMoveBelowTheLabels) {
   struct Case {
     std::int64_t lines, symbols, space;

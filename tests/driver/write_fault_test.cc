@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/descriptor_io.h"
 #include "driver/run.h"
+#include "platform/descriptor_io.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 

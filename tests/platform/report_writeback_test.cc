@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "platform/descriptor_io.h"
 #include "platform/report_file.h"
-#include "driver/run.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 

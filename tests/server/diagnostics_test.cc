@@ -39,19 +39,19 @@ TEST(Diagnostics, AreTheFindingsOnTheirNames) {
   EXPECT_EQ(sent[0]["method"], "textDocument/publishDiagnostics");
   EXPECT_EQ(sent[0]["params"]["uri"], uri);
   EXPECT_EQ(sent[0]["params"]["version"], 1);
-  json again = diagnostic(range(1, 6, 1, 7), 2, "declared-again",
-                          "LABEL A: A is already declared on line 1");
+  json again =
+      diagnostic(range(1, 6, 1, 7), 2, "TSV104", "LABEL A: A is already declared on line 1");
   again["relatedInformation"] = {{{"location", {{"uri", uri}, {"range", range(0, 6, 0, 7)}}},
                                   {"message", "first declared here"}}};
   json expected = json::array({
-      diagnostic(range(0, 6, 0, 7), 3, "never-jumped-to", "LABEL A: no JUMP goes to A"),
+      diagnostic(range(0, 6, 0, 7), 3, "TSV301", "LABEL A: no JUMP goes to A"),
       again,
-      diagnostic(range(2, 5, 2, 6), 2, "no-label", "JUMP B: no LABEL declares B"),
-      diagnostic(range(3, 5, 3, 6), 2, "no-procedure", "CALL A: no PROCEDURE declares A"),
-      diagnostic(range(4, 2, 4, 6), 2, "no-name", "JUMP with no name behind it records nothing"),
-      diagnostic(range(5, 8, 5, 16), 2, "no-file",
+      diagnostic(range(2, 5, 2, 6), 2, "TSV102", "JUMP B: no LABEL declares B"),
+      diagnostic(range(3, 5, 3, 6), 2, "TSV103", "CALL A: no PROCEDURE declares A"),
+      diagnostic(range(4, 2, 4, 6), 2, "TSV101", "JUMP with no name behind it records nothing"),
+      diagnostic(range(5, 8, 5, 16), 2, "TSV201",
                  "EXECUTE GONE.PRJ: no project file of that name beside this one"),
-      diagnostic(range(6, 10, 6, 11), 3, "never-called", "PROCEDURE P: no CALL calls P"),
+      diagnostic(range(6, 10, 6, 11), 3, "TSV302", "PROCEDURE P: no CALL calls P"),
   });
   EXPECT_EQ(sent[0]["params"]["diagnostics"], expected);
   // Pulled, the same items.
@@ -110,21 +110,35 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-// LINE: SEVERITY: TEXT for each line that --check prints, whatever it puts between the file's
-// name and the severity.
-std::vector<std::string> check_lines(const std::string& output) {
+// LINE:COLUMN: SEVERITY: TEXT [CODE] for each line that --check prints for `name`.
+std::vector<std::string> check_lines(const std::string& output, const std::string& name) {
   std::vector<std::string> lines;
   std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    std::size_t colon = line.find(':');
-    std::size_t line_end = line.find(':', colon + 1);
-    std::size_t severity = line.find(": warning: ");
-    if (severity == std::string::npos) severity = line.find(": note: ");
-    lines.push_back(line.substr(colon + 1, line_end - colon - 1) + line.substr(severity));
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(name.size() + 1));
+  return lines;
+}
+
+// The same of the server's diagnostics, their positions counted from 1 as --check counts them;
+// the examples hold ASCII only, so UTF-16 units are bytes.
+std::vector<std::string> diagnostic_lines(const json& items) {
+  std::vector<std::string> lines;
+  for (const json& item : items) {
+    const json& start = item["range"]["start"];
+    lines.push_back(std::to_string(start["line"].get<int>() + 1) + ":" +
+                    std::to_string(start["character"].get<int>() + 1) +
+                    (item["severity"] == 2 ? ": warning: " : ": note: ") +
+                    item["message"].get<std::string>() + " [" + item["code"].get<std::string>() +
+                    "]");
   }
   return lines;
 }
 
+json pulled_items(TestSession& client, const std::string& uri) {
+  return client.request("textDocument/diagnostic",
+                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
+}
+
+// The examples' folder holds a declarations file, which --check and the server both read.
 TEST(Diagnostics, AreWhatCheckPrintsForEveryExample) {
   const std::string examples = std::string(TESSAVOR_SOURCE_DIR) + "/examples";
   for (const char* name : {"CLINIC.PRJ", "DEMO.PRJ", "NIGHTLY.PRJ", "OFFICE.PRJ", "SETUP.PRJ"}) {
@@ -135,16 +149,39 @@ TEST(Diagnostics, AreWhatCheckPrintsForEveryExample) {
     client.initialize();
     std::string uri = uri_of_path(examples + "/" + name);
     client.open(uri, read_text(examples + "/" + name));
-    json items = client.request("textDocument/diagnostic",
-                                {{"textDocument", {{"uri", uri}}}})["result"]["items"];
-    std::vector<std::string> lines;
-    for (const json& item : items) {
-      lines.push_back(std::to_string(item["range"]["start"]["line"].get<int>() + 1) +
-                      (item["severity"] == 2 ? ": warning: " : ": note: ") +
-                      item["message"].get<std::string>());
-    }
-    EXPECT_EQ(lines, check_lines(check.output));
+    EXPECT_EQ(diagnostic_lines(pulled_items(client, uri)), check_lines(check.output, name));
   }
+}
+
+// A suppression in a remark and the folder's declarations file silence findings as in --check;
+// a declarations file that is wrong is the one diagnostic, an error, as --check tells it.
+TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
+  TempDir folder;
+  const std::string text =
+      "' tessavor disable=TSV103\nCALL PRINTLIST\nCALL OTHER\nJUMP SCHEDULER\n"
+      "' tessavor disable=TSV999\nJUMP X\n";
+  write_file(folder.file("A.PRJ"), text);
+  write_file(folder.file("tessavor.decl"), "label SCHEDULER\n");
+  ChildResult check = run_child({"--check", "A.PRJ"}, in_directory(folder.path()));
+  std::string uri = uri_of_path(folder.file("A.PRJ"));
+  {
+    TestSession client;
+    client.initialize();
+    client.open(uri, text);
+    std::vector<std::string> lines = diagnostic_lines(pulled_items(client, uri));
+    EXPECT_EQ(lines, check_lines(check.output, "A.PRJ"));
+    EXPECT_EQ(lines.size(), 3u);  // CALL OTHER, the unknown code, and JUMP X
+  }
+  write_file(folder.file("tessavor.decl"), "nonsense here\n");
+  ChildResult broken = run_child({"--check", folder.file("A.PRJ")});
+  EXPECT_EQ(broken.status, 2);
+  TestSession client;
+  client.initialize();
+  client.open(uri, text);
+  json items = pulled_items(client, uri);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["severity"], 1);
+  EXPECT_EQ(items[0]["message"].get<std::string>() + "\n", broken.errors);
 }
 
 }  // namespace

@@ -11,17 +11,19 @@
 namespace {
 
 std::shared_ptr<const DocumentModel> analysed(const std::string& text) {
-  return analyse_document(text, index_lines(text), {});
+  return analyse_document(text, index_lines(text), "TEST.PRJ", {});
 }
 
-// Each recording as NAME@TEXT-AT-ITS-PLACE.
+// Each recording, in the order the analysis made them, as NAME@TEXT-AT-ITS-SPAN.
 std::vector<std::string> placed(const std::string& text) {
   std::shared_ptr<const DocumentModel> model = analysed(text);
   std::vector<std::string> seen;
-  for (std::size_t i = 0; i < model->places.size(); ++i) {
-    const Place& place = model->places[i];
-    seen.push_back(std::string(occurrence_name(model->log, model->log.occurrences[i])) + "@" +
-                   text.substr(place.begin, place.end - place.begin));
+  const StatementLog& log = model->checked.log;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    if (!log.events[i].named) continue;
+    const Span& span = model->spans[i];
+    seen.push_back(std::string(event_name(log, log.events[i])) + "@" +
+                   text.substr(span.begin, span.end - span.begin));
   }
   return seen;
 }
@@ -58,15 +60,23 @@ TEST(DocumentModel, PlacesNamesInTheLaterPiecesOfALongLine) {
   EXPECT_EQ(placed(with_returns), (std::vector<std::string>{"A@A", "B@B"}));
 }
 
-TEST(DocumentModel, TheStatementLogCountsTheEditorsLines) {
-  // Line 2 is cut into two pieces; a lone carriage return starts line 4 within the third piece.
+// The log counts lines by line feeds, as a check does; an editor also ends a line at a lone
+// carriage return.
+TEST(DocumentModel, PlacesTheLogsLinesOnTheEditorsLines) {
+  // Line 2 is cut into two pieces; a lone carriage return starts editor line 4 within line 3.
   std::string text = "LABEL A\n" + std::string(260, ' ') + "\nJUMP B\rJUMP C\nLABEL A\n";
   std::shared_ptr<const DocumentModel> model = analysed(text);
-  std::vector<std::int64_t> lines;
-  for (const StatementEvent& event : model->checked.log.events) lines.push_back(event.line);
+  LineIndex lines = index_lines(text);
+  std::vector<std::int64_t> log_lines;
+  std::vector<std::int64_t> editor_lines;
+  const auto& events = model->checked.log.events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    log_lines.push_back(events[i].line);
+    editor_lines.push_back(line_of_offset(lines, model->spans[i].begin));
+  }
   // JUMP C is no event: the piece JUMP BJUMP C jumps to BJUMP.
-  EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 3, 5}));
-  EXPECT_EQ(model->pieces.size(), 5u);
+  EXPECT_EQ(log_lines, (std::vector<std::int64_t>{1, 3, 4}));
+  EXPECT_EQ(editor_lines, (std::vector<std::int64_t>{0, 2, 4}));
 }
 
 TEST(DocumentModel, KnowsTheRemarkLines) {
@@ -86,13 +96,13 @@ TEST(DocumentModel, FindsTheInnermostNameAtAnOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
-    std::int64_t at = occurrence_at(*model, c.offset);
+    std::int64_t at = event_at(*model, c.offset);
     if (c.name == nullptr) {
       EXPECT_EQ(at, -1);
       continue;
     }
     ASSERT_GE(at, 0);
-    EXPECT_EQ(occurrence_name(model->log, model->log.occurrences[at]), c.name);
+    EXPECT_EQ(model->names[model->event_names[at]].text, c.name);
   }
 }
 
@@ -100,7 +110,8 @@ TEST(DocumentModel, StopsWhenAsked) {
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "JUMP A\n";
   int asked = 0;
-  EXPECT_EQ(analyse_document(text, index_lines(text), [&] { return ++asked == 2; }), nullptr);
+  EXPECT_EQ(analyse_document(text, index_lines(text), "T.PRJ", [&] { return ++asked == 2; }),
+            nullptr);
   EXPECT_EQ(asked, 2);
 }
 

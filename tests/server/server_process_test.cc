@@ -126,7 +126,7 @@ TEST(ServerProcess, TellsWhenTheLogCannotBeWritten) {
       << result.errors;
   ChildResult without = run_child({"--log", "x.log"}, in_directory(folder.path(), ""));
   EXPECT_EQ(without.status, 2);
-  EXPECT_EQ(without.errors, "tessavor: --log is for --lsp (see tessavor --help)\n");
+  EXPECT_EQ(without.errors, "tessavor: --log works with --lsp only (see tessavor --help)\n");
   EXPECT_FALSE(file_exists(folder.file("x.log")));
 }
 

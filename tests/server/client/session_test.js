@@ -86,7 +86,7 @@ async function session(encodings, expected, startOfJump) {
   assert.deepEqual(first.map((d) => d.message), ['CALL WORK: no PROCEDURE declares WORK']);
   assert.deepEqual(first[0].range, range(2, 5, 2, 9));
   assert.equal(first[0].severity, 2);
-  assert.equal(first[0].code, 'no-procedure');
+  assert.equal(first[0].code, 'TSV103');
 
   const definition = await client.connection.sendRequest(lsp.DefinitionRequest.type,
       at(1, startOfJump + 1));

@@ -41,7 +41,8 @@ def check_findings(program, folder, name):
     result = subprocess.run([program, "--check", name], cwd=folder, capture_output=True, text=True)
     found = []
     for line in result.stdout.splitlines():
-        finding = re.match(r"(\d+):(?:\d+:)? (?:warning|note): (.*)$", line[len(name) + 1:])
+        finding = re.match(r"(\d+):(?:\d+:)? (?:warning|note): (.*?)(?: \[[A-Z0-9]+\])?$",
+                           line[len(name) + 1:])
         found.append((int(finding.group(1)), finding.group(2)))
     return found
 
@@ -59,7 +60,7 @@ def main():
         if probe_eglot.returncode != 0:
             print("skipped: eglot is not installed (Debian: elpa-eglot)")
             return 77
-        init = readme_block(source, "**Emacs**").replace('"tessavor" "--lsp"',
+        init = readme_block(source, "**Emacs** with eglot").replace('"tessavor" "--lsp"',
                                                          '"%s" "--lsp"' % program)
         open(os.path.join(folder, "init.el"), "w").write(init)
         open(os.path.join(folder, "EMACS.PRJ"), "w").write(FIXTURE)
@@ -93,7 +94,7 @@ def compare(program, folder, files, answers):
             parts = line.split(" ", 3)
             if parts[0] == "diagnostic" and parts[1] == name:
                 # eglot shows the source and the code before the text.
-                got.append((int(parts[2]), re.sub(r"^tessavor \[[a-z-]+\]: ", "", parts[3])))
+                got.append((int(parts[2]), re.sub(r"^tessavor \[[A-Z0-9]+\]: ", "", parts[3])))
         expected = check_findings(program, folder, name)
         if got != expected:
             failures.append("%s: Flymake shows %s, --check prints %s" % (name, got, expected))

@@ -55,7 +55,8 @@ def check_lines(program, path):
     result = subprocess.run([program, "--check", path], capture_output=True, text=True)
     found = []
     for line in result.stdout.splitlines():
-        finding = re.match(r"(\d+):(?:\d+:)? (?:warning|note): (.*)$", line[len(path) + 1:])
+        finding = re.match(r"(\d+):(?:\d+:)? (?:warning|note): (.*?)(?: \[[A-Z0-9]+\])?$",
+                           line[len(path) + 1:])
         found.append((int(finding.group(1)) - 1, finding.group(2)))
     return found
 
@@ -135,7 +136,7 @@ def main():
         return 77
     folder = tempfile.mkdtemp(prefix="tessavor-nvim-")
     try:
-        init = readme_block(source, "**Neovim**").replace("'tessavor', '--lsp'",
+        init = readme_block(source, "**Neovim** (").replace("'tessavor', '--lsp'",
                                                           "'%s', '--lsp'" % program)
         open(os.path.join(folder, "init.lua"), "w").write(init)
         fixture = os.path.join(folder, "NEOVIM.PRJ")
