@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "checks/findings.h"
+#include "checks/program.h"
 #include "checks/suppressions.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
@@ -102,9 +103,16 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
     if (known.state.broken) return declarations_error(known.error);
     declarations = known.state.declarations.get();
   }
+  // A folder whose files are one program is checked as --check checks one of its files: a
+  // program of the one file.
+  Program program;
+  Outside outside{declarations, nullptr, 0};
+  if (declarations != nullptr && declarations->project) {
+    program = gather_program({&model.checked});
+    outside.program = &program;
+  }
   std::vector<Finding> findings = apply_suppressions(
-      find_problems(model.checked, {declarations, nullptr, 0}, exists_beside(folder)),
-      model.checked, declarations);
+      find_problems(model.checked, outside, exists_beside(folder)), model.checked, declarations);
   if (findings.size() > kMostDiagnostics) {
     log_line(session.log, "diagnostics of " + uri + ": the first " +
                               std::to_string(kMostDiagnostics) + " of " +

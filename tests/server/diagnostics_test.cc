@@ -172,6 +172,16 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
     EXPECT_EQ(lines, check_lines(check.output, "A.PRJ"));
     EXPECT_EQ(lines.size(), 3u);  // CALL OTHER, the unknown code, and JUMP X
   }
+  // A folder of one program: the document is checked as --check checks it alone.
+  write_file(folder.file("tessavor.decl"), "project\nlabel SCHEDULER\n");
+  {
+    write_file(folder.file("A.PRJ"), text + "PROCEDURE UNUSED\n");
+    ChildResult in_program = run_child({"--check", "A.PRJ"}, in_directory(folder.path()));
+    TestSession client;
+    client.initialize();
+    client.open(uri, text + "PROCEDURE UNUSED\n");
+    EXPECT_EQ(diagnostic_lines(pulled_items(client, uri)), check_lines(in_program.output, "A.PRJ"));
+  }
   write_file(folder.file("tessavor.decl"), "nonsense here\n");
   ChildResult broken = run_child({"--check", folder.file("A.PRJ")});
   EXPECT_EQ(broken.status, 2);
