@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/file_names.h"
 #include "server/file_uri.h"
 #include "server/server_harness.h"
 #include "support/child_process.h"
@@ -191,7 +192,15 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
   json items = pulled_items(client, uri);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["severity"], 1);
-  EXPECT_EQ(items[0]["message"].get<std::string>() + "\n", broken.errors);
+  // The same text, the file named as each was given it: on Windows the names' letter case and
+  // separators may differ.
+  std::string message = items[0]["message"].get<std::string>() + "\n";
+  const std::string where = ":1:1: error: ";
+  ASSERT_NE(message.find(where), std::string::npos) << message;
+  ASSERT_NE(broken.errors.find(where), std::string::npos) << broken.errors;
+  EXPECT_EQ(message.substr(message.find(where)), broken.errors.substr(broken.errors.find(where)));
+  EXPECT_TRUE(ends_with(upper_case_ascii(message.substr(0, message.find(where))), "TESSAVOR.DECL"))
+      << message;
 }
 
 }  // namespace
