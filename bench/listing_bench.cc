@@ -1,4 +1,4 @@
-// Micro-benchmarks of the section listing: print_section over a large tree into a string writer,
+// Micro-benchmarks of the section listing: print_section over a large table into a string writer,
 // on one thread and spread over several.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include "report/parallel_listing.h"
 #include "report/section_listing.h"
 #include "report/text_writer.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 
@@ -30,11 +30,12 @@ void record_names(SymbolTable& table, std::int64_t names, std::int64_t lines_per
 void BM_PrintSectionAll(benchmark::State& state) {
   SymbolTable table;
   record_names(table, state.range(0), state.range(1));
+  order_symbols(table);
   std::string written;
   for (auto _ : state) {
     written.clear();
     TextWriter out = text_writer_for_string(written);
-    print_section(out, table.root, kAllElements, false);
+    print_section(out, table.ordered, kAllElements, false);
     flush_text(out);
     benchmark::DoNotOptimize(written.data());
   }
@@ -48,7 +49,6 @@ ssize_t discard_bytes(int, const void*, std::size_t size) { return static_cast<s
 
 void BM_PrintListingThreads(benchmark::State& state) {
   SymbolTable table;
-  table.defer_order = true;  // nodes moved into name order, as in a run
   record_names(table, state.range(0), state.range(1));
   order_symbols(table);
   const std::vector<const SymbolNode*>& nodes = table.ordered;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // The recordings of one part for one shard, in the order the analysis made them.
 struct RecordingStream {

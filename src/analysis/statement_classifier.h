@@ -9,7 +9,7 @@
 #include "analysis/deferred_recording.h"
 #include "analysis/statement_log.h"
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // A line holds at most 254 bytes and its terminator.
 constexpr std::size_t kLineBufferSize = 255;

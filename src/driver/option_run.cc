@@ -12,10 +12,10 @@
 #include "checks/check_texts.h"
 #include "checks/findings.h"
 #include "checks/tags.h"
-#include "platform/descriptor_io.h"
-#include "platform/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/option_texts.h"
+#include "platform/descriptor_io.h"
+#include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
 #include "report/banner.h"
@@ -55,7 +55,6 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = true;  // the checks read the log, not the occurrence lists
-  symbols.defer_order = true;      // and never list the table, so it needs no tree
   Analysis analysis{symbols, counters};
   analysis.log = &checked.log;
   char line[kLineBufferSize];

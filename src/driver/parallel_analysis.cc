@@ -25,8 +25,8 @@
 
 #include "analysis/deferred_recording.h"
 #include "analysis/statement_classifier.h"
-#include "platform/descriptor_io.h"
 #include "driver/line_reader.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 
@@ -464,10 +464,7 @@ ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDi
   run.shards.resize(threads * kShardsPerThread);
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
   run.tables.resize(run.shards.size());
-  for (SymbolTable& table : run.tables) {
-    table.no_line_numbers = symbols.no_line_numbers;
-    table.defer_order = true;
-  }
+  for (SymbolTable& table : run.tables) table.no_line_numbers = symbols.no_line_numbers;
   try {
     start_workers(run.pool, plan.threads);
   } catch (const std::system_error&) {

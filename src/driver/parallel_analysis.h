@@ -6,7 +6,7 @@
 
 #include "driver/progress.h"
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // About how many bytes of the file one chunk holds when nothing else is asked for.
 inline constexpr std::size_t kParallelChunkBytes = 32 * 1024;

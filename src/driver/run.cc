@@ -7,17 +7,17 @@
 
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
-#include "platform/descriptor_io.h"
-#include "platform/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
 #include "driver/parallel_analysis.h"
-#include "platform/processor_count.h"
 #include "driver/progress.h"
+#include "driver/source_date.h"
+#include "platform/descriptor_io.h"
+#include "platform/file_names.h"
+#include "platform/processor_count.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
-#include "driver/source_date.h"
 #include "report/banner.h"
 
 namespace {
@@ -245,7 +245,6 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
-  symbols.defer_order = true;
   ReadOutcome outcome = analyse_project_file(project->fd, progress, symbols, counters, environment);
   close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {

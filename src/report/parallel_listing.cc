@@ -347,7 +347,7 @@ void print_listing(TextWriter& out, const ReportListings& listings, char selecto
   if (out.failed) return;
   if (listings.threads.threads <= 1 ||
       listing_bytes(listings, selector) < listings.threads.parallel_from_bytes) {
-    print_section_of(out, *listings.nodes, selector, listings.no_line_numbers);
+    print_section(out, *listings.nodes, selector, listings.no_line_numbers);
     return;
   }
   print_on_threads(out, listings, selector);

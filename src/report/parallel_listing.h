@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "report/text_writer.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // The output a slice is cut at, about; small enough that a few slices per thread stay cheap to
 // hold, large enough that handing one over costs little against formatting it.
@@ -46,7 +46,7 @@ struct ReportListings {
 ReportListings prepare_listings(const std::vector<const SymbolNode*>& nodes, bool no_line_numbers,
                                 const ListingThreads& threads);
 
-// Writes the listing of `selector`, byte for byte what print_section_of writes, on the calling
+// Writes the listing of `selector`, byte for byte what print_section writes, on the calling
 // thread alone for one thread or a small listing. A failed write stops it; once every thread it
 // started has ended, an exception of any of them is thrown on. A thread that cannot be started
 // leaves its work to the others, and a slice that a started thread finds no storage for is

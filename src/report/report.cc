@@ -83,10 +83,7 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   write_legend(out, symbols.no_line_numbers);
   put_text(out, kAllElementsTitle);
   put_text(out, kAllElementsHeader);
-  // One walk for all sections: each section then reads the nodes in name order from a list.
-  std::vector<const SymbolNode*> walked;
-  const std::vector<const SymbolNode*>& nodes = nodes_in_order(symbols, walked);
-  ReportListings listings = prepare_listings(nodes, symbols.no_line_numbers, threads);
+  ReportListings listings = prepare_listings(symbols.ordered, symbols.no_line_numbers, threads);
   print_listing(out, listings, kAllElements);
   for (const CategorySection& section : kCategorySections) {
     if (counters.*section.counter != 0) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 

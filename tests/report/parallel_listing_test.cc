@@ -53,15 +53,12 @@ ListingThreads spread(int threads, std::size_t slice_bytes) {
   return settings;
 }
 
-// A table recorded as a run records it: new names kept out of the tree until the end.
+// A table recorded as a run records it, ordered before it is listed.
 struct Table {
   SymbolTable symbols;
   std::int64_t counter = 0;
 
-  explicit Table(bool no_line_numbers) {
-    symbols.no_line_numbers = no_line_numbers;
-    symbols.defer_order = true;
-  }
+  explicit Table(bool no_line_numbers) { symbols.no_line_numbers = no_line_numbers; }
   void record(const std::string& name, SymbolKind kind, std::int64_t line) {
     record_in_table(symbols, name.c_str(), kind, line, counter);
   }

@@ -1,7 +1,6 @@
-// Recording into the symbol tree: find or create the name's node, count the occurrence, append
-// its line, promote the kind, and keep the tree balanced (AVL) so that generated scripts whose
-// names arrive in ascending order do not turn the tree into a chain.
-#include "symbols/symbol_tree.h"
+// Recording into the symbol table: find or create the name's node through the index, count the
+// occurrence, append its line and promote the kind; then, once, the ordering of the nodes.
+#include "symbols/symbol_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,7 +94,6 @@ SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, st
   node->kind = kind;
   node->name = copy_symbol_name(table, name);
   node->declared_line = is_declaring(kind) ? line : 0;
-  node->height = 1;
   if (!table.no_line_numbers) {
     table.symbol_space += 2 * kCellSpace;
     append_line(table, *node, line);
@@ -119,91 +117,6 @@ void record_repeat(SymbolTable& table, SymbolNode& node, SymbolKind kind, std::i
   }
 }
 
-int height(const SymbolNode* node) { return node == nullptr ? 0 : node->height; }
-
-void update_height(SymbolNode* node) {
-  node->height = static_cast<std::int8_t>(1 + std::max(height(node->left), height(node->right)));
-}
-
-SymbolNode* rotate_right(SymbolNode* node) {
-  SymbolNode* top = node->left;
-  node->left = top->right;
-  top->right = node;
-  update_height(node);
-  update_height(top);
-  return top;
-}
-
-SymbolNode* rotate_left(SymbolNode* node) {
-  SymbolNode* top = node->right;
-  node->right = top->left;
-  top->left = node;
-  update_height(node);
-  update_height(top);
-  return top;
-}
-
-SymbolNode* rebalance(SymbolNode* node) {
-  update_height(node);
-  int balance = height(node->left) - height(node->right);
-  if (balance > 1) {
-    if (height(node->left->left) < height(node->left->right)) node->left = rotate_left(node->left);
-    return rotate_right(node);
-  }
-  if (balance < -1) {
-    if (height(node->right->right) < height(node->right->left)) {
-      node->right = rotate_right(node->right);
-    }
-    return rotate_left(node);
-  }
-  return node;
-}
-
-// A name being searched for, with its key worked out once for the whole descent.
-struct SoughtName {
-  const char* text;
-  std::uint64_t key;
-};
-
-// Unsigned byte order, and a name that ends where another goes on sorts first, as strcmp has
-// it; the keys settle most comparisons without reading the node's copy of the name.
-int compare_names(const SoughtName& name, const SymbolNode& node) {
-  if (name.key != node.key) return name.key < node.key ? -1 : 1;
-  // Equal keys whose last byte is zero belong to two names that both ended within them.
-  if ((name.key & 0xFF) == 0) return 0;
-  return std::strcmp(name.text + kKeyBytes, node.name + kKeyBytes);
-}
-
-// Hangs the new `node` into the subtree at `root` and returns the subtree's balanced root.
-SymbolNode* attach(SymbolNode* root, SymbolNode* node, const SoughtName& name) {
-  if (root == nullptr) return node;
-  if (compare_names(name, *root) < 0) {
-    root->left = attach(root->left, node, name);
-  } else {
-    root->right = attach(root->right, node, name);
-  }
-  return rebalance(root);
-}
-
-bool sorts_before(const NameSlot& a, const NameSlot& b) {
-  if (a.key != b.key) return a.key < b.key;
-  if ((a.key & 0xFF) == 0) return false;
-  return std::strcmp(a.node->name + kKeyBytes, b.node->name + kKeyBytes) < 0;
-}
-
-// A tree of the nodes of `sorted` from `first` to before `last`, each subtree's middle at its
-// root, so that no two subtrees of a node differ in height by more than one.
-SymbolNode* build_balanced(const std::vector<NameSlot>& sorted, std::size_t first,
-                           std::size_t last) {
-  if (first == last) return nullptr;
-  std::size_t middle = first + (last - first) / 2;
-  SymbolNode* node = sorted[middle].node;
-  node->left = build_balanced(sorted, first, middle);
-  node->right = build_balanced(sorted, middle + 1, last);
-  update_height(node);
-  return node;
-}
-
 }  // namespace
 
 std::uint64_t name_key(const char* name) {
@@ -214,50 +127,31 @@ std::uint64_t name_key(const char* name) {
   return key;
 }
 
-SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
-                          std::int64_t line, std::int64_t& counter) {
-  const SoughtName sought{name, name_key(name)};
-  // Repeats are by far the most common recording: find them without touching the tree's shape.
-  for (SymbolNode* node = root; node != nullptr;) {
-    int order = compare_names(sought, *node);
-    if (order == 0) {
-      record_repeat(table, *node, kind, line, counter);
-      return root;
-    }
-    node = order < 0 ? node->left : node->right;
-  }
-  // The recursion only ever runs as deep as the balanced tree is high.
-  return attach(root, new_symbol(table, name, kind, line, counter), sought);
-}
-
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter) {
-  const SoughtName sought{name, name_key(name)};
-  NameSlot& slot = find_name_slot(table.index, name, sought.key);
+  const std::uint64_t key = name_key(name);
+  NameSlot& slot = find_name_slot(table.index, name, key);
   if (slot.node != nullptr) {
     record_repeat(table, *slot.node, kind, line, counter);
     return;
   }
-  SymbolNode* node = new_symbol(table, name, kind, line, counter);
-  slot = NameSlot{sought.key, node};
-  if (!table.defer_order) table.root = attach(table.root, node, sought);
+  slot = NameSlot{key, new_symbol(table, name, kind, line, counter)};
   note_new_name(table.index);
 }
 
 void order_symbols(SymbolTable& table) {
-  table.ordered.clear();
-  if (!table.defer_order) {
-    collect_in_order(table.root, table.ordered);
-    return;
-  }
+  // An ordered table has no index left; nor has one that holds no name.
+  if (table.index.slots.empty()) return;
   // The index holds every node with its key, so most comparisons read no node. It is sorted in
   // place, since it is not searched again.
   std::vector<NameSlot>& sorted = table.index.slots;
   sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
                               [](const NameSlot& slot) { return slot.node == nullptr; }),
                sorted.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const NameSlot& a, const NameSlot& b) { return sorts_before(a, b); });
+  std::sort(sorted.begin(), sorted.end(), [](const NameSlot& a, const NameSlot& b) {
+    return name_less(a.key, *a.node, b.key, *b.node);
+  });
+  table.ordered.clear();
   SymbolStorage nodes;
   SymbolStorage names;
   table.ordered.reserve(sorted.size());
@@ -279,7 +173,6 @@ void order_symbols(SymbolTable& table) {
     sorted[i].node = moved;
     table.ordered.push_back(moved);
   }
-  table.root = build_balanced(sorted, 0, sorted.size());
   table.storage = std::move(nodes);
   table.name_storage = std::move(names);
   table.index = NameIndex{};
@@ -310,13 +203,8 @@ void advance(PartHead& head, const std::vector<const SymbolNode*>& ordered) {
   head.key = head.node->key;
 }
 
-bool head_sorts_before(const PartHead& a, const PartHead& b) {
-  if (a.key != b.key) return a.key < b.key;
-  return compare_names({a.node->name, a.key}, *b.node) < 0;
-}
-
 bool node_sorts_before(const SymbolNode* a, const SymbolNode* b) {
-  return compare_names({a->name, a->key}, *b) < 0;
+  return name_less(a->key, *a, b->key, *b);
 }
 
 }  // namespace
@@ -367,7 +255,10 @@ void merge_piece(const std::vector<SymbolTable>& parts, const MergePlan& plan, s
     std::size_t best = parts.size();
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (heads[i].node == nullptr) continue;
-      if (best == parts.size() || head_sorts_before(heads[i], heads[best])) best = i;
+      if (best == parts.size() ||
+          name_less(heads[i].key, *heads[i].node, heads[best].key, *heads[best].node)) {
+        best = i;
+      }
     }
     whole.ordered[at] = heads[best].node;
     advance(heads[best], parts[best].ordered);
@@ -375,7 +266,6 @@ void merge_piece(const std::vector<SymbolTable>& parts, const MergePlan& plan, s
 }
 
 void adopt_merged_parts(std::vector<SymbolTable>& parts, SymbolTable& whole) {
-  whole.root = nullptr;
   whole.symbol_count = 0;
   whole.symbol_space = 0;
   for (SymbolTable& part : parts) {
@@ -386,28 +276,4 @@ void adopt_merged_parts(std::vector<SymbolTable>& parts, SymbolTable& whole) {
     take_blocks(part.line_storage, whole.line_storage);
     part = SymbolTable{};
   }
-}
-
-void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes) {
-  // A stack of its own: no C stack depth, whatever the tree's shape.
-  std::vector<const SymbolNode*> waiting;
-  for (const SymbolNode* node = root; node != nullptr || !waiting.empty();) {
-    if (node != nullptr) {
-      waiting.push_back(node);
-      node = node->left;
-      continue;
-    }
-    node = waiting.back();
-    waiting.pop_back();
-    nodes.push_back(node);
-    node = node->right;
-  }
-}
-
-const std::vector<const SymbolNode*>& nodes_in_order(const SymbolTable& table,
-                                                     std::vector<const SymbolNode*>& scratch) {
-  if (static_cast<std::int64_t>(table.ordered.size()) == table.symbol_count) return table.ordered;
-  scratch.clear();
-  collect_in_order(table.root, scratch);
-  return scratch;
 }
