@@ -12,15 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "analysis/deferred_recording.h"
@@ -40,91 +36,21 @@ constexpr int kShardsPerThread = 2;
 // what the threads hold back stays bounded whatever the lines are.
 constexpr std::size_t kWindowRecordingBytes = 8 << 20;
 
-// Threads that wait for a round of work and run their share of it; the calling thread runs the
-// first share itself. Every thread is joined when the pool goes.
-struct WorkerPool {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable finished;
-  std::function<void(int)> task;  // the round's work, called with the share's number
-  std::uint64_t round = 0;
-  int busy = 0;  // threads still working on the round
-  bool stopping = false;
-  bool out_of_memory = false;  // some share of some round found storage exhausted
-  std::vector<std::thread> threads;
-
-  WorkerPool() = default;
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
-  ~WorkerPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stopping = true;
-    }
-    wake.notify_all();
-    for (std::thread& thread : threads) thread.join();
-  }
-};
-
-void run_share(WorkerPool& pool, int share) {
-  try {
-    pool.task(share);
-  } catch (const std::bad_alloc&) {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.out_of_memory = true;
-  }
-}
-
-void serve(WorkerPool& pool, int share) {
-  std::uint64_t done = 0;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.wake.wait(lock, [&] { return pool.stopping || pool.round != done; });
-      if (pool.stopping) return;
-      done = pool.round;
-    }
-    run_share(pool, share);
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (--pool.busy == 0) pool.finished.notify_one();
-  }
-}
-
-// Starts the threads of shares 1 to `shares` - 1. Throws std::system_error when one cannot be
-// started; those already started end with the pool.
-void start_workers(WorkerPool& pool, int shares) {
-  pool.threads.reserve(static_cast<std::size_t>(shares - 1));
-  for (int share = 1; share < shares; ++share) {
-    pool.threads.emplace_back(serve, std::ref(pool), share);
-  }
-}
-
-// Runs `task` for every share at once and waits for all of them. Returns false when storage ran
-// out in any of them.
-bool run_shares(WorkerPool& pool, std::function<void(int)> task) {
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.task = std::move(task);
-    pool.busy = static_cast<int>(pool.threads.size());
-    ++pool.round;
-  }
-  pool.wake.notify_all();
-  run_share(pool, 0);
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.finished.wait(lock, [&] { return pool.busy == 0; });
-  return !pool.out_of_memory;
-}
-
-// Runs `work` for each of the `count` items, the threads taking the next item as they finish
-// one; the calling thread first runs `first`, the round's serial work, while the others start
-// on the items. Returns false when storage ran out.
-bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work,
-               const std::function<void()>& first) {
+// Runs `work` for each of the `count` items on `threads` threads of the pool, each taking the
+// next item as it finishes one; the calling thread first runs `first`, the round's serial work,
+// while the others start on the items. Returns false when storage ran out.
+bool run_round(WorkerPool& pool, int threads, std::size_t count,
+               const std::function<void(std::size_t)>& work, const std::function<void()>& first) {
   std::atomic<std::size_t> next{0};
-  return run_shares(pool, [&](int share) {
-    if (share == 0) first();
-    for (std::size_t item = next++; item < count; item = next++) work(item);
-  });
+  try {
+    run_shares(pool, threads, [&](int share) {
+      if (share == 0) first();
+      for (std::size_t item = next++; item < count; item = next++) work(item);
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // The bytes read from the file and not analysed yet.
@@ -279,9 +205,11 @@ void add_counters(RunCounters& into, const RunCounters& from) {
 
 // The run's state between windows.
 struct ParallelRun {
-  ParallelRun(const ParallelPlan& given_plan, ProgressDisplay& given_progress)
-      : plan(given_plan), progress(given_progress) {}
+  ParallelRun(const ParallelPlan& given_plan, WorkerPool& given_pool,
+              ProgressDisplay& given_progress)
+      : plan(given_plan), pool(given_pool), progress(given_progress) {}
   const ParallelPlan& plan;
+  WorkerPool& pool;
   ProgressDisplay& progress;
   std::vector<ChunkWork> chunks;
   std::vector<ShardWork> shards;
@@ -290,7 +218,6 @@ struct ParallelRun {
   std::int64_t lines_read = 0;
   std::int64_t symbol_count = 0;  // the figures after the lines read so far
   std::int64_t symbol_space = 0;
-  WorkerPool pool;  // last, so that its threads have ended before the rest goes
 };
 
 // Numbers the window's chunks in the file and readies the shards' groups for its lines.
@@ -404,7 +331,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
     std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
     const std::size_t most_recordings = recordings_per_chunk(starts);
     bool stored = run_round(
-        run.pool, run.chunks.size(),
+        run.pool, run.plan.threads, run.chunks.size(),
         [&](std::size_t chunk) {
           analyse_chunk(window, starts[chunk], starts[chunk + 1], most_recordings,
                         run.chunks[chunk]);
@@ -415,7 +342,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
     place_chunks(run);
     const bool last = window.file_ended && cut == window.size;
     stored = run_round(
-        run.pool, run.shards.size(),
+        run.pool, run.plan.threads, run.shards.size(),
         [&](std::size_t shard) {
           replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
         },
@@ -438,12 +365,12 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
   // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
   bool stored = run_round(
-      run.pool, run.tables.size(), [&](std::size_t shard) { order_symbols(run.tables[shard]); },
-      [] {});
+      run.pool, run.plan.threads, run.tables.size(),
+      [&](std::size_t shard) { order_symbols(run.tables[shard]); }, [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
   MergePlan merge = plan_merge(run.tables, run.tables.size(), symbols);
   stored = run_round(
-      run.pool, merge.offsets.size() - 1,
+      run.pool, run.plan.threads, merge.offsets.size() - 1,
       [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); }, [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
   adopt_merged_parts(run.tables, symbols);
@@ -456,20 +383,16 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
 
 }  // namespace
 
-ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDisplay& progress,
-                                    SymbolTable& symbols, RunCounters& counters) {
-  ParallelRun run(plan, progress);
+ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
+                                    ProgressDisplay& progress, SymbolTable& symbols,
+                                    RunCounters& counters) {
+  ParallelRun run(plan, pool, progress);
   auto threads = static_cast<std::size_t>(plan.threads);
   run.chunks.resize(threads * kChunksPerThread);
   run.shards.resize(threads * kShardsPerThread);
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
   run.tables.resize(run.shards.size());
   for (SymbolTable& table : run.tables) table.no_line_numbers = symbols.no_line_numbers;
-  try {
-    start_workers(run.pool, plan.threads);
-  } catch (const std::system_error&) {
-    return ParallelOutcome::no_threads;
-  }
   ParallelOutcome outcome = read_windows(fd, run);
   if (outcome != ParallelOutcome::complete) return outcome;
   finish_progress(progress, run.lines_read, run.symbol_count, run.symbol_space);

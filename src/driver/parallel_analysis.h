@@ -7,13 +7,14 @@
 #include "driver/progress.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
+#include "threads/worker_pool.h"
 
 // About how many bytes of the file one chunk holds when nothing else is asked for.
 inline constexpr std::size_t kParallelChunkBytes = 32 * 1024;
 
 // How the work is spread.
 struct ParallelPlan {
-  int threads = 2;                                // at least 2, the calling thread among them
+  int threads = 2;  // at least 2 and at most the pool's, the calling thread among them
   std::size_t chunk_bytes = kParallelChunkBytes;  // about how many bytes one chunk holds
 };
 
@@ -21,12 +22,12 @@ enum class ParallelOutcome {
   complete,
   read_error,     // the progress shows the refreshes of the lines analysed before the error
   out_of_memory,  // storage ran out in one of the threads
-  no_threads,     // the threads could not be started; nothing has been read
 };
 
-// Reads the file open at `fd` to its end, analysing it as `plan` spreads it, and refreshes
-// `progress` as the analysis on the calling thread would, every 32 lines and after the last.
-// On completion `symbols` (whose no_line_numbers is kept) holds every name in `ordered`, ready
-// for the report, and `counters` the run's counts. Every thread has ended when it returns.
-ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDisplay& progress,
-                                    SymbolTable& symbols, RunCounters& counters);
+// Reads the file open at `fd` to its end, analysing it as `plan` spreads it over `pool`, and
+// refreshes `progress` as the analysis on the calling thread would, every 32 lines and after the
+// last. On completion `symbols` (whose no_line_numbers is kept) holds every name in `ordered`,
+// ready for the report, and `counters` the run's counts. Every round has ended when it returns.
+ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
+                                    ProgressDisplay& progress, SymbolTable& symbols,
+                                    RunCounters& counters);

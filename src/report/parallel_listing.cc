@@ -9,8 +9,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "report/listing_entries.h"
 #include "report/report_texts.h"
@@ -275,21 +273,16 @@ void write_slices(TextWriter& out, Listing& listing) {
   }
 }
 
-// Stops the listing and waits for its threads, also when the calling thread leaves by an
-// exception.
-struct Workers {
+// Stops the listing when the calling thread's share ends, also by an exception, so that the
+// other shares return.
+struct StopAtEnd {
   Listing& listing;
-  std::vector<std::thread> threads;
-
-  ~Workers() { stop(); }
-  void stop() {
+  ~StopAtEnd() {
     {
       std::lock_guard<std::mutex> lock(listing.mutex);
       listing.stopped = true;
     }
     wake_everyone(listing);
-    for (std::thread& thread : threads) thread.join();
-    threads.clear();
   }
 };
 
@@ -314,19 +307,15 @@ void print_on_threads(TextWriter& out, const ReportListings& listings, char sele
                   .settings = settings};
   listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(settings.threads));
   for (Slot& slot : listing.slots) slot.text = text_writer_in_memory(settings.slice_bytes);
-  Workers workers{listing, {}};
-  for (int i = 1; i < settings.threads; ++i) {
-    try {
-      if (settings.before_thread_start != nullptr) settings.before_thread_start(i);
-      workers.threads.emplace_back(format_slices, std::ref(listing));
-    } catch (const std::system_error&) {
-      break;  // the threads started, the calling thread at least, do the work
-    } catch (const std::bad_alloc&) {
-      break;  // no room for the thread's record: as above
+  // A share that no worker takes runs after the calling thread's, which leaves it nothing to do.
+  run_shares(*settings.pool, settings.threads, [&](int share) {
+    if (share != 0) {
+      format_slices(listing);
+      return;
     }
-  }
-  write_slices(out, listing);
-  workers.stop();
+    StopAtEnd stop{listing};
+    write_slices(out, listing);
+  });
   if (listing.failure) std::rethrow_exception(listing.failure);
 }
 
@@ -345,7 +334,7 @@ ReportListings prepare_listings(const std::vector<const SymbolNode*>& nodes, boo
 
 void print_listing(TextWriter& out, const ReportListings& listings, char selector) {
   if (out.failed) return;
-  if (listings.threads.threads <= 1 ||
+  if (listings.threads.threads <= 1 || listings.threads.pool == nullptr ||
       listing_bytes(listings, selector) < listings.threads.parallel_from_bytes) {
     print_section(out, *listings.nodes, selector, listings.no_line_numbers);
     return;

@@ -9,6 +9,7 @@
 
 #include "report/text_writer.h"
 #include "symbols/symbol_table.h"
+#include "threads/worker_pool.h"
 
 // The output a slice is cut at, about; small enough that a few slices per thread stay cheap to
 // hold, large enough that handing one over costs little against formatting it.
@@ -23,14 +24,12 @@ inline constexpr std::size_t kSlicesPerThread = 4;
 // How the listings are spread over threads.
 struct ListingThreads {
   int threads = 1;  // threads that format, the calling thread among them; 1 or less: it alone
+  WorkerPool* pool = nullptr;  // what the threads beside the calling one are taken from
   std::size_t slice_bytes = kListingSliceBytes;             // where slices are cut, about
   std::size_t parallel_from_bytes = kParallelListingBytes;  // smaller listings start no thread
   // Called on the formatting thread before each slice with its number; a seam for tests, which
   // throw from it.
   void (*before_slice)(std::size_t slice) = nullptr;
-  // Called before each thread of a listing is started, counted from 1; a seam for tests, which
-  // throw std::system_error from it as a thread that cannot start does.
-  void (*before_thread_start)(int thread) = nullptr;
 };
 
 // The listings of one report over `nodes`, in name order, with the estimated size of each
@@ -48,8 +47,8 @@ ReportListings prepare_listings(const std::vector<const SymbolNode*>& nodes, boo
 
 // Writes the listing of `selector`, byte for byte what print_section writes, on the calling
 // thread alone for one thread or a small listing. A failed write stops it; once every thread it
-// started has ended, an exception of any of them is thrown on. A thread that cannot be started
-// leaves its work to the others, and a slice that a started thread finds no storage for is
-// formatted by the calling thread, which then throws std::bad_alloc only where the one-thread
-// listing would. Writes nothing to a writer that has failed.
+// took from the pool has returned, an exception of any of them is thrown on. A slice that a
+// worker finds no storage for is formatted by the calling thread, which then throws
+// std::bad_alloc only where the one-thread listing would. Writes nothing to a writer that has
+// failed.
 void print_listing(TextWriter& out, const ReportListings& listings, char selector);

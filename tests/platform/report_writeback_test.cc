@@ -1,5 +1,6 @@
-// Tests of the report's write-out: which ranges are asked for while a report is written, what
-// a refusal stops, and that a run with it writes the same bytes as a run without it.
+// Tests of the report's write-out: which ranges are asked for while a report is written, on a
+// worker or, when none can be had, on the writing thread; what a refusal stops; and that a run
+// with it writes the same bytes as a run without it.
 #include "platform/report_writeback.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "platform/descriptor_io.h"
 #include "platform/report_file.h"
-#include "driver/run.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
@@ -89,11 +90,14 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
     const char* what;
     std::size_t bytes;
     std::size_t block;
+    int pool_threads;  // 1: no worker, and the writing thread asks
   } cases[] = {
-      {"a report smaller than a range asks for nothing", kRange - 1, 4096},
-      {"exactly one range", kRange, kRange},
-      {"several ranges in small writes", 10 * kRange + 100, 1000},
-      {"writes larger than a range", 16 * kRange + 5, 5 * kRange + 17},
+      {"a report smaller than a range asks for nothing", kRange - 1, 4096, 2},
+      {"exactly one range", kRange, kRange, 2},
+      {"several ranges in small writes", 10 * kRange + 100, 1000, 2},
+      {"writes larger than a range", 16 * kRange + 5, 5 * kRange + 17, 2},
+      {"several ranges asked for by the writing thread", 10 * kRange + 100, 1000, 1},
+      {"writes larger than a range, by the writing thread", 16 * kRange + 5, 5 * kRange + 17, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +108,8 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
     std::string bytes = numbered_bytes(c.bytes);
     std::uint64_t whole_ranges = c.bytes / kRange * kRange;
     {
-      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request});
+      WorkerPool pool(c.pool_threads);
+      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request}, pool);
       TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
       follow_writes(writer, writeback);
       write_in_blocks(writer, bytes, c.block);
@@ -128,24 +133,28 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
 
 TEST(ReportWriteback, ARefusedRequestIsTheLast) {
   constexpr std::uint64_t kRange = 64 * 1024;
-  reset_requests(true);
-  TempDir dir;
-  std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
-  ASSERT_TRUE(report);
-  std::string bytes = numbered_bytes(8 * kRange);
-  {
-    ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request});
-    TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
-    follow_writes(writer, writeback);
-    write_in_blocks(writer, bytes.substr(0, kRange), 4096);
-    ASSERT_TRUE(flush_text(writer));
-    ASSERT_TRUE(wait_for_requests_to(kRange));
-    write_in_blocks(writer, bytes.substr(kRange), 4096);
-    ASSERT_TRUE(flush_text(writer));
+  for (int pool_threads : {2, 1}) {
+    SCOPED_TRACE(pool_threads == 1 ? "asked for by the writing thread" : "asked for by a worker");
+    reset_requests(true);
+    TempDir dir;
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    ASSERT_TRUE(report);
+    std::string bytes = numbered_bytes(8 * kRange);
+    {
+      WorkerPool pool(pool_threads);
+      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request}, pool);
+      TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
+      follow_writes(writer, writeback);
+      write_in_blocks(writer, bytes.substr(0, kRange), 4096);
+      ASSERT_TRUE(flush_text(writer));
+      ASSERT_TRUE(wait_for_requests_to(kRange));
+      write_in_blocks(writer, bytes.substr(kRange), 4096);
+      ASSERT_TRUE(flush_text(writer));
+    }
+    EXPECT_EQ(requests_made().size(), 1u);
+    ASSERT_TRUE(commit_report_file(*report));
+    EXPECT_EQ(read_file(dir.file("R.XRJ")), bytes);
   }
-  EXPECT_EQ(requests_made().size(), 1u);
-  ASSERT_TRUE(commit_report_file(*report));
-  EXPECT_EQ(read_file(dir.file("R.XRJ")), bytes);
 }
 
 std::string distinct_names(int count) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -45,9 +47,19 @@ std::string report_on(const RunCounters& counters, const SymbolTable& symbols,
   return written;
 }
 
+// A pool of `threads` threads for the listings of the tests, kept for all of them as a run keeps
+// its pool for all its rounds.
+WorkerPool& pool_of(int threads) {
+  static std::map<int, std::unique_ptr<WorkerPool>> pools;
+  std::unique_ptr<WorkerPool>& pool = pools[threads];
+  if (!pool) pool = std::make_unique<WorkerPool>(threads);
+  return *pool;
+}
+
 ListingThreads spread(int threads, std::size_t slice_bytes) {
   ListingThreads settings;
   settings.threads = threads;
+  settings.pool = &pool_of(threads);
   settings.slice_bytes = slice_bytes;
   settings.parallel_from_bytes = 0;  // even the smallest listing on threads
   return settings;
@@ -258,8 +270,8 @@ TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
   }
 }
 
-// The first thread of a listing that cannot be started, and whether for lack of storage for
-// its record rather than of the thread itself.
+// The first worker of the pool that cannot be started, and whether for lack of storage for its
+// record rather than of the thread itself.
 int first_thread_refused = 0;
 bool refused_for_lack_of_storage = false;
 
@@ -269,6 +281,8 @@ void refuse_threads_from_the_first_refused(int thread) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
+// The pool's policy, its share run by the calling thread, suits the listing: whatever a worker
+// that cannot start leaves, the report is whole.
 TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   Table table(false);
   fill_with_long_lists_and_many_names(table);
@@ -284,8 +298,10 @@ TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
                                     << (c.for_lack_of_storage ? " for lack of storage" : ""));
     first_thread_refused = c.first_refused;
     refused_for_lack_of_storage = c.for_lack_of_storage;
+    WorkerPool pool(c.threads);
+    pool.test_seams.before_start = refuse_threads_from_the_first_refused;
     ListingThreads threads = spread(c.threads, 1000);
-    threads.before_thread_start = refuse_threads_from_the_first_refused;
+    threads.pool = &pool;
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
   }
 }
