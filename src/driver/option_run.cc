@@ -53,9 +53,7 @@ bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environmen
   LineReader reader = line_reader_for_fd(fd);
   if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
   RunCounters counters;
-  SymbolTable symbols;
-  symbols.no_line_numbers = true;  // the checks read the log, not the occurrence lists
-  Analysis analysis{symbols, counters};
+  Analysis analysis{nullptr, counters};  // the checks read the log: no table is filled
   analysis.log = &checked.log;
   char line[kLineBufferSize];
   char raw[kLineBufferSize];

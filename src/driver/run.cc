@@ -10,9 +10,9 @@
 #include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
-#include "driver/parallel_analysis.h"
 #include "driver/progress.h"
 #include "driver/source_date.h"
+#include "parallel/parallel_analysis.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
 #include "platform/processor_count.h"
@@ -73,6 +73,7 @@ enum class ReadOutcome { complete, read_error, out_of_memory };
 
 ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analysis,
                               const RunEnvironment& environment) {
+  const SymbolTable& symbols = *analysis.symbols;
   LineReader reader = line_reader_for_fd(fd);
   if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
   char line[kLineBufferSize];
@@ -87,8 +88,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
       if (status == ReadStatus::end) break;
       ++lines_read;
       if (lines_read % 32 == 0) {
-        refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                         analysis.symbols.symbol_space);
+        refresh_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
       }
       classify_line(analysis, line, lines_read);
     }
@@ -96,8 +96,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
     settle_progress(progress);
     return ReadOutcome::out_of_memory;
   }
-  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
-                  analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -141,7 +140,7 @@ ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& prog
   if (std::optional<ParallelPlan> plan = parallel_plan(fd, pool, environment)) {
     return read_outcome(analyse_in_parallel(fd, *plan, pool, progress, symbols, counters));
   }
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   ReadOutcome outcome = read_project_file(fd, progress, analysis, environment);
   if (outcome == ReadOutcome::complete) order_symbols(symbols);
   return outcome;

@@ -14,7 +14,7 @@
 struct AnalysisRun {
   SymbolTable symbols;
   RunCounters counters;
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
 
   // Copies `bytes` (embedded zero bytes included) into a fresh line buffer, counts the line and
   // classifies it, as the read loop does.

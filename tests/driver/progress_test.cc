@@ -54,7 +54,7 @@ struct Figures {
 Figures figures_after(const std::vector<std::string>& lines, std::size_t count) {
   RunCounters counters;
   SymbolTable symbols;
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   char line[kLineBufferSize];
   for (std::size_t i = 0; i < count; ++i) {
     std::snprintf(line, sizeof line, "%s", lines[i].c_str());

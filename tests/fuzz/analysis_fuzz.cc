@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SymbolTable symbols;
   symbols.no_line_numbers = size > 0 && data[0] == '!';
   RunCounters counters;
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   // Half of the inputs run with the statement log that a check run attaches.
   StatementLog log;
   if (size > 1 && data[1] == '?') analysis.log = &log;

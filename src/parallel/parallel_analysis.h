@@ -1,5 +1,20 @@
 // The analysis of a project file spread over threads. It gives the very symbol table, counters
 // and progress refreshes that the analysis on the calling thread gives, for every split.
+//
+// The words of its files:
+// - window: the bytes read ahead of the analysis, a few chunks per thread, analysed in one round
+//   and cut behind a line end, so that the line reader, started afresh behind the cut, delivers
+//   the lines it would have delivered reading on (parallel/windows.h).
+// - chunk: a part of a window cut at a line feed, which one thread classifies at a time, its
+//   lines numbered from 1 within it; its recordings are held back, one stream per shard
+//   (parallel/deferred_recording.h), until every chunk of the window is classified.
+// - shard: a share of the names, by the high bits of the name index's hash. One thread at a time
+//   replays a shard's recordings, chunk after chunk, so in line order, into the shard's own
+//   table; after the last window the shards' tables are ordered and merged into the run's one
+//   table (parallel/shard_merge.h).
+// - group: 32 consecutive lines, line number / 32, the lines between two progress refreshes.
+//   What each recording adds to the symbol count and space is summed by its group, so that
+//   every refresh shows the figures that the analysis on one thread would show.
 #pragma once
 
 #include <cstddef>

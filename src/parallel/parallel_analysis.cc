@@ -1,28 +1,23 @@
-// The analysis spread over threads. The file is taken in windows of a few chunks per thread,
-// each chunk cut at a line feed. In a window's first phase the threads take chunk after chunk,
-// read and classify its lines, numbered from 1 within the chunk, and hold back its recordings in
-// one stream per shard of the names. In the second phase they take shard after shard and replay
-// its streams, chunk after chunk, into the shard's own table, so each name sees its recordings
-// in line order, and note what each recording adds to the progress figures by the group of 32
-// lines it came from. The figures of every refresh are then the running sums of those groups.
-// Work is taken rather than dealt out, so a thread that the system holds back delays a round by
-// a chunk, not by a whole share.
-#include "driver/parallel_analysis.h"
+// The analysis spread over threads, round after round on the run's pool. In a window's first
+// round the threads take chunk after chunk, read and classify its lines and hold back its
+// recordings; in the second they take shard after shard and replay its streams into the shard's
+// table, noting what each recording adds to the progress figures by its group. The figures of
+// every refresh are then the running sums of those groups. Work is taken rather than dealt out,
+// so a thread that the system holds back delays a round by a chunk, not by a whole share.
+#include "parallel/parallel_analysis.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <new>
-#include <string_view>
 #include <vector>
 
-#include "analysis/deferred_recording.h"
 #include "analysis/statement_classifier.h"
 #include "driver/line_reader.h"
-#include "platform/descriptor_io.h"
+#include "parallel/deferred_recording.h"
+#include "parallel/shard_merge.h"
+#include "parallel/windows.h"
 
 namespace {
 
@@ -53,91 +48,8 @@ bool run_round(WorkerPool& pool, int threads, std::size_t count,
   return true;
 }
 
-// The bytes read from the file and not analysed yet.
-struct Window {
-  std::vector<char> bytes;
-  std::size_t size = 0;     // bytes held
-  bool file_ended = false;  // the end of the file, or of its data, is among them
-};
-
-// Reads until `window` holds `target` bytes or the file's data ends; the data ends at a Ctrl-Z,
-// and nothing behind it is read. Returns false on a read error.
-bool fill_window(int fd, Window& window, std::size_t target) {
-  if (window.bytes.size() < target) window.bytes.resize(target);
-  while (!window.file_ended && window.size < target) {
-    char* fresh = window.bytes.data() + window.size;
-    ssize_t got = read_descriptor(fd, fresh, target - window.size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) {
-      window.file_ended = true;
-      break;
-    }
-    const void* stop = std::memchr(fresh, kEndOfData, static_cast<std::size_t>(got));
-    if (stop != nullptr) {
-      window.size += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
-      window.file_ended = true;
-      break;
-    }
-    window.size += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-// Where the window's first `size` bytes may be cut so that the reader, started afresh behind the
-// cut, delivers the lines it would have delivered reading on: behind the last line feed, or
-// behind the last whole 254-byte piece of a line that goes on past them. 0 when there is no such
-// place yet.
-std::size_t cut_within(const Window& window, std::size_t size) {
-  if (window.file_ended && size == window.size) return size;
-  std::size_t feed = std::string_view(window.bytes.data(), size).rfind('\n');
-  std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
-  // The rest holds no line feed: the reader itself tells where its pieces end.
-  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, size - cut);
-  char line[kLineBufferSize];
-  for (std::size_t start = cut;;) {
-    if (read_line(rest, line) == ReadStatus::end) return size;  // nothing but returns
-    if (rest.begin == rest.end) return cut;  // this piece may go on in the bytes not read yet
-    cut = start + rest.begin;
-  }
-}
-
-// Where the window is cut for this round: within its first `window_bytes`, so that a window left
-// over after one that ended early is taken in parts of the size its chunks now have and is not
-// searched whole for every part, or further when no cut falls within them.
-std::size_t window_cut(const Window& window, std::size_t window_bytes) {
-  if (window.size > window_bytes) {
-    if (std::size_t cut = cut_within(window, window_bytes); cut > 0) return cut;
-  }
-  return cut_within(window, window.size);
-}
-
-// Drops the window's carriage returns, which the reader drops wherever they stand. A line whose
-// few bytes are spread over a long run of them then takes no more room than those bytes, so the
-// window neither grows to hold the whole run nor is searched again for every block it grew by.
-void drop_returns(Window& window) {
-  char* first = window.bytes.data();
-  window.size = static_cast<std::size_t>(std::remove(first, first + window.size, '\r') - first);
-}
-
-// Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
-// feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
-std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
-  std::vector<std::size_t> starts(chunks + 1, cut);
-  starts[0] = 0;
-  std::string_view bytes(window.bytes.data(), cut);
-  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-    std::size_t from = std::max(cut * chunk / chunks, starts[chunk - 1]);
-    if (from == 0) continue;
-    std::size_t feed = bytes.find('\n', from - 1);
-    starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
-  }
-  return starts;
-}
-
 // What one chunk of a window gives in the first phase, kept per chunk for the whole run.
 struct ChunkWork {
-  SymbolTable unused;           // the analysis defers every recording, so it records into no table
   RunCounters counters;         // the references it counts itself
   RunCounters counters_before;  // `counters` before this window, for a window ended before it
   DeferredRecordings recordings;
@@ -166,7 +78,7 @@ void analyse_chunk(const Window& window, std::size_t begin, std::size_t end,
   forget_recordings(chunk);
   chunk.counters_before = chunk.counters;
   chunk.stopped_early = false;
-  Analysis analysis{chunk.unused, chunk.counters};
+  Analysis analysis{nullptr, chunk.counters};  // every recording is held back, into no table
   analysis.deferred = &chunk.recordings;
   LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
   char line[kLineBufferSize];
@@ -258,12 +170,6 @@ void refresh_window(ParallelRun& run, std::int64_t window_lines) {
   }
   for (; group < end_group; ++group) add_group(run, group);
   run.lines_read = last_line;
-}
-
-// Drops the window's first `cut` bytes, which have been analysed.
-void drop_analysed(Window& window, std::size_t cut) {
-  std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
-  window.size -= cut;
 }
 
 std::int64_t lines_of_chunks(const ParallelRun& run) {
