@@ -3,7 +3,7 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, report, ascending, shuffled, dense, long, repeat.
+// KIND is one of typical, report, listing, ascending, shuffled, dense, long, repeat.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +94,13 @@ std::string report_line(Random& random) {
   }
 }
 
+// Listing-heavy: every line names two of about 3,000,000 variables, each met about once, so the
+// report, an entry line for every name in two listings, is about ten times the input.
+std::string listing_line(Random& random) {
+  return "$V" + number("%" PRIu64, below(random, 1500000)) + " $W" +
+         number("%" PRIu64, below(random, 1500000));
+}
+
 // Every name declared and used in ascending order: five lines for each of lines / 5 names.
 std::vector<std::string> ascending_lines(std::uint64_t lines) {
   std::vector<std::string> result;
@@ -136,7 +143,8 @@ std::string long_line(Random& random) {
 
 int usage() {
   std::fputs(
-      "usage: make_corpus typical|report|ascending|shuffled|dense|long|repeat LINES OUTPUT\n",
+      "usage: make_corpus typical|report|listing|ascending|shuffled|dense|long|repeat LINES "
+      "OUTPUT\n",
       stderr);
   return 2;
 }
@@ -159,13 +167,14 @@ int main(int argc, char** argv) {
       for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
     }
     for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
-  } else if (kind == "typical" || kind == "report" || kind == "dense" || kind == "long" ||
-             kind == "repeat") {
-    auto make = kind == "typical"  ? typical_line
-                : kind == "report" ? report_line
-                : kind == "dense"  ? dense_line
-                : kind == "long"   ? long_line
-                                   : repeat_line;
+  } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "dense" ||
+             kind == "long" || kind == "repeat") {
+    auto make = kind == "typical"   ? typical_line
+                : kind == "report"  ? report_line
+                : kind == "listing" ? listing_line
+                : kind == "dense"   ? dense_line
+                : kind == "long"    ? long_line
+                                    : repeat_line;
     for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
   } else {
     std::fclose(out);

@@ -54,6 +54,7 @@ make_corpus TYPICAL.PRJ typical 1000000
 make_corpus TYPICAL2.PRJ typical 2000000
 make_corpus TYPICAL5.PRJ typical 5000000
 make_corpus REPORT.PRJ report 1000000
+make_corpus LISTING.PRJ listing 1000000
 make_corpus ASCEND.PRJ ascending 1000000
 make_corpus SHUFFLE.PRJ shuffled 1000000
 make_corpus DENSE.PRJ dense 1000000
@@ -277,6 +278,7 @@ register report "tessavor REPORT (1M lines)" @ "$corpus/REPORT.PRJ"
 register report_nl "tessavor /NL REPORT" @ /NL "$corpus/REPORT.PRJ"
 register report_wc "wc -l REPORT" wc -l "$corpus/REPORT.PRJ"
 register report_grep "grep | sort REPORT" bash -c 'pipeline "$0"' "$corpus/REPORT.PRJ"
+register listing "tessavor LISTING (1M lines)" @ "$corpus/LISTING.PRJ"
 register ascend "tessavor ASCEND" @ "$corpus/ASCEND.PRJ"
 register shuffle "tessavor SHUFFLE" @ "$corpus/SHUFFLE.PRJ"
 register dense "tessavor DENSE" @ "$corpus/DENSE.PRJ"
@@ -299,8 +301,8 @@ register typical_one "tessavor TYPICAL on 1 processor" taskset -c "$one_processo
 register report_one "tessavor REPORT on 1 processor" taskset -c "$one_processor" @ \
   "$corpus/REPORT.PRJ"
 processor_keys+=(typical_one report_one)
-keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep ascend shuffle
-  dense dense_nl long typical5 repeat_nl demo cat "${processor_keys[@]}")
+keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep listing ascend
+  shuffle dense dense_nl long typical5 repeat_nl demo cat "${processor_keys[@]}")
 
 echo "Cores: $(nproc) (nproc); processors this run may use: $(allowed_processors);" \
   "restricted runs on $one_processor and on ${two_processors:-(fewer than 2)}"
@@ -393,7 +395,7 @@ else
   printf '\nThis build alone (%s rounds):\n' "$runs"
 fi
 printf '%-42s %9s %9s %7s   %s\n' "" "s" "ref s" "/ ref" ""
-for key in typical_nl report_nl dense_nl repeat_nl "${processor_keys[@]}"; do
+for key in typical_nl report_nl listing dense_nl repeat_nl "${processor_keys[@]}"; do
   entries=("this:$key")
   [ -n "$reference" ] && entries+=("ref:$key")
   alternate "$key" "$runs" "${entries[@]}"
@@ -433,7 +435,7 @@ if [ -n "$reference" ]; then
   echo "7. reports and redirected console output against the reference:"
   same=0
   compare_outputs both "$root"/examples/*.PRJ \
-    "$corpus"/{TYPICAL,TYPICAL2,REPORT,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5}.PRJ || same=1
+    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5}.PRJ || same=1
   # With line numbers, the 1 GB file's report would list 180 million of them.
   compare_outputs /NL "$corpus/REPEAT.PRJ" || same=1
   exit "$same"

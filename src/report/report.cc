@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "report/banner.h"
 #include "report/report_texts.h"
@@ -46,14 +47,14 @@ void write_legend(TextWriter& out, bool no_line_numbers) {
   put_text(out, no_line_numbers ? kWithoutLineNumbers : kWithLineNumbers);
 }
 
-// The section goes by its counter alone: a section whose names all took another kind later
+// A section goes by its counter alone: a section whose names all took another kind later
 // keeps its opening, title and column header over an empty listing.
-void write_category_section(TextWriter& out, const CategorySection& section,
-                            const char* project_name, const ReportListings& listings) {
-  put_format(out, kSectionOpening, project_name);
-  put_text(out, section.title);
-  put_text(out, section.column_header);
-  print_listing(out, listings, section.selector);
+std::vector<const CategorySection*> written_sections(const RunCounters& counters) {
+  std::vector<const CategorySection*> sections;
+  for (const CategorySection& section : kCategorySections) {
+    if (counters.*section.counter != 0) sections.push_back(&section);
+  }
+  return sections;
 }
 
 }  // namespace
@@ -81,14 +82,21 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   write_header_line(out, project_name, clock);
   write_totals(out, counters, symbols.symbol_count);
   write_legend(out, symbols.no_line_numbers);
-  put_text(out, kAllElementsTitle);
-  put_text(out, kAllElementsHeader);
-  ReportListings listings = prepare_listings(symbols.ordered, symbols.no_line_numbers, threads);
-  print_listing(out, listings, kAllElements);
-  for (const CategorySection& section : kCategorySections) {
-    if (counters.*section.counter != 0) {
-      write_category_section(out, section, project_name, listings);
+  std::vector<const CategorySection*> sections = written_sections(counters);
+  std::vector<char> selectors = {kAllElements};
+  for (const CategorySection* section : sections) selectors.push_back(section->selector);
+  ReportListings listings =
+      prepare_listings(symbols.ordered, symbols.no_line_numbers, selectors, threads);
+  write_listings(out, listings, [&](std::size_t listing) {
+    if (listing == 0) {
+      put_text(out, kAllElementsTitle);
+      put_text(out, kAllElementsHeader);
+      return;
     }
-  }
+    const CategorySection& section = *sections[listing - 1];
+    put_format(out, kSectionOpening, project_name);
+    put_text(out, section.title);
+    put_text(out, section.column_header);
+  });
   put_text(out, kEndOfReport);
 }

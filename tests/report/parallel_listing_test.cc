@@ -60,8 +60,8 @@ ListingThreads spread(int threads, std::size_t slice_bytes) {
   ListingThreads settings;
   settings.threads = threads;
   settings.pool = &pool_of(threads);
-  settings.slice_bytes = slice_bytes;
-  settings.parallel_from_bytes = 0;  // even the smallest listing on threads
+  settings.test_seams.slice_bytes = slice_bytes;
+  settings.test_seams.parallel_from_bytes = 0;  // even the smallest report on threads
   return settings;
 }
 
@@ -219,9 +219,11 @@ TEST(ParallelListing, SmallListingsAndOneThreadStayOnTheCallingThread) {
   order_symbols(table.symbols);
   ListingThreads one_thread = spread(1, 1);
   ListingThreads large_threshold = spread(4, 1);
-  large_threshold.parallel_from_bytes = std::size_t{1} << 40;
+  large_threshold.test_seams.parallel_from_bytes = std::size_t{1} << 40;
   for (ListingThreads* threads : {&one_thread, &large_threshold}) {
-    threads->before_slice = [](std::size_t) { ADD_FAILURE() << "a slice was formatted apart"; };
+    threads->test_seams.before_slice = [](std::size_t) {
+      ADD_FAILURE() << "a slice was formatted apart";
+    };
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, *threads),
                             report_on(all_sections(), table.symbols, ListingThreads{})));
   }
@@ -325,7 +327,7 @@ TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
     SCOPED_TRACE(testing::Message() << c.threads << " threads, slice " << c.slice);
     failing_slice = c.slice;
     ListingThreads threads = spread(c.threads, 1000);
-    threads.before_slice = exhaust_storage_at_failing_slice;
+    threads.test_seams.before_slice = exhaust_storage_at_failing_slice;
     std::string written;
     TextWriter out = text_writer_for_string(written);
     EXPECT_THROW(write_report(out, "TABLE.PRJ", all_sections(), table.symbols, fixed_time, threads),
@@ -363,7 +365,7 @@ TEST(ParallelListing, StorageExhaustedOnTheStartedThreadsLeavesTheirSlicesToTheC
                                     << ", short of storage from slice " << c.first_short_slice);
     first_slice_short_of_storage = c.first_short_slice;
     ListingThreads threads = spread(c.threads, c.slice_bytes);
-    threads.before_slice = exhaust_storage_off_the_calling_thread;
+    threads.test_seams.before_slice = exhaust_storage_off_the_calling_thread;
     std::string written;
     EXPECT_NO_THROW(written = report_on(all_sections(), table.symbols, threads));
     EXPECT_TRUE(same_report(written, report));
