@@ -2,6 +2,8 @@
 // when no worker can be had, the writing thread's own requests.
 #include "platform/report_writeback.h"
 
+#include <memory>
+
 namespace {
 
 // The worker's job: asks for everything completed since its last request, so a worker that
@@ -37,8 +39,7 @@ void ask_on_writer(ReportWriteback& writeback, std::uint64_t completed) {
   writeback.asked = completed;
 }
 
-void note_written(void* listener, std::uint64_t handed_over) {
-  auto& writeback = *static_cast<ReportWriteback*>(listener);
+void note_written(ReportWriteback& writeback, std::uint64_t handed_over) {
   if (handed_over < writeback.next_range_end) return;
   std::uint64_t completed = handed_over / writeback.range_bytes * writeback.range_bytes;
   writeback.next_range_end = completed + writeback.range_bytes;
@@ -58,6 +59,21 @@ void note_written(void* listener, std::uint64_t handed_over) {
   writeback.changed.notify_all();
 }
 
+// The file's sink, and each range that its bytes complete noted for the write-out.
+struct FollowingSink final : TextSink {
+  FollowingSink(std::unique_ptr<TextSink> file_sink, ReportWriteback& followed)
+      : file(std::move(file_sink)), writeback(followed) {}
+  bool take(const char* data, std::size_t size) override {
+    if (!file->take(data, size)) return false;
+    handed_over += size;
+    note_written(writeback, handed_over);
+    return true;
+  }
+  std::unique_ptr<TextSink> file;
+  ReportWriteback& writeback;
+  std::uint64_t handed_over = 0;  // bytes the file has taken
+};
+
 }  // namespace
 
 ReportWriteback::ReportWriteback(int file, const WritebackSettings& settings, WorkerPool& workers)
@@ -71,8 +87,7 @@ ReportWriteback::~ReportWriteback() { finish_writeback(*this); }
 
 void follow_writes(TextWriter& writer, ReportWriteback& writeback) {
   if (writeback.start == nullptr || writeback.range_bytes == 0) return;
-  writer.after_write = note_written;
-  writer.listener = &writeback;
+  writer.sink = std::make_unique<FollowingSink>(std::move(writer.sink), writeback);
 }
 
 void finish_writeback(ReportWriteback& writeback) {

@@ -54,8 +54,9 @@ struct ReportWriteback {
   bool returned = false;        // the worker's job has returned
 };
 
-// Has every range that `writer` completes on `writeback`'s file written out; the file's writes
-// go through `writer` from its first byte on.
+// Has every range that `writer` completes on `writeback`'s file written out: its sink, the file's,
+// is followed by one that notes what the file has taken. The file's writes go through `writer`
+// from its first byte on.
 void follow_writes(TextWriter& writer, ReportWriteback& writeback);
 // Lets the worker's job return without asking for more and waits for it; the file may then be
 // closed.

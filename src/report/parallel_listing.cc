@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "report/report_texts.h"
 #include "report/section_listing.h"
@@ -140,8 +141,13 @@ void plan_slices(ReportListings& listings) {
 
 enum class SlotState { free, formatting, formatted };
 
+// A slice's text goes through a small buffer into `bytes`, which keeps its room from one slice to
+// the next.
+constexpr std::size_t kSlotBufferBytes = 8 * 1024;
+
 struct Slot {
-  TextWriter text;  // keeps every byte of its slice in its buffer
+  std::string bytes;
+  TextWriter text;  // on `bytes`
   SlotState state = SlotState::free;
   // Formatting the slice here found storage exhausted; the calling thread, which needs no room
   // beyond the writer's, formats it again when it is due.
@@ -208,8 +214,10 @@ bool format_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock) {
   std::exception_ptr failure{};
   bool lacks_storage = false;
   try {
-    slot.text.used = 0;
+    slot.text.used = 0;  // what a slice that lacked storage left
+    slot.bytes.clear();
     format_slice(slot.text, listing, number);
+    flush_text(slot.text);
   } catch (const std::bad_alloc&) {
     lacks_storage = true;
   } catch (...) {
@@ -265,7 +273,7 @@ bool hand_over(TextWriter& out, Listing& listing, std::size_t end) {
     if (untaken || due.lacks_storage) {
       format_slice(out, listing, number);
     } else {
-      put_finished_bytes(out, due.text.buffer.get(), due.text.used);
+      put_finished_bytes(out, due.bytes.data(), due.bytes.size());
     }
     lock.lock();
     due.lacks_storage = false;
@@ -294,9 +302,7 @@ void write_on_threads(TextWriter& out, const ReportListings& listings,
   const ListingThreads& threads = listings.threads;
   Listing listing{listings};
   listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(threads.threads));
-  for (Slot& slot : listing.slots) {
-    slot.text = text_writer_in_memory(threads.test_seams.slice_bytes);
-  }
+  for (Slot& slot : listing.slots) slot.text = text_writer_for_string(slot.bytes, kSlotBufferBytes);
   // A share that no worker takes runs after the calling thread's, which leaves it nothing to do.
   run_shares(*threads.pool, threads.threads, [&](int share) {
     if (share != 0) {

@@ -111,12 +111,16 @@ bool run_beside(WorkerPool& pool, std::function<void()> job) {
   if (pool.threads < 2 || start_workers(pool, waiting, 1, pool.threads + pool.beside) < 1) {
     return false;
   }
+  try {
+    pool.jobs.push_back([&pool, job = std::move(job)] {
+      job();
+      std::lock_guard<std::mutex> returned(pool.mutex);
+      --pool.beside;
+    });
+  } catch (const std::bad_alloc&) {  // no room for the job: as if no worker could be had
+    return false;
+  }
   ++pool.beside;
-  pool.jobs.push_back([&pool, job = std::move(job)] {
-    job();
-    std::lock_guard<std::mutex> returned(pool.mutex);
-    --pool.beside;
-  });
   lock.unlock();
   pool.job_posted.notify_all();
   return true;

@@ -49,6 +49,6 @@ struct WorkerPool {
 void run_shares(WorkerPool& pool, int shares, const std::function<void(int)>& task);
 
 // Starts `job`, which must not throw, on a worker of its own beside the rounds and returns at
-// once; a pool of one thread, or one whose worker cannot be started, returns false and the
-// caller does the work itself. The job must return before the pool goes.
+// once; a pool of one thread, or one whose worker cannot be started (nor the job stored),
+// returns false and the caller does the work itself. The job must return before the pool goes.
 bool run_beside(WorkerPool& pool, std::function<void()> job);
