@@ -51,7 +51,8 @@ struct ReadFile {
 // of its physical line, counted by line feeds, so a long line's pieces share one number.
 bool analyse_file(int fd, CheckedFile& checked, const RunEnvironment& environment) {
   LineReader reader = line_reader_for_fd(fd);
-  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    reader.read_bytes = environment.test_seams.read_bytes;
   RunCounters counters;
   Analysis analysis{nullptr, counters};  // the checks read the log: no table is filled
   analysis.log = &checked.log;
@@ -131,7 +132,8 @@ bool print_findings(const std::string& name, const ReadFile& file,
 }
 
 bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
-  auto write = environment.write_bytes != nullptr ? environment.write_bytes : write_descriptor;
+  auto write = environment.test_seams.write_bytes != nullptr ? environment.test_seams.write_bytes
+                                                             : write_descriptor;
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

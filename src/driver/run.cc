@@ -63,7 +63,8 @@ std::optional<std::string> ask_project_name(const std::string& given,
   }
   std::fflush(environment.out);
   LineReader keyboard = line_reader_for_keyboard(environment.keyboard_fd);
-  if (environment.read_bytes != nullptr) keyboard.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    keyboard.read_bytes = environment.test_seams.read_bytes;
   std::string answer;
   if (!read_answer(keyboard, answer) || answer.empty()) return std::nullopt;
   return answer;
@@ -75,7 +76,8 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
                               const RunEnvironment& environment) {
   const SymbolTable& symbols = *analysis.symbols;
   LineReader reader = line_reader_for_fd(fd);
-  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    reader.read_bytes = environment.test_seams.read_bytes;
   char line[kLineBufferSize];
   std::int64_t& lines_read = analysis.counters.lines_read;
   try {
@@ -112,9 +114,9 @@ int processors_for_threads(const RunEnvironment& environment) {
 // test's reads.
 std::optional<ParallelPlan> parallel_plan(int fd, const WorkerPool& pool,
                                           const RunEnvironment& environment) {
-  if (environment.read_bytes != nullptr) return std::nullopt;
-  std::int64_t smallest = environment.smallest_parallel_file >= 0
-                              ? environment.smallest_parallel_file
+  if (environment.test_seams.read_bytes != nullptr) return std::nullopt;
+  std::int64_t smallest = environment.test_seams.smallest_parallel_file >= 0
+                              ? environment.test_seams.smallest_parallel_file
                               : kSmallestParallelFile;
   if (descriptor_size(fd) < smallest) return std::nullopt;
   int threads = pool.threads;
@@ -123,7 +125,8 @@ std::optional<ParallelPlan> parallel_plan(int fd, const WorkerPool& pool,
   if (threads < 2) return std::nullopt;
   ParallelPlan plan;
   plan.threads = threads;
-  if (environment.parallel_chunk_bytes > 0) plan.chunk_bytes = environment.parallel_chunk_bytes;
+  if (environment.test_seams.parallel_chunk_bytes > 0)
+    plan.chunk_bytes = environment.test_seams.parallel_chunk_bytes;
   return plan;
 }
 
@@ -171,10 +174,10 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   // The listing's buffers may still find storage exhausted; the half-written file then goes.
   try {
     // Ended before the file is committed or discarded, also when storage runs out.
-    ReportWriteback writeback(report->fd, environment.writeback, pool);
-    TextWriter writer =
-        text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
-                                                                          : write_descriptor);
+    ReportWriteback writeback(report->fd, environment.test_seams.writeback, pool);
+    TextWriter writer = text_writer_for_fd(report->fd, environment.test_seams.write_bytes != nullptr
+                                                           ? environment.test_seams.write_bytes
+                                                           : write_descriptor);
     // Only a rename over an earlier report writes the new one out before it returns; without
     // one, starting the write-out early would only add work to the run. The write-out takes a
     // worker, so a run kept on the calling thread has none.

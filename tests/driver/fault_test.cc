@@ -121,8 +121,8 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
 // Two threads on windows of 512 KiB, whatever the file's size.
 void spread_in_small_windows(RunEnvironment& environment) {
   environment.worker_threads = 2;
-  environment.parallel_chunk_bytes = 64 << 10;
-  environment.smallest_parallel_file = 0;
+  environment.test_seams.parallel_chunk_bytes = 64 << 10;
+  environment.test_seams.smallest_parallel_file = 0;
 }
 
 // The pages the process holds in memory now, in KiB.

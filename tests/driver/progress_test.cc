@@ -300,8 +300,9 @@ TerminalRun run_on_terminal(const std::string& project, ProgressClock clock, int
   environment.keyboard_fd = -1;
   environment.progress_clock = clock;
   environment.worker_threads = threads;
-  environment.parallel_chunk_bytes = 37;  // a window of a few lines: many bursts of refreshes
-  environment.smallest_parallel_file = 0;
+  environment.test_seams.parallel_chunk_bytes =
+      37;  // a window of a few lines: many bursts of refreshes
+  environment.test_seams.smallest_parallel_file = 0;
   test_now = std::chrono::steady_clock::time_point{std::chrono::hours(1)};
   TerminalRun run;
   EXPECT_EQ(run_tessavor({project}, environment), 0);
@@ -369,7 +370,7 @@ TEST(ProgressDisplay, ARunThatFailsOnATerminalLeavesTheFiguresOfItsLastRefresh) 
     environment.video = &shown.screen;
     environment.keyboard_fd = -1;
     environment.progress_clock = read_test_clock;
-    environment.read_bytes = read_then_fail;
+    environment.test_seams.read_bytes = read_then_fail;
     test_now = std::chrono::steady_clock::time_point{std::chrono::hours(1)};
     bytes_before_failure = joined({lines.begin(), lines.begin() + c.lines_before_failure}).size();
 

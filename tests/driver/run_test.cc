@@ -488,7 +488,7 @@ TEST(Run, ReadErrorEndsTheRunWithoutAReport) {
   ASSERT_NE(out, nullptr);
   RunEnvironment environment;
   environment.out = out;
-  environment.read_bytes = failing_read;
+  environment.test_seams.read_bytes = failing_read;
   reads_before_failure = 3;
   int status = run_tessavor({dir.file("DEMO.PRJ")}, environment);
   std::string output = stream_contents(out);

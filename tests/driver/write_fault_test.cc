@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/descriptor_io.h"
 #include "driver/run.h"
+#include "platform/descriptor_io.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +63,7 @@ TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = failing_write;
+    environment.test_seams.write_bytes = failing_write;
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
     failure_errno = c.error;

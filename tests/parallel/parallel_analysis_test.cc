@@ -34,8 +34,8 @@ RunBytes run_on(const std::string& project, bool no_line_numbers, int threads,
   environment.keyboard_fd = -1;
   environment.source_date_epoch = "1000000000";
   environment.worker_threads = threads;
-  environment.parallel_chunk_bytes = chunk_bytes;
-  environment.smallest_parallel_file = 0;
+  environment.test_seams.parallel_chunk_bytes = chunk_bytes;
+  environment.test_seams.smallest_parallel_file = 0;
   std::vector<std::string> arguments = {project};
   if (no_line_numbers) arguments.push_back("/NL");
   RunBytes run;

@@ -173,7 +173,7 @@ std::string report_of_run(const TempDir& dir, const std::vector<std::string>& ar
   RunEnvironment environment;
   environment.out = out.get();
   environment.source_date_epoch = "1000000000";
-  environment.writeback = writeback;
+  environment.test_seams.writeback = writeback;
   environment.worker_threads = worker_threads;
   if (run_tessavor(arguments, environment) != 0) return std::string();
   return read_file(dir.file("MANY.XRJ"));
@@ -251,8 +251,8 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     File out(scratch_stream());
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = write_waiting_for_writeout;
-    environment.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.write_bytes = write_waiting_for_writeout;
+    environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
     environment.worker_threads = c.worker_threads;
     EXPECT_EQ(run_tessavor({dir.file("MANY.PRJ")}, environment), 0);
     EXPECT_GT(bytes_written, 2 * 64 * 1024u);
@@ -306,8 +306,8 @@ TEST(ReportWriteback, AFailureAfterTheWriteoutStartedKeepsTheEarlierReport) {
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = write_then_fail;
-    environment.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.write_bytes = write_then_fail;
+    environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
     failure = c.failure;
