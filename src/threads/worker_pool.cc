@@ -1,10 +1,8 @@
-// The worker pool. Workers take jobs from one queue; a round counts down a latch as each of its
-// shares returns, and the calling thread waits on it.
+// The worker pool. Workers take jobs from one queue; a round counts its shares down as each one
+// returns, and the calling thread waits for the last.
 #include "threads/worker_pool.h"
 
 #include <exception>
-#include <latch>
-#include <memory>
 #include <new>
 #include <system_error>
 
@@ -85,19 +83,24 @@ void run_shares(WorkerPool& pool, int shares, const std::function<void(int)>& ta
   // workers of their own.
   const int on_workers = start_workers(pool, static_cast<int>(pool.workers.size()) - pool.beside,
                                        shares - 1, pool.threads - 1 + pool.beside);
-  // Shared with the jobs, so that it outlives the last count_down whenever the caller returns.
-  auto returned = std::make_shared<std::latch>(on_workers);
+  // The shares still out on workers, counted down under the pool's lock: std::latch would say it
+  // more plainly, but with MinGW-w64's GCC 12 a latch waited on round after round hung the
+  // second round.
+  int out_on_workers = on_workers;
   for (int share = 1; share <= on_workers; ++share) {
-    pool.jobs.emplace_back([&run_share, returned, share] {
+    pool.jobs.emplace_back([&pool, &run_share, &out_on_workers, share] {
       run_share(share);
-      returned->count_down();
+      std::lock_guard<std::mutex> returned(pool.mutex);
+      if (--out_on_workers == 0) pool.share_returned.notify_all();
     });
   }
   lock.unlock();
   pool.job_posted.notify_all();
   run_share(0);
   for (int share = on_workers + 1; share < shares; ++share) run_share(share);
-  returned->wait();
+  lock.lock();
+  pool.share_returned.wait(lock, [&out_on_workers] { return out_on_workers == 0; });
+  lock.unlock();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }

@@ -32,6 +32,7 @@ struct WorkerPool {
   WorkerPoolTestSeams test_seams{};
   std::mutex mutex{};
   std::condition_variable job_posted{};
+  std::condition_variable share_returned{};  // the last share of a round on a worker returned
   std::deque<std::function<void()>> jobs{};  // taken by the next worker free
   int idle = 0;                              // workers waiting for a job
   int beside = 0;                            // jobs beside the rounds that have not returned
