@@ -61,7 +61,8 @@ std::vector<const CategorySection*> written_sections(const RunCounters& counters
 
 std::tm read_local_clock() {
   std::time_t now = std::time(nullptr);
-  // The run has one thread, so the standard library's shared result is safe to copy out.
+  // Only the calling thread reads the clock, and nothing else calls localtime, so the standard
+  // library's shared result is safe to copy out.
   const std::tm* local = std::localtime(&now);
   return local != nullptr ? *local : std::tm{};
 }
