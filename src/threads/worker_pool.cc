@@ -21,7 +21,7 @@ void serve(WorkerPool& pool) {
     --pool.idle;
     lock.unlock();
     job();
-    job = nullptr;  // what the job holds goes before the round learns it has returned
+    job = nullptr;  // what the job holds is let go outside the pool's lock
     lock.lock();
     ++pool.idle;
   }

@@ -1,4 +1,4 @@
-// The run's worker pool: the threads that work spread over several processors runs on. It is
+// The run's worker pool: the threads on which the work spread over several processors runs. It is
 // made once per run from the one choice of processors and starts a worker only when work first
 // asks for one, so a run whose work stays small starts none; workers then serve every later
 // round of the run. No other part of the program starts a thread. When a worker cannot be
