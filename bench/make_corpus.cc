@@ -3,7 +3,8 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, report, listing, ascending, shuffled, dense, long, repeat.
+// KIND is one of typical, report, listing, ascending, shuffled, dense, long, repeat, colliding,
+// random.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "colliding_names.h"
 
 namespace {
 
@@ -143,7 +146,8 @@ std::string long_line(Random& random) {
 
 int usage() {
   std::fputs(
-      "usage: make_corpus typical|report|listing|ascending|shuffled|dense|long|repeat LINES "
+      "usage: make_corpus "
+      "typical|report|listing|ascending|shuffled|dense|long|repeat|colliding|random LINES "
       "OUTPUT\n",
       stderr);
   return 2;
@@ -167,6 +171,10 @@ int main(int argc, char** argv) {
       for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
     }
     for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
+  } else if (kind == "colliding" || kind == "random") {
+    // LINES / 2 procedures, each declared and called.
+    std::vector<std::string> names = procedure_names(lines / 2, kind == "colliding");
+    for (const std::string& line : procedure_lines(names)) std::fprintf(out, "%s\n", line.c_str());
   } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "dense" ||
              kind == "long" || kind == "repeat") {
     auto make = kind == "typical"   ? typical_line

@@ -60,6 +60,8 @@ make_corpus SHUFFLE.PRJ shuffled 1000000
 make_corpus DENSE.PRJ dense 1000000
 make_corpus LONG.PRJ long 1000000
 make_corpus REPEAT.PRJ repeat 60000000
+make_corpus COLLIDE.PRJ colliding 50000
+make_corpus RANDOM.PRJ random 50000
 # The demo is run from a copy, so that its report does not land among the examples.
 cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 
@@ -103,6 +105,8 @@ register dense_nl "tessavor /NL DENSE" @ /NL "$corpus/DENSE.PRJ"
 register long "tessavor LONG" @ "$corpus/LONG.PRJ"
 register typical5 "tessavor TYPICAL5 >/dev/null" @ "$corpus/TYPICAL5.PRJ"
 register repeat_nl "tessavor /NL REPEAT (1 GB)" @ /NL "$corpus/REPEAT.PRJ"
+register collide "tessavor COLLIDE" @ "$corpus/COLLIDE.PRJ"
+register random "tessavor RANDOM" @ "$corpus/RANDOM.PRJ"
 register demo "tessavor DEMO.PRJ (examples)" @ "$corpus/DEMO.PRJ"
 register cat "cat DEMO.PRJ (examples)" cat "$corpus/DEMO.PRJ"
 processor_keys=()
@@ -119,7 +123,7 @@ register report_one "tessavor REPORT on 1 processor" taskset -c "$one_processor"
   "$corpus/REPORT.PRJ"
 processor_keys+=(typical_one report_one)
 keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep listing ascend
-  shuffle dense dense_nl long typical5 repeat_nl demo cat "${processor_keys[@]}")
+  shuffle dense dense_nl long typical5 repeat_nl collide random demo cat "${processor_keys[@]}")
 
 echo "Cores: $(nproc) (nproc); processors this run may use: $(allowed_processors);" \
   "restricted runs on $one_processor and on ${two_processors:-(fewer than 2)}"
@@ -194,6 +198,8 @@ alternate_pair dense "$runs" dense typical
 ratio_line dense "3. dense / typical per MB" "$(size_ratio TYPICAL.PRJ DENSE.PRJ)" 0 "(target <= 1.5)"
 alternate_pair long "$runs" long typical
 ratio_line long "   long / typical per MB" "$(size_ratio TYPICAL.PRJ LONG.PRJ)" 0 "(target <= 1.5)"
+alternate_pair names "$runs" collide random
+ratio_line names "   colliding / random names" 1 0 "(target <= 2)"
 if [ -n "$reference" ]; then
   terminal_rounds TYPICAL5.PRJ "$tessavor" "$reference"
   layout[terminal]="3 4"
@@ -252,7 +258,8 @@ if [ -n "$reference" ]; then
   echo "7. reports and redirected console output against the reference:"
   same=0
   compare_outputs both "$root"/examples/*.PRJ \
-    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5}.PRJ || same=1
+    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5,COLLIDE,RANDOM}.PRJ ||
+    same=1
   # With line numbers, the 1 GB file's report would list 180 million of them.
   compare_outputs /NL "$corpus/REPEAT.PRJ" || same=1
   exit "$same"

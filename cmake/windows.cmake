@@ -22,12 +22,31 @@ macro(tessavor_find_googletest)
   if(CMAKE_CROSSCOMPILING)
     set(TESSAVOR_GOOGLETEST_SOURCE /usr/src/googletest
         CACHE PATH "GoogleTest sources for the cross build")
-    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(${TESSAVOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    # GoogleTest keeps its own warning flags; ours, -Werror among them, are for our code.
-    set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
+    # Without them tests/ says what is missing.
+    if(EXISTS ${TESSAVOR_GOOGLETEST_SOURCE}/CMakeLists.txt AND NOT CMAKE_DISABLE_FIND_PACKAGE_GTest)
+      set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+      set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+      add_subdirectory(${TESSAVOR_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+      # GoogleTest keeps its own warning flags; ours, -Werror among them, are for our code.
+      set_property(TARGET gtest gtest_main PROPERTY COMPILE_OPTIONS "")
+    endif()
   else()
-    find_package(GTest REQUIRED)
+    find_package(GTest)
+  endif()
+endmacro()
+
+# Called from tests/conformance when cross compiling: TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR, from an
+# nlohmann-json installed for the target, else from the build machine's (header-only, so its
+# headers serve any target). Only their nlohmann/ folder is copied into the build tree: the
+# build machine's /usr/include on the include path would put its C library before MinGW's.
+macro(tessavor_find_nlohmann_json)
+  find_path(TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp)
+  if(NOT TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR)
+    find_path(TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR nlohmann/json.hpp NO_CMAKE_FIND_ROOT_PATH)
+    if(TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR)
+      file(COPY ${TESSAVOR_NLOHMANN_JSON_BUILD_MACHINE_DIR}/nlohmann
+           DESTINATION ${CMAKE_BINARY_DIR}/nlohmann-json)
+      set(TESSAVOR_NLOHMANN_JSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/nlohmann-json)
+    endif()
   endif()
 endmacro()

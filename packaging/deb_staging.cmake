@@ -1,12 +1,12 @@
 # Run by cpack on the staged files of the Debian package before it is built: gives the package
-# what Debian asks of every package, a manual page compressed with gzip -9, a changelog.gz (this
+# what Debian asks of every package, manual pages compressed with gzip -9, a changelog.gz (this
 # is a native package) and a machine-readable copyright file made from the licence.
 set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/${CPACK_PACKAGE_NAME})
-set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/man/man1)
+set(man ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/share/man)
 
 find_program(gzip_program gzip)
 if(NOT gzip_program)
-  message(FATAL_ERROR "gzip not found: the Debian package needs it for its manual page")
+  message(FATAL_ERROR "gzip not found: the Debian package needs it for its manual pages")
 endif()
 
 # -n leaves out the file's name and time, so the same files give the same package.
@@ -17,7 +17,8 @@ function(compress_in_place file)
   endif()
 endfunction()
 
-compress_in_place(${man}/tessavor.1)
+compress_in_place(${man}/man1/tessavor.1)
+compress_in_place(${man}/man5/tessavor-report.5)
 
 file(COPY_FILE ${CPACK_TESSAVOR_PACKAGING_DIR}/changelog ${doc}/changelog)
 compress_in_place(${doc}/changelog)

@@ -12,14 +12,25 @@ bool is_variable_name_byte(unsigned char byte) {
          byte == '%' || byte == '$';
 }
 
+// A references run's log hears of the name at `at` of the normalised `line` too.
+void log_name(Analysis& analysis, StatementKeyword keyword, const char* line, const char* at,
+              std::int64_t line_number) {
+  if (analysis.log == nullptr || !analysis.log->every_name) [[likely]]
+    return;
+  log_statement(*analysis.log, keyword, analysis.name_buffer, static_cast<int>(at - line),
+                line_number);
+}
+
 // Each "%" is taken once, also one right behind another: %%1 gives %% and %1. A "%" at the very
 // end of the text names the one-byte parameter "%".
-void record_parameters(Analysis& analysis, const char* text, std::int64_t line_number) {
+void record_parameters(Analysis& analysis, const char* line, const char* text,
+                       std::int64_t line_number) {
   for (int at = find_char('%', text); at != kNotFound; at = find_char('%', text)) {
     ++analysis.counters.parameter_refs;
     analysis.name_buffer[0] = '%';
     analysis.name_buffer[1] = text[at + 1];
     analysis.name_buffer[2] = '\0';
+    log_name(analysis, StatementKeyword::parameter, line, text + at, line_number);
     record_name(analysis, analysis.name_buffer, SymbolKind::parameter, line_number,
                 &RunCounters::parameters_used);
     text += at + 1;
@@ -28,7 +39,8 @@ void record_parameters(Analysis& analysis, const char* text, std::int64_t line_n
 
 // Each "$" is taken once, also one inside a word: $A$B gives $A$B and $B. The "$" alone names
 // nothing, but the length is judged before the cut, so $. names "$".
-void record_variables(Analysis& analysis, const char* text, std::int64_t line_number) {
+void record_variables(Analysis& analysis, const char* line, const char* text,
+                      std::int64_t line_number) {
   char* name = analysis.name_buffer;
   for (int at = find_char('$', text); at != kNotFound; at = find_char('$', text)) {
     ++analysis.counters.variable_refs;
@@ -38,6 +50,7 @@ void record_variables(Analysis& analysis, const char* text, std::int64_t line_nu
     int end = 1;
     while (is_variable_name_byte(static_cast<unsigned char>(name[end]))) ++end;
     name[end] = '\0';
+    log_name(analysis, StatementKeyword::variable, line, text - 1, line_number);
     record_name(analysis, name, SymbolKind::variable, line_number, &RunCounters::variables_used);
   }
 }
@@ -47,10 +60,10 @@ void record_variables(Analysis& analysis, const char* text, std::int64_t line_nu
 void scan_parameters_and_variables(Analysis& analysis, const char* line, int scan_position,
                                    std::int64_t line_number) {
   const char* text = line + scan_position;
-  record_parameters(analysis, text, line_number);
+  record_parameters(analysis, line, text, line_number);
   int first_variable = find_char('$', text);
   if (first_variable == kNotFound) return;
   // One test against the first "$": a guard keyword between two "$" words stops neither.
   if (is_guarded(text, first_variable) == kGuarded) return;
-  record_variables(analysis, text + first_variable, line_number);
+  record_variables(analysis, line, text + first_variable, line_number);
 }

@@ -1,4 +1,4 @@
-// The statement log of a check or tags run.
+// The statement log of a check, tags or references run.
 #include "analysis/statement_log.h"
 
 #include <cstring>
@@ -31,6 +31,11 @@ const char* keyword_text(StatementKeyword keyword) {
       return "EXECUTE";
     case StatementKeyword::transfer:
       return "TRANSFER";
+    case StatementKeyword::command:
+      return "COMMAND";
+    case StatementKeyword::variable:
+    case StatementKeyword::parameter:
+      return "";
   }
   return "";
 }

@@ -1,9 +1,37 @@
-// Every text of the problems check and of the tags file, in one place.
+// Every text of the problems check, the references and the tags file, in one place.
 #pragma once
 
-// A finding's line: FILE:LINE: SEVERITY: TEXT, the form that editors and build tools read.
+#include <string_view>
+
+// A finding's line: FILE:LINE:COL: SEVERITY: TEXT [CODE], the form that editors and build tools
+// read, with the code where gcc puts its warning option.
 inline constexpr const char* kWarning = "warning: ";
 inline constexpr const char* kNote = "note: ";
+inline constexpr const char* kCodeOpen = " [";
+inline constexpr const char* kCodeClose = "]";
+
+// The findings' codes, in the order of Problem, each with the line that tessavor(1) gives it.
+// A code is never reused for another finding.
+struct CodeText {
+  const char* code;
+  const char* summary;
+};
+inline constexpr CodeText kCodes[] = {
+    {"TSV101", "a keyword with no name behind it"},
+    {"TSV102", "a JUMP to a name that no LABEL declares"},
+    {"TSV103", "a CALL of a name that no PROCEDURE declares"},
+    {"TSV104", "a second LABEL or PROCEDURE of a name"},
+    {"TSV105", "a PROCEDURE of a name that a LABEL declares before it"},
+    {"TSV106", "a LABEL of a name that a PROCEDURE declares before it"},
+    {"TSV107", "a JUMP to a name that a CALL names before it"},
+    {"TSV108", "a CALL of a name that a JUMP names before it"},
+    {"TSV201", "an EXECUTE or TRANSFER of a project file that is not there"},
+    {"TSV301", "a LABEL that no JUMP names"},
+    {"TSV302", "a PROCEDURE that no CALL names"},
+    {"TSV202", "a file that begins with a UTF-8 byte-order mark"},
+    {"TSV401", "a suppression or a disable entry that names an unknown code"},
+    {"TSV402", "a suppression that silences nothing"},
+};
 
 // The findings' texts, put together around the keyword, the name and a line number.
 inline constexpr const char* kNoName = " with no name behind it records nothing";
@@ -17,14 +45,41 @@ inline constexpr const char* kAlsoJumpedTo = " is also named by a JUMP, on line 
 inline constexpr const char* kNoFile = ": no project file of that name beside this one";
 inline constexpr const char* kNoJump = ": no JUMP goes to ";
 inline constexpr const char* kNoCall = ": no CALL calls ";
+inline constexpr const char* kOfFile = " of ";  // the earlier line, in another file of the program
+inline constexpr const char* kByteOrderMark =
+    "the file begins with a UTF-8 byte-order mark, which is read as part of its first line";
+inline constexpr const char* kUnknownCode = "unknown code ";
+inline constexpr const char* kSuppressionOf = "the suppression of ";
+inline constexpr const char* kSilencesNothing = " silences nothing";
+
+// The declarations file's errors, FILE:LINE:COL: error: TEXT on standard error.
+inline constexpr const char* kError = "error: ";
+inline constexpr const char* kUnknownEntry = "unknown entry '";
+inline constexpr const char* kEntriesAre =
+    "'; the entries are procedure, label, file, library, disable and project";
+inline constexpr const char* kNamesNothing = " names nothing";
+inline constexpr const char* kNamesNoCode = " names no code";
+inline constexpr const char* kTakesNoName = " takes no name";
+inline constexpr const char* kLibrary = "library ";  // then its name and why it cannot be read
+
+// The references: FILE:LINE:COL: KIND, KIND one of these, in the order of StatementKeyword.
+inline constexpr const char* kReferenceKinds[] = {
+    "label", "jump", "procedure", "call", "execute", "transfer", "command", "variable", "parameter",
+};
 
 // The tags file: its name in the current folder and its header lines, which tell Vim and
-// readtags that the lines are sorted by byte and carry a kind field.
+// readtags that the lines carry a kind field and whether they are sorted by byte.
 inline constexpr const char* kTagsFileName = "tags";
-inline constexpr const char* kTagsHeader =
-    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n"
-    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
+inline constexpr const char* kTagsFormatLine =
+    "!_TAG_FILE_FORMAT\t2\t/extended format; --format=1 will not append ;\" to lines/\n";
+inline constexpr const char* kTagsSortedLine =
+    "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n";
+inline constexpr const char* kTagsUnsortedLine =
+    "!_TAG_FILE_SORTED\t0\t/0=unsorted, 1=sorted, 2=foldcase/\n";
+inline constexpr const char* kTagsProgramLines =
     "!_TAG_PROGRAM_NAME\ttessavor\t//\n"
     "!_TAG_PROGRAM_VERSION\t" TESSAVOR_VERSION "\t//\n";
+// What begins every header line: readers take any line that begins with it for one.
+inline constexpr std::string_view kHeaderMark = "!_";
 inline constexpr char kLabelKind = 'l';
 inline constexpr char kProcedureKind = 'p';

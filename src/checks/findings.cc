@@ -4,10 +4,11 @@
 #include "checks/findings.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "checks/check_texts.h"
+#include "checks/file_name_text.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ std::size_t& first_of(FirstUses& uses, StatementKeyword keyword) {
 }
 
 bool names_label_or_procedure(StatementKeyword keyword) {
-  return keyword != StatementKeyword::execute && keyword != StatementKeyword::transfer;
+  return keyword == StatementKeyword::label || keyword == StatementKeyword::procedure ||
+         keyword == StatementKeyword::jump || keyword == StatementKeyword::call;
 }
 
 // The first uses of every name, and for each event the entry of its name, so that the second
@@ -65,20 +67,28 @@ NameUses gather_first_uses(const StatementLog& log) {
 // Gathers the findings of one pass over the events.
 struct Pass {
   const CheckedFile& file;
+  const Outside& outside;
   const TargetExists& exists;
   std::unordered_map<std::string, bool> known_targets;  // each target is looked up once
   std::vector<Finding> findings;
 };
 
-std::int64_t line_of(const Pass& pass, std::size_t event) {
-  return pass.file.log.events[event].line;
+// Where the name of the event stands.
+Place place_of(const Pass& pass, std::size_t event) {
+  const CheckedFile& file = pass.file;
+  std::int64_t column =
+      event < file.columns.size() ? file.columns[event] : file.log.events[event].column + 1;
+  return {file.path, file.log.events[event].line, column};
+}
+
+void add_related(Pass& pass, std::size_t i, Problem problem, const Place& related) {
+  const StatementEvent& event = pass.file.log.events[i];
+  pass.findings.push_back(
+      {place_of(pass, i), problem, event.keyword, event_name(pass.file.log, event), related});
 }
 
 void add(Pass& pass, std::size_t i, Problem problem, std::size_t earlier = kNever) {
-  const StatementEvent& event = pass.file.log.events[i];
-  std::int64_t earlier_line = earlier == kNever ? 0 : line_of(pass, earlier);
-  pass.findings.push_back(
-      {event.line, problem, event.keyword, event_name(pass.file.log, event), earlier_line});
+  add_related(pass, i, problem, earlier == kNever ? Place{} : place_of(pass, earlier));
 }
 
 void check_declaration(Pass& pass, std::size_t i, const FirstUses& uses) {
@@ -88,17 +98,32 @@ void check_declaration(Pass& pass, std::size_t i, const FirstUses& uses) {
     add(pass, i, Problem::declared_again, first);
     return;
   }
+  // Across the files of a program only procedures meet: each file has labels of its own.
+  std::string_view name = event_name(pass.file.log, pass.file.log.events[i]);
+  const Place* earlier = label ? nullptr : earlier_declaration(pass.outside, name);
+  if (earlier != nullptr) {
+    add_related(pass, i, Problem::declared_again, *earlier);
+    return;
+  }
   std::size_t other = label ? uses.procedure : uses.label;
   if (other < i)
     add(pass, i, label ? Problem::declared_as_procedure : Problem::declared_as_label, other);
-  if ((label ? uses.jump : uses.call) == kNever) {
+  bool used = (label ? uses.jump : uses.call) != kNever ||
+              (!label && procedure_called_outside(pass.outside, name));
+  if (!used) {
     add(pass, i, label ? Problem::never_jumped_to : Problem::never_called);
   }
 }
 
+bool declared_outside(const Pass& pass, std::size_t i, bool jump) {
+  std::string_view name = event_name(pass.file.log, pass.file.log.events[i]);
+  return jump ? label_declared_outside(pass.outside, name)
+              : procedure_declared_outside(pass.outside, name);
+}
+
 void check_use(Pass& pass, std::size_t i, const FirstUses& uses) {
   bool jump = pass.file.log.events[i].keyword == StatementKeyword::jump;
-  if ((jump ? uses.label : uses.procedure) == kNever) {
+  if ((jump ? uses.label : uses.procedure) == kNever && !declared_outside(pass, i, jump)) {
     add(pass, i, jump ? Problem::no_label : Problem::no_procedure);
   }
   // A name both jumped to and called is told once, where its second sort of use first appears.
@@ -123,6 +148,7 @@ void check_target(Pass& pass, std::size_t i) {
   std::string_view name = event_name(pass.file.log, event);
   // The host puts the value in place of a variable or a parameter only when it runs the line.
   if (name.find_first_of("$%") != std::string_view::npos) return;
+  if (file_declared_outside(pass.outside, name)) return;
   std::string as_written = written_name(pass, i, name);
   auto [known, is_new] = pass.known_targets.try_emplace(as_written, false);
   if (is_new) known->second = pass.exists(as_written);
@@ -131,23 +157,14 @@ void check_target(Pass& pass, std::size_t i) {
 
 }  // namespace
 
-void note_written_names(CheckedFile& file, std::size_t first_event, const char* raw_line,
-                        const char* normalised_line) {
-  // The analysis removed the leading white space and changed nothing else but the letter case.
-  std::size_t shift = std::strlen(raw_line) - std::strlen(normalised_line);
-  for (std::size_t i = first_event; i < file.log.events.size(); ++i) {
-    const StatementEvent& event = file.log.events[i];
-    bool target =
-        event.keyword == StatementKeyword::execute || event.keyword == StatementKeyword::transfer;
-    if (!target || !event.named) continue;
-    std::string_view written(raw_line + shift + event.column, event.name_size);
-    if (written != event_name(file.log, event)) file.written_names.emplace_back(i, written);
-  }
-}
-
-std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists) {
+std::vector<Finding> find_problems(const CheckedFile& file, const Outside& outside,
+                                   const TargetExists& exists) {
   NameUses uses = gather_first_uses(file.log);
-  Pass pass{file, exists, {}, {}};
+  Pass pass{file, outside, exists, {}, {}};
+  if (file.byte_order_mark) {
+    pass.findings.push_back(
+        {{file.path, 1, 1}, Problem::byte_order_mark, StatementKeyword::label, {}, {}});
+  }
   for (std::size_t i = 0; i < file.log.events.size(); ++i) {
     const StatementEvent& event = file.log.events[i];
     if (!event.named) {
@@ -167,14 +184,37 @@ std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& 
       case StatementKeyword::transfer:
         check_target(pass, i);
         break;
+      case StatementKeyword::command:  // heard of by a references run only
+      case StatementKeyword::variable:
+      case StatementKeyword::parameter:
+        break;
     }
   }
   return std::move(pass.findings);
 }
 
 Severity severity_of(Problem problem) {
-  bool unused = problem == Problem::never_jumped_to || problem == Problem::never_called;
-  return unused ? Severity::note : Severity::warning;
+  switch (problem) {
+    case Problem::never_jumped_to:
+    case Problem::never_called:
+    case Problem::byte_order_mark:
+    case Problem::unused_suppression:
+      return Severity::note;
+    default:
+      return Severity::warning;
+  }
+}
+
+static_assert(std::size(kCodes) == static_cast<std::size_t>(Problem::unused_suppression) + 1,
+              "every problem has its code");
+
+const char* code_of(Problem problem) { return kCodes[static_cast<std::size_t>(problem)].code; }
+
+std::optional<Problem> problem_of_code(std::string_view code) {
+  for (std::size_t i = 0; i < std::size(kCodes); ++i) {
+    if (code == kCodes[i].code) return static_cast<Problem>(i);
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -204,13 +244,48 @@ const char* problem_text(Problem problem) {
       return kNoJump;
     case Problem::never_called:
       return kNoCall;
+    case Problem::byte_order_mark:
+      return kByteOrderMark;
+    case Problem::unknown_code:
+      return kUnknownCode;
+    case Problem::unused_suppression:
+      return kSilencesNothing;
   }
   return "";
+}
+
+// The earlier line, and its file when that is another.
+void append_related(std::string& text, const Finding& finding) {
+  text += std::to_string(finding.related.line);
+  if (finding.related.file == finding.place.file) return;
+  text += kOfFile;
+  append_escaped_file_name(text, finding.related.file);
+}
+
+// The texts that tell of the file or of a suppression rather than of a statement.
+bool append_file_text(std::string& text, const Finding& finding) {
+  switch (finding.problem) {
+    case Problem::byte_order_mark:
+      text += kByteOrderMark;
+      return true;
+    case Problem::unknown_code:
+      text += kUnknownCode;
+      text += finding.name;
+      return true;
+    case Problem::unused_suppression:
+      text += kSuppressionOf;
+      text += finding.name;
+      text += kSilencesNothing;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Appends the finding's text: most begin with the keyword and the name, and some name the name
 // again or an earlier line.
 void append_text(std::string& text, const Finding& finding) {
+  if (append_file_text(text, finding)) return;
   text += keyword_text(finding.keyword);
   if (finding.problem == Problem::no_name) {
     text += problem_text(finding.problem);
@@ -233,19 +308,25 @@ void append_text(std::string& text, const Finding& finding) {
       text += ": ";
       text += finding.name;
       text += problem_text(finding.problem);
-      text += std::to_string(finding.earlier_line);
+      append_related(text, finding);
       return;
   }
 }
 
 }  // namespace
 
-void append_finding_line(std::string& text, std::string_view file, const Finding& finding) {
-  text += file;
-  text += ':';
-  text += std::to_string(finding.line);
-  text += ": ";
+std::string finding_text(const Finding& finding) {
+  std::string text;
+  append_text(text, finding);
+  return text;
+}
+
+void append_finding_line(std::string& text, const Finding& finding) {
+  append_place(text, finding.place);
   text += severity_of(finding.problem) == Severity::warning ? kWarning : kNote;
   append_text(text, finding);
+  text += kCodeOpen;
+  text += code_of(finding.problem);
+  text += kCodeClose;
   text += '\n';
 }

@@ -1,20 +1,23 @@
 // The problems check: what the statement log of one project file shows that its maintainers
-// want to know, from jumps to no label to procedures that nothing calls.
+// want to know, from jumps to no label to procedures that nothing calls. The findings are plain
+// records, made without printing, so that an editor's language server can carry them as they are.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "analysis/statement_log.h"
+#include "checks/checked_file.h"
+#include "checks/program.h"
 
 enum class Severity { warning, note };
 
-// What a finding tells; each has its text in check_texts.h.
+// What a finding tells; each has its text in check_texts.h and its code in kCodes.
 enum class Problem {
   no_name,                // a keyword with nothing behind it
   no_label,               // a JUMP to a name that no LABEL declares
@@ -27,43 +30,46 @@ enum class Problem {
   no_file,                // an EXECUTE or TRANSFER of a project file that is not there
   never_jumped_to,        // a LABEL that no JUMP names
   never_called,           // a PROCEDURE that no CALL names
+  byte_order_mark,        // the file begins with a UTF-8 byte-order mark
+  unknown_code,           // a suppression or a disable entry names no code
+  unused_suppression,     // a suppression that silences nothing
 };
 
-// One finding, kept small: its text is put together only when it is written.
+// One finding, kept small: its text is put together only when it is asked for.
 struct Finding {
-  std::int64_t line;  // as an editor counts it, from 1
+  Place place;  // where the name stands; for no_name, where it would stand
   Problem problem;
-  StatementKeyword keyword;
-  std::string_view name;      // in the log's names; empty for no_name
-  std::int64_t earlier_line;  // the line that declared_again, declared_as_* and also_* refer to
+  StatementKeyword keyword;  // of the statement; unused for the file's and suppressions' own
+  // In the log's names, or the code of a suppression; empty for no_name and byte_order_mark.
+  std::string_view name;
+  // The earlier declaration or use that declared_again, declared_as_* and also_* refer to.
+  Place related;
 };
 
 // A warning, or a note for what is unused but not wrong.
 Severity severity_of(Problem problem);
 
-// What a check knows of one project file: the statement log of its analysis, with the lines
-// counted as an editor counts them, and how its EXECUTE and TRANSFER targets were written.
-struct CheckedFile {
-  StatementLog log;
-  // For an EXECUTE or TRANSFER event whose name was written with small letters: the event's
-  // index and the name as written. In event order.
-  std::vector<std::pair<std::size_t, std::string>> written_names;
-};
+// The finding's stable code, such as TSV102, printed at the end of its line.
+const char* code_of(Problem problem);
+
+// The problem whose code is `code`, or nothing when no finding has that code.
+std::optional<Problem> problem_of_code(std::string_view code);
 
 // Tells whether the project file written `as_written` in the checked file exists beside it,
 // looked up as the program looks up a project file (upper-cased first, then as written).
 using TargetExists = std::function<bool(const std::string& as_written)>;
 
-// Keeps, for the events that `file` gained from `first_event` on, the EXECUTE and TRANSFER names
-// as `raw_line` wrote them; `normalised_line` is the same line as the analysis left it.
-void note_written_names(CheckedFile& file, std::size_t first_event, const char* raw_line,
-                        const char* normalised_line);
+// The findings of `file`, which refer to its log's names and path, in the order of their lines
+// and, within a line, of the names on it; `outside` tells what is declared and called elsewhere.
+// A target named through a variable or a parameter ($, %) is not looked up. Suppressions are
+// left to apply_suppressions.
+std::vector<Finding> find_problems(const CheckedFile& file, const Outside& outside,
+                                   const TargetExists& exists);
 
-// The findings of `file`, which refer to its log's names, in the order of their lines and, within a
-// line, of the names on it. A target named through a variable or a parameter ($, %) is not looked
-// up.
-std::vector<Finding> find_problems(const CheckedFile& file, const TargetExists& exists);
+// The finding's text, as its line shows it between the severity and the code.
+std::string finding_text(const Finding& finding);
 
-// Appends the finding to `text` as one output line, FILE:LINE: warning: TEXT or
-// FILE:LINE: note: TEXT, with its line feed.
-void append_finding_line(std::string& text, std::string_view file, const Finding& finding);
+// Appends the finding to `text` as one output line, FILE:LINE:COL: warning: TEXT [CODE] or
+// FILE:LINE:COL: note: TEXT [CODE], with its line feed; the file name as escape_file_name writes
+// it.
+void append_finding_line(std::string& text, const Finding& finding);

@@ -193,3 +193,7 @@ std::unique_ptr<VideoService> open_terminal_video(std::FILE* out) {
   if (screen == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<ConsoleVideo>(out, screen, true);
 }
+
+// A console always gets its service above; anything else is a file or a pipe (mintty's too),
+// whose text stays as a file gets it.
+bool is_terminal_without_cursor(std::FILE* /*out*/) { return false; }

@@ -2,7 +2,6 @@
 #include "console/ending_signals_posix.h"
 
 #include <cerrno>
-#include <vector>
 
 namespace {
 
@@ -29,15 +28,32 @@ constexpr int kFixedEndingSignals[] = {
 #endif
 };
 
-std::vector<int> ending_signals(int extra) {
-  std::vector<int> signals(std::begin(kFixedEndingSignals), std::end(kFixedEndingSignals));
-  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
-  if (extra != 0) signals.push_back(extra);
-  return signals;
+// The handler a guard of this file has in place for each signal, null where none has. A guard
+// set up while another is in place (the report's while the terminal's is) takes the signal over
+// from it as from the default action: the other's handler ends in the default action too.
+void (*guard_handlers[NSIG])(int) = {};
+
+// Whether the guard may take the signal over from `action`: only from the default action or
+// another guard, never from a handler of a program the run is part of (a fuzzer's, a host's)
+// nor from an ignored signal.
+bool may_take_over(int signal_number, const struct sigaction& action) {
+  if ((action.sa_flags & SA_SIGINFO) != 0) return false;
+  return action.sa_handler == SIG_DFL || (guard_handlers[signal_number] != nullptr &&
+                                          action.sa_handler == guard_handlers[signal_number]);
 }
 
-bool is_ignored(const struct sigaction& action) {
-  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+// Puts `catching` in place for `signal_number` unless another action than the default is there,
+// keeping the earlier action in `actions`.
+void take_over(int signal_number, const struct sigaction& catching, EndingSignalActions& actions) {
+  if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) return;
+  struct sigaction& earlier = actions.earlier[signal_number];
+  if (::sigaction(signal_number, &catching, &earlier) != 0) return;
+  if (!may_take_over(signal_number, earlier)) {
+    ::sigaction(signal_number, &earlier, nullptr);
+    return;
+  }
+  actions.caught[signal_number] = true;
+  guard_handlers[signal_number] = catching.sa_handler;
 }
 
 }  // namespace
@@ -49,31 +65,29 @@ void catch_ending_signals(void (*handler)(int), EndingSignalActions& actions, in
   for (int signal_number = 0; signal_number < NSIG; ++signal_number) {
     actions.caught[signal_number] = false;
   }
-  // One call per signal puts the handler in place and fetches the earlier action; an ignored
-  // one is put back at once. With every signal held meanwhile, an ignored signal that comes in
-  // that moment waits, and is discarded when it is ignored again: the handler never sees it.
+  // One call per signal puts the handler in place and fetches the earlier action; one that is
+  // not to be taken over is put back at once. With every signal held meanwhile, a signal that
+  // comes in that moment waits for the earlier action: the handler never sees it.
+  // Nothing here allocates: the guard is set up while a temporary file already exists.
   sigset_t all{};
   sigset_t earlier_mask{};
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &earlier_mask);
-  for (int signal_number : ending_signals(extra)) {
-    if (signal_number <= 0 || signal_number >= NSIG || actions.caught[signal_number]) continue;
-    struct sigaction& earlier = actions.earlier[signal_number];
-    if (::sigaction(signal_number, &catching, &earlier) != 0) continue;
-    if (is_ignored(earlier)) {
-      ::sigaction(signal_number, &earlier, nullptr);
-      continue;
-    }
-    actions.caught[signal_number] = true;
+  for (int signal_number : kFixedEndingSignals) take_over(signal_number, catching, actions);
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+    take_over(real_time, catching, actions);
   }
+  if (extra != 0) take_over(extra, catching, actions);
   ::sigprocmask(SIG_SETMASK, &earlier_mask, nullptr);
 }
 
 void restore_ending_signals(const EndingSignalActions& actions) {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (actions.caught[signal_number]) {
-      ::sigaction(signal_number, &actions.earlier[signal_number], nullptr);
-    }
+    if (!actions.caught[signal_number]) continue;
+    const struct sigaction& earlier = actions.earlier[signal_number];
+    ::sigaction(signal_number, &earlier, nullptr);
+    // What was taken over was the default action or the handler of the guard set up before.
+    guard_handlers[signal_number] = earlier.sa_handler == SIG_DFL ? nullptr : earlier.sa_handler;
   }
 }
 

@@ -12,8 +12,11 @@ struct EndingSignalActions {
 };
 
 // Puts `handler` in place for every signal whose default action ends the process (and for
-// `extra`, when it is not 0), except those that are ignored: a signal the user set to be
-// ignored (nohup, a background job) stays ignored. Keeps the earlier actions in `actions`.
+// `extra`, when it is not 0) where that default action is in place, or the handler of a guard
+// set up before and not yet restored: a signal the user set to be ignored (nohup, a background
+// job) stays ignored, and one that a program the run is part of handles (a fuzzer's timer)
+// stays with that program's handler. Keeps the earlier actions in `actions`. Guards are
+// restored in the reverse order of setting up.
 void catch_ending_signals(void (*handler)(int), EndingSignalActions& actions, int extra = 0);
 
 // Puts every earlier action back.

@@ -302,16 +302,33 @@ bool understands_escape_sequences() {
   return type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0;
 }
 
+bool is_terminal(std::FILE* out) {
+  int out_fd = ::fileno(out);
+  return out_fd >= 0 && ::isatty(out_fd) != 0;
+}
+
+// The descriptor to ask the terminal behind `out` for its cursor, or -1 when its cursor cannot
+// be driven.
+int open_cursor_terminal(std::FILE* out) {
+  if (!understands_escape_sequences() || !is_terminal(out)) return -1;
+  // The cursor report comes from the controlling terminal, so it must be the one that shows
+  // the output.
+  if (::tcgetsid(::fileno(out)) != ::getsid(0)) return -1;
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
 std::unique_ptr<VideoService> open_terminal_video(std::FILE* out) {
-  if (!understands_escape_sequences()) return nullptr;
-  int out_fd = ::fileno(out);
-  if (out_fd < 0 || ::isatty(out_fd) == 0) return nullptr;
-  // The cursor report comes from the controlling terminal, so it must be the one that shows
-  // the output.
-  if (::tcgetsid(out_fd) != ::getsid(0)) return nullptr;
-  int tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int tty_fd = open_cursor_terminal(out);
   if (tty_fd < 0) return nullptr;
   return std::make_unique<TerminalVideo>(out, tty_fd);
+}
+
+bool is_terminal_without_cursor(std::FILE* out) {
+  if (!is_terminal(out)) return false;
+  int tty_fd = open_cursor_terminal(out);
+  if (tty_fd < 0) return true;
+  ::close(tty_fd);
+  return false;
 }

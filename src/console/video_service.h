@@ -37,3 +37,7 @@ struct VideoService {
 // The terminal behind `out`, or empty when `out` is not the process's controlling terminal or
 // the terminal's type (TERM) is unset, empty or "dumb": output then stays plain text.
 std::unique_ptr<VideoService> open_terminal_video(std::FILE* out);
+// True when `out` is a terminal that open_terminal_video gives no service for: the text shows
+// there, but the cursor cannot be moved. False for a file or a pipe, and on Windows, whose
+// console always gets its service.
+bool is_terminal_without_cursor(std::FILE* out);

@@ -20,9 +20,8 @@ bool take_option(const std::string& option, CommandLine& command_line) {
     bool CommandLine::*flag;
   };
   static constexpr Option kOptions[] = {
-      {"--check", &CommandLine::check},
-      {"--tags", &CommandLine::tags},
-      {"--help", &CommandLine::help},
+      {"--check", &CommandLine::check},     {"--tags", &CommandLine::tags},
+      {"--project", &CommandLine::project}, {"--help", &CommandLine::help},
       {"--version", &CommandLine::version},
   };
   for (const Option& known : kOptions) {
@@ -34,13 +33,26 @@ bool take_option(const std::string& option, CommandLine& command_line) {
   return false;
 }
 
+constexpr const char* kRefs = "--refs";
+constexpr const char* kRefsWithName = "--refs=";
+
 }  // namespace
 
 CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   CommandLine command_line;
   bool options_ended = false;
+  bool name_follows = false;  // the argument behind --refs
   for (const std::string& argument : arguments) {
-    if (is_no_lines_switch(argument)) {
+    if (name_follows) {
+      command_line.refs_name = argument;
+      name_follows = false;
+    } else if (!options_ended && argument == kRefs) {
+      command_line.refs = true;
+      name_follows = true;
+    } else if (!options_ended && argument.rfind(kRefsWithName, 0) == 0) {
+      command_line.refs = true;
+      command_line.refs_name = argument.substr(std::string(kRefsWithName).size());
+    } else if (is_no_lines_switch(argument)) {
       command_line.no_line_numbers = true;
     } else if (!options_ended && argument == kEndOfOptions) {
       options_ended = true;
@@ -55,10 +67,11 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
       command_line.files.push_back(argument);
     }
   }
+  command_line.refs_name_missing = name_follows;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
-         !command_line.unknown_option.empty();
+         command_line.project || command_line.refs || !command_line.unknown_option.empty();
 }

@@ -9,6 +9,10 @@ struct CommandLine {
   bool no_line_numbers = false;    // /NL, in any letter case and any position
   bool check = false;              // --check: the problems of each named file, no report
   bool tags = false;               // --tags: a tags file of the named files, no report
+  bool project = false;            // --project: with --check, the named files are one program
+  bool refs = false;               // --refs NAME: the occurrences of NAME in the named files
+  std::string refs_name;           // the NAME behind --refs, or of --refs=NAME
+  bool refs_name_missing = false;  // --refs was the last argument
   bool help = false;               // --help or /?
   bool version = false;            // --version
   std::string unknown_option;      // the first argument that begins with -- and is no option
@@ -18,7 +22,7 @@ struct CommandLine {
 // Scans the arguments after the program's path. The first argument that is not /NL or an option
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
 // an argument that begins with -- is an option, and /? asks for the help; after it, both are
-// names.
+// names. The argument behind --refs is its NAME, whatever it is.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

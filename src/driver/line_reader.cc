@@ -124,6 +124,7 @@ ReadStatus read_line(LineReader& reader, char* line) {
       break;
     }
     ++reader.begin;  // a carriage return, dropped wherever it stands
+    if (reader.dropped_returns != nullptr) reader.dropped_returns->push_back(length);
   }
   line[length] = '\0';
   return length == 0 ? ReadStatus::end : ReadStatus::line;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The byte that ends a file's data wherever it stands (Ctrl-Z).
 constexpr char kEndOfData = 26;
@@ -31,6 +32,9 @@ struct LineReader {
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
   std::size_t next_return = kUnknown;
   std::size_t next_end_of_data = kUnknown;
+  // Set by a check run, which gives columns as an editor counts them: read_line appends the
+  // position in the line at which each carriage return it drops stood.
+  std::vector<std::size_t>* dropped_returns = nullptr;
 };
 
 enum class ReadStatus { line, end, error };

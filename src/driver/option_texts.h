@@ -1,31 +1,57 @@
-// Every text of the option runs (--help, --version, --check, --tags). The help and the version
-// go to standard output; each failure is one line on standard error that begins with the
+// Every text of the option runs (--help, --version, --check, --tags, --refs). The help and the
+// version go to standard output; each failure is one line on standard error that begins with the
 // program's name.
 #pragma once
 
-inline constexpr const char* kHelp =
+// The help, in three parts: the usage and what a report run does, the table of options, and
+// the exit status and what the manual page adds, whose name ends it. Each part's lines fit a
+// terminal of 80 columns.
+inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--tags] [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--] PROJECT-FILE...\n"
     "       tessavor --help | /? | --version\n"
     "\n"
-    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as the\n"
-    "third-last and second-last characters of its name (DEMO.PRJ gives DEMO.XRJ). Without a\n"
-    "name, the name is asked for.\n"
+    "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
+    "the third-last and second-last characters of its name (DEMO.PRJ gives\n"
+    "DEMO.XRJ). Without a name, the name is asked for.\n"
+    "\n";
+// One row of the help's table of options: the option's spellings, and what it does, which the
+// help wraps behind the column of the widest spellings.
+struct HelpOption {
+  const char* names;
+  const char* text;
+};
+inline constexpr HelpOption kHelpOptions[] = {
+    {"/NL", "leave the line numbers out of the report"},
+    {"--check",
+     "print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and FILE:LINE:COL: note: "
+     "TEXT [CODE] lines; no report is written"},
+    {"--project",
+     "with --check: the named files are one program, so a CALL in one is satisfied by a "
+     "PROCEDURE in any of them"},
+    {"--tags",
+     "write the files' labels and procedures to \"tags\" in the current folder, for Vim and "
+     "other editors; no report is written"},
+    {"--refs NAME",
+     "print every occurrence of NAME in the files that the report lists, as FILE:LINE:COL: KIND "
+     "lines, the declaration first; no report is written"},
+    {"--help, /?", "print this help"},
+    {"--version", "print the version"},
+    {"--", "end the options: a later argument such as --NAME is a file name"},
+};
+inline constexpr const char* kHelpEnd =
     "\n"
-    "  /NL        leave the line numbers out of the report\n"
-    "  --check    print each file's problems as FILE:LINE: warning: TEXT and\n"
-    "             FILE:LINE: note: TEXT lines; no report is written\n"
-    "  --tags     write the labels and procedures of the files to the tags file \"tags\"\n"
-    "             in the current folder, for Vim and other editors; no report is written\n"
-    "  --help, /? print this help\n"
-    "  --version  print the version\n"
-    "  --         end the options: a later argument that begins with -- is a file name\n"
+    "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
+    "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
+    "found and for --refs when NAME was not; 2 when a named file or a declarations\n"
+    "file cannot be read, a declarations file is wrong, the tags file or standard\n"
+    "output cannot be written, or the command line is wrong.\n"
     "\n"
-    "Exit status: 0 on success, and for --check when no warning was found; 1 when a report\n"
-    "run fails, and for --check when a warning was found; 2 when a file named with --check or\n"
-    "--tags cannot be read, the tags file or standard output cannot be written, or the command\n"
-    "line is wrong.\n";
+    "The codes of the findings, the suppressions in remark lines and the\n"
+    "declarations file tessavor.decl, which tells a check what lies outside the\n"
+    "files, are listed in the manual page tessavor(1): man tessavor\n";
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
@@ -33,6 +59,12 @@ inline constexpr const char* kProgramPrefix = "tessavor: ";
 inline constexpr const char* kUnknownOption = "unknown option '";
 inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
+inline constexpr const char* kRefsNeedsName =
+    "option '--refs' needs a name (see tessavor --help)\n";
+inline constexpr const char* kRefsAlone =
+    "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
+inline constexpr const char* kProjectNeedsCheck =
+    "--project works with --check only (see tessavor --help)\n";
 inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
@@ -40,5 +72,7 @@ inline constexpr const char* kNotAFile = "not a file";
 inline constexpr const char* kNotRegular = "not a regular file";  // a FIFO or a device
 inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
+// A label or procedure whose name every reader of a tags file would take for a header line.
+inline constexpr const char* kHeaderMarkName = "its name begins with !_";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";

@@ -2,13 +2,16 @@
 #include "driver/progress.h"
 
 #include <cinttypes>
+#include <cstring>
 
 #include "console/cursor_service.h"
 
 namespace {
 
-constexpr const char* kLabels =
-    "\nWorking: Line #...        Symbols Found...         Symbol Space Used...";
+// The labels' text: "\n", each label and the blanks behind the first two, in this order.
+constexpr const char* kLinesLabel = "Working: Line #...";
+constexpr const char* kSymbolsLabel = "Symbols Found...";
+constexpr const char* kSpaceLabel = "Symbol Space Used...";
 constexpr int kLabelsEnd = 71;         // the cursor column behind the labels on a wide screen
 constexpr int kLinesBehindEnd = 53;    // "Working: Line #..." ends at column 18
 constexpr int kSymbolsBehindEnd = 29;  // "Symbols Found..." ends at column 42
@@ -24,6 +27,10 @@ constexpr std::int64_t kWidestSymbolSpace = 999'999'999;
 constexpr const char* kLinesReadBlanks = "        ";
 constexpr const char* kSymbolCountBlanks = "         ";
 constexpr const char* kSymbolSpaceBlanks = "         ";
+
+bool writes_once(const ProgressDisplay& progress) {
+  return progress.video == nullptr && progress.terminal_without_cursor;
+}
 
 bool labels_fit(const ProgressLine& line) { return line.column == kLabelsEnd; }
 
@@ -51,6 +58,46 @@ bool row_is_wide(ProgressDisplay& progress) {
 }
 
 void print_number(std::FILE* out, std::int64_t number) { std::fprintf(out, "%" PRId64, number); }
+
+void print_labels(std::FILE* out) {
+  std::fputc('\n', out);
+  std::fputs(kLinesLabel, out);
+  std::fputs(kLinesReadBlanks, out);
+  std::fputs(kSymbolsLabel, out);
+  std::fputs(kSymbolCountBlanks, out);
+  std::fputs(kSpaceLabel, out);
+}
+
+// A figure in the blanks behind its label; one that fills them still keeps one blank before
+// the next label.
+void print_in_blanks(std::FILE* out, std::int64_t number, const char* blanks) {
+  int width = std::fprintf(out, "%" PRId64, number);
+  int blank_count = static_cast<int>(std::strlen(blanks));
+  std::fprintf(out, "%*s", width < blank_count ? blank_count - width : 1, "");
+}
+
+// The progress line of a terminal without cursor, written once: the labels with the figures
+// where a wide terminal shows them at the end. Nothing follows it, as nothing follows the
+// numbers of the last refresh elsewhere.
+void write_line_once(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+                     std::int64_t symbol_space) {
+  std::fputc('\n', progress.out);
+  std::fputs(kLinesLabel, progress.out);
+  print_in_blanks(progress.out, lines_read, kLinesReadBlanks);
+  std::fputs(kSymbolsLabel, progress.out);
+  print_in_blanks(progress.out, symbol_count, kSymbolCountBlanks);
+  std::fputs(kSpaceLabel, progress.out);
+  print_number(progress.out, symbol_space);
+  progress.drawn = true;
+}
+
+void leave_out(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
+               std::int64_t symbol_space) {
+  progress.left_out = true;
+  progress.left_out_lines_read = lines_read;
+  progress.left_out_symbol_count = symbol_count;
+  progress.left_out_symbol_space = symbol_space;
+}
 
 bool fit_behind_labels(std::int64_t lines_read, std::int64_t symbol_count,
                        std::int64_t symbol_space) {
@@ -93,6 +140,12 @@ void draw_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64
 
 void show_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                   std::int64_t symbol_space, bool always) {
+  if (writes_once(progress)) {
+    if (always && !progress.drawn)
+      write_line_once(progress, lines_read, symbol_count, symbol_space);
+    if (!always) leave_out(progress, lines_read, symbol_count, symbol_space);
+    return;
+  }
   if (progress.video == nullptr) {
     print_number(progress.out, lines_read);
     print_number(progress.out, symbol_count);
@@ -101,10 +154,7 @@ void show_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64
   }
   std::chrono::steady_clock::time_point now = progress.clock();
   if (!always && progress.drawn && now - progress.drawn_at < kRedrawInterval) {
-    progress.left_out = true;
-    progress.left_out_lines_read = lines_read;
-    progress.left_out_symbol_count = symbol_count;
-    progress.left_out_symbol_space = symbol_space;
+    leave_out(progress, lines_read, symbol_count, symbol_space);
     return;
   }
   draw_numbers(progress, lines_read, symbol_count, symbol_space);
@@ -116,7 +166,8 @@ void show_numbers(ProgressDisplay& progress, std::int64_t lines_read, std::int64
 }  // namespace
 
 void start_progress(ProgressDisplay& progress) {
-  std::fputs(kLabels, progress.out);
+  if (writes_once(progress)) return;
+  print_labels(progress.out);
   if (progress.video == nullptr) return;
   progress.line = read_cursor(progress);
   if (labels_fit(progress.line) && row_is_wide(progress)) return;
@@ -137,6 +188,12 @@ void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::in
 }
 
 void settle_progress(ProgressDisplay& progress) {
+  if (writes_once(progress) && !progress.drawn && !progress.left_out) {
+    // No refresh came: the labels alone, as a terminal shows them.
+    print_labels(progress.out);
+    progress.drawn = true;
+    return;
+  }
   if (!progress.left_out) return;
   show_numbers(progress, progress.left_out_lines_read, progress.left_out_symbol_count,
                progress.left_out_symbol_space, true);

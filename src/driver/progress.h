@@ -27,7 +27,11 @@ struct ProgressDisplay {
   VideoService* video = nullptr;  // empty when output is not a terminal: numbers then follow on
   ProgressLine line;
   ProgressClock clock = std::chrono::steady_clock::now;
-  bool drawn = false;                                // numbers have been drawn on the terminal
+  // Without video, `out` is a terminal that cannot move its cursor (TERM=dumb, Emacs' shell):
+  // the numbers could only run on into one endless row, so the whole progress line is written
+  // once, when the run stops reading.
+  bool terminal_without_cursor = false;
+  bool drawn = false;  // numbers have been drawn on the terminal, or the line written once
   std::chrono::steady_clock::time_point drawn_at{};  // when they were drawn last
   // The figures of the latest refresh left out on the terminal, until numbers are drawn again.
   bool left_out = false;
@@ -36,19 +40,23 @@ struct ProgressDisplay {
   std::int64_t left_out_symbol_space = 0;
 };
 
-// Prints the labels and notes where the cursor stands after them.
+// Prints the labels and notes where the cursor stands after them; on a terminal without cursor
+// prints nothing yet.
 void start_progress(ProgressDisplay& progress);
 // Rewrites the three numbers behind their labels. The figures never decrease during a run, so
 // each number covers the one before it without erasing. On a terminal a refresh within
-// kRedrawInterval of the last drawn one is left out; redirected, every refresh is printed. Once
-// a figure would reach the label after it, the numbers are cleared and move to the row below
-// the labels for the rest of the run.
+// kRedrawInterval of the last drawn one is left out; redirected, every refresh is printed; on a
+// terminal without cursor every one is left out. Once a figure would reach the label after it,
+// the numbers are cleared and move to the row below the labels for the rest of the run.
 void refresh_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                       std::int64_t symbol_space);
-// The refresh after the last line: as refresh_progress, but always drawn.
+// The refresh after the last line: as refresh_progress, but always drawn. On a terminal without
+// cursor, writes the labels with these figures behind them, as a wide terminal ends up showing
+// them.
 void finish_progress(ProgressDisplay& progress, std::int64_t lines_read, std::int64_t symbol_count,
                      std::int64_t symbol_space);
 // For a run that stops before its last line: draws the refresh last left out on the terminal,
 // so the screen shows the figures of the last refresh, as redirected output has them. Prints
-// nothing when no refresh was left out.
+// nothing when no refresh was left out, except on a terminal without cursor, which then gets
+// the labels alone.
 void settle_progress(ProgressDisplay& progress);

@@ -150,10 +150,11 @@ ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& prog
 }
 
 // The threads a run's report formats its listings on: the pool's, up to where more stop paying
-// (which also bounds the slices held in memory).
-ListingThreads listing_threads(WorkerPool& pool) {
-  ListingThreads threads;
-  threads.threads = std::min(pool.threads, kMostListingThreads);
+// (which also bounds the slices held in memory), or those a test sets.
+ListingThreads listing_threads(WorkerPool& pool, const RunEnvironment& environment) {
+  ListingThreads threads = environment.test_seams.listing.value_or(ListingThreads{});
+  if (!environment.test_seams.listing)
+    threads.threads = std::min(pool.threads, kMostListingThreads);
   threads.pool = &pool;
   return threads;
 }
@@ -182,7 +183,8 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     // one, starting the write-out early would only add work to the run. The write-out takes a
     // worker, so a run kept on the calling thread has none.
     if (report->replaces_earlier && pool.threads > 1) follow_writes(writer, writeback);
-    write_report(writer, project_name.c_str(), counters, symbols, clock, listing_threads(pool));
+    write_report(writer, project_name.c_str(), counters, symbols, clock,
+                 listing_threads(pool, environment));
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
@@ -247,6 +249,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   // The run's one pool, from its one choice of processors; no worker starts until work asks.
   WorkerPool pool(processors_for_threads(environment));
   ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
+  progress.terminal_without_cursor = environment.terminal_without_cursor;
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct RunTestSeams {
   // which threads do not pay).
   std::size_t parallel_chunk_bytes = 0;
   std::int64_t smallest_parallel_file = -1;
+  // When set, the report's listings are spread over the run's pool exactly as it says (its
+  // threads, slice size and threshold), so that tests put the listings of small reports on
+  // threads; empty, the run decides from the processors and the built-in sizes.
+  std::optional<ListingThreads> listing;
   // How the report's data is handed on to the disk while it is written.
   WritebackSettings writeback{};
 };
@@ -38,6 +43,8 @@ struct RunEnvironment {
   std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
   int keyboard_fd = 0;
   VideoService* video = nullptr;  // the terminal, or empty when output is redirected
+  // Without video: `out` is still a terminal, one that cannot move its cursor.
+  bool terminal_without_cursor = false;
   LocalClock clock = read_local_clock;
   ProgressClock progress_clock = std::chrono::steady_clock::now;  // paces terminal refreshes
   // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the

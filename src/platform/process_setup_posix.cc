@@ -2,6 +2,7 @@
 #include "platform/process_setup.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,18 @@ void open_closed_standard_descriptors() {
   }
 }
 
+// `ulimit -t` sets the soft and the hard CPU-time limit alike, and at the hard one the system
+// sends SIGKILL, which no handler sees: the run's temporary report would stay behind. With the
+// soft limit a second lower, SIGXCPU comes first, and its handler removes the file.
+void leave_a_second_before_the_cpu_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_CPU, &limit) != 0) return;
+  if (limit.rlim_cur != limit.rlim_max || limit.rlim_cur == RLIM_INFINITY) return;
+  if (limit.rlim_cur <= 1) return;  // no second to spare
+  limit.rlim_cur -= 1;
+  ::setrlimit(RLIMIT_CPU, &limit);
+}
+
 }  // namespace
 
 void set_up_process() {
@@ -37,4 +50,5 @@ void set_up_process() {
   // Past a file-size limit a write then fails, so the run can report it and remove its
   // temporary file, instead of being killed with the file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  leave_a_second_before_the_cpu_limit();
 }

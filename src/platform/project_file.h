@@ -24,5 +24,10 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
                                              const std::string& folder = {},
                                              ProjectFileRefusal* refusal = nullptr);
 
+// True when a regular file (or a link to one) stands at the upper-cased `typed_name`, or else at
+// `typed_name` itself, inside `folder` as open_project_file looks. Looked up with stat alone:
+// nothing is opened, so a FIFO, a device or a directory counts as missing and never blocks.
+bool project_file_exists(const std::string& typed_name, const std::string& folder = {});
+
 // True when `path` names the very file open at `fd` (the same device and inode).
 bool names_open_file(const std::string& path, int fd);

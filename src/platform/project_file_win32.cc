@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 #include <cerrno>
 
 #include "platform/file_names.h"
+#include "platform/wide_path_win32.h"
 
 namespace {
 
@@ -31,9 +34,28 @@ bool identify(HANDLE file, FileIdentity& identity) {
   return true;
 }
 
+// Names Windows would open as another name or as part of a file, so no project file has them:
+// a final component that ends in a dot or a blank, which Windows drops (X.PRJ. opens X.PRJ, and
+// its report X.PXR. would be written as X.PXR), and a colon other than a drive's, which names a
+// stream of a file on NTFS (X.PRJ:S.PRJ, whose report would be the stream X.PRJ:S.XRJ of the
+// project file itself).
+bool is_misleading_name(const std::string& path) {
+  if (final_component_start(path) < path.size() && (path.back() == '.' || path.back() == ' ')) {
+    return true;
+  }
+  // \\?\C:\ and \\.\C:\ have their drive behind the prefix.
+  bool prefixed = path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0;
+  std::size_t drive_colon = prefixed ? 5 : 1;
+  for (std::size_t at = path.find(':'); at != std::string::npos; at = path.find(':', at + 1)) {
+    char letter = at == drive_colon ? static_cast<char>(path[at - 1] | 0x20) : '\0';
+    if (letter < 'a' || letter > 'z') return true;
+  }
+  return false;
+}
+
 // The C library's error number for why `path` did not open, as the POSIX open would set it.
 int open_error(const std::string& path, DWORD error) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(system_path(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
@@ -65,8 +87,18 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
   if (typed_name.empty()) return std::nullopt;
   // The file system ignores letter case, so the upper-cased name finds the file as typed too.
   ProjectFile file{-1, folder + upper_case_ascii(typed_name)};
-  HANDLE handle = CreateFileA(file.opened_path.c_str(), GENERIC_READ, kShareEverything, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (is_misleading_name(file.opened_path)) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  // Refused by its name, before anything is opened: opening a printer port may wait for it.
+  if (names_dos_device(file.opened_path)) {
+    if (refusal != nullptr) *refusal = ProjectFileRefusal::not_regular;
+    errno = ENXIO;
+    return std::nullopt;
+  }
+  HANDLE handle = CreateFileW(system_path(file.opened_path).c_str(), GENERIC_READ, kShareEverything,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     errno = open_error(file.opened_path, GetLastError());
     return std::nullopt;
@@ -85,9 +117,18 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
   return file;
 }
 
+bool project_file_exists(const std::string& typed_name, const std::string& folder) {
+  if (typed_name.empty()) return false;
+  // The file system ignores letter case, so the upper-cased name finds the file as typed too. A
+  // device name (NUL, CON) stats as a character device, and a directory as one.
+  struct _stat64 status {};
+  std::string path = folder + upper_case_ascii(typed_name);
+  return ::_stat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
 bool names_open_file(const std::string& path, int fd) {
-  HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareEverything, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named = CreateFileW(system_path(path).c_str(), FILE_READ_ATTRIBUTES, kShareEverything,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   FileIdentity of_path;
   FileIdentity of_open;

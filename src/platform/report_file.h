@@ -16,7 +16,9 @@ struct ReportFile {
 
 // Creates the temporary file in the directory of `final_path`, with the permissions (read,
 // write and execute bits only) and, where the process may, the owner and group of an earlier
-// report of that name. Empty when it cannot be created or when `final_path` names a directory.
+// report of that name when it is a regular file; a symbolic link (which the rename replaces,
+// leaving its target alone) or a new name gives the permissions the umask allows. Empty when it
+// cannot be created or when `final_path` names a directory.
 // Until it is committed or discarded, a signal that would end the process removes it first.
 std::optional<ReportFile> create_report_file(const std::string& final_path);
 

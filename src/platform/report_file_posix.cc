@@ -78,6 +78,13 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name after the folder part of `path`, inside `path` itself: a copy could find storage
+// exhausted once the temporary file exists.
+const char* name_within(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
 int open_folder(const std::string& folder) {
   const char* path = folder.empty() ? "." : folder.c_str();
   return ::open(path, kFolderAccess | O_DIRECTORY | O_CLOEXEC);
@@ -96,13 +103,16 @@ std::string random_letters() {
   return letters;
 }
 
-// Creates a new file `stem` + six random letters in `folder`, never opening one that exists.
-// Stores its name; -1 with errno set when it cannot be created.
-int create_exclusive(int folder, const std::string& stem, std::string& name) {
+// Creates a new file `stem` + six random letters in the report's folder, never opening one that
+// exists, and stores its name and path; -1 with errno set when it cannot be created. Both are
+// made before the file is: storage that runs out then leaves no file behind.
+int create_exclusive(ReportFile& report, const std::string& stem) {
+  std::string folder = folder_of(report.final_path);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    name = stem + random_letters();
-    int fd =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    report.temp_name = stem + random_letters();
+    report.temp_path = folder + report.temp_name;
+    int fd = ::openat(report.folder_fd, report.temp_name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -116,51 +126,49 @@ int create_temporary(ReportFile& report) {
   std::string stem = ".";
   stem += name_of(report.final_path);
   stem += kTemporaryMark;
-  int fd = create_exclusive(report.folder_fd, stem, report.temp_name);
-  if (fd < 0 && errno == ENAMETOOLONG) {
-    fd = create_exclusive(report.folder_fd, kTemporaryMark, report.temp_name);
-  }
-  report.temp_path = folder_of(report.final_path) + report.temp_name;
+  int fd = create_exclusive(report, stem);
+  if (fd < 0 && errno == ENAMETOOLONG) fd = create_exclusive(report, kTemporaryMark);
   return fd;
 }
 
 // What the new report takes over from an earlier one of the same name.
 struct EarlierReport {
-  bool exists = false;
+  bool exists = false;       // something of that name is there, which the new report replaces
+  bool is_own_file = false;  // a regular file of its own, not a link to one elsewhere
   mode_t permissions = 0;    // the read, write and execute bits only
-  bool owner_known = false;  // the name is a file of its own, not a link to one elsewhere
   uid_t owner = 0;
   gid_t group = 0;
 };
 
+// The attributes come only from the name itself, never through a link: a link to a file of
+// anyone's (made in a shared folder, say) would otherwise lend that file's permissions to the
+// new report, and the report would be theirs to write into.
 EarlierReport earlier_report(int folder, const std::string& name) {
   EarlierReport earlier;
-  struct stat status {};
-  if (::fstatat(folder, name.c_str(), &status, 0) != 0) return earlier;
-  earlier.exists = true;
-  // Set-user-ID, set-group-ID and sticky bits would turn a report into something else.
-  earlier.permissions = status.st_mode & 0777;
   struct stat itself {};
-  if (::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(itself.st_mode)) {
-    earlier.owner_known = true;
-    earlier.owner = itself.st_uid;
-    earlier.group = itself.st_gid;
-  }
+  if (::fstatat(folder, name.c_str(), &itself, AT_SYMLINK_NOFOLLOW) != 0) return earlier;
+  earlier.exists = true;
+  if (!S_ISREG(itself.st_mode)) return earlier;
+  earlier.is_own_file = true;
+  // Set-user-ID, set-group-ID and sticky bits would turn a report into something else.
+  earlier.permissions = itself.st_mode & 0777;
+  earlier.owner = itself.st_uid;
+  earlier.group = itself.st_gid;
   return earlier;
 }
 
 // An earlier report keeps its permissions and, where the process may set them, its owner and
-// group; a new one gets what the umask allows, as a file created by the usual open would.
+// group; a new one, or one that replaces a link or anything but a regular file, gets what the
+// umask allows, as a file created by the usual open would.
 bool take_over_attributes(int fd, const EarlierReport& earlier) {
-  if (!earlier.exists) {
+  if (!earlier.is_own_file) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return ::fchmod(fd, 0666 & ~mask) == 0;
   }
   // Only a process with the right to may give a file away (root, or the owner keeping a group
   // of its own); otherwise the new report stays the process's, as any new file would.
-  if (earlier.owner_known) static_cast<void>(::fchown(fd, earlier.owner, earlier.group));
+  static_cast<void>(::fchown(fd, earlier.owner, earlier.group));
   return ::fchmod(fd, earlier.permissions) == 0;
 }
 
@@ -207,9 +215,8 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;
-  std::string name = name_of(report.final_path);
   bool renamed = closed == 0 && ::renameat(report.folder_fd, report.temp_name.c_str(),
-                                           report.folder_fd, name.c_str()) == 0;
+                                           report.folder_fd, name_within(report.final_path)) == 0;
   if (!renamed) ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
   release_guard();
   close_folder(report);

@@ -6,25 +6,29 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/file_names.h"
+#include "platform/wide_path_win32.h"
 
 namespace {
 
 // While a temporary report exists, Ctrl-C, Ctrl-Break or a closed console window removes it
 // before the process ends, so an interrupted run leaves the folder as it found it. The handler
-// runs on a thread of its own while the run goes on: the path is kept in a fixed buffer.
-char pending_path[32768];
+// runs on a thread of its own while the run goes on: the path is kept in a fixed buffer, in the
+// form the wide functions take, which is never longer than this.
+wchar_t pending_path[32768];
 volatile LONG has_pending_path = 0;
 
 BOOL WINAPI remove_pending_report(DWORD /*event*/) {
-  if (has_pending_path) DeleteFileA(pending_path);
+  if (has_pending_path) DeleteFileW(pending_path);
   return FALSE;  // the next handler, in the end the system's, ends the process
 }
 
 void guard_temporary_file(const std::string& path) {
-  if (path.size() >= sizeof pending_path) return;
-  std::memcpy(pending_path, path.c_str(), path.size() + 1);
+  std::wstring wide = system_path(path);
+  if (wide.size() >= std::size(pending_path)) return;
+  std::memcpy(pending_path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   has_pending_path = 1;
   // A process started with Ctrl-C ignored gets no Ctrl-C event at all, so it stays ignored.
   SetConsoleCtrlHandler(remove_pending_report, TRUE);
@@ -63,8 +67,8 @@ std::string unique_suffix(unsigned attempt) {
 HANDLE create_unique_file(const std::string& pattern, std::string& path) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     path = pattern + unique_suffix(attempt);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -75,7 +79,7 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
-  DWORD earlier_attributes = GetFileAttributesA(final_path.c_str());
+  DWORD earlier_attributes = GetFileAttributesW(system_path(final_path).c_str());
   if (cannot_be_replaced(earlier_attributes)) return std::nullopt;
   std::size_t name_start = final_component_start(final_path);
   std::string folder = final_path.substr(0, name_start);
@@ -94,7 +98,7 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
   report.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (report.fd < 0) {
     CloseHandle(file);
-    DeleteFileA(report.temp_path.c_str());
+    DeleteFileW(system_path(report.temp_path).c_str());
     release_guard();
     return std::nullopt;
   }
@@ -106,9 +110,10 @@ bool commit_report_file(ReportFile& report) {
   report.fd = -1;
   // An earlier report that another program holds open without sharing its deletion stays
   // as it is, and the move fails.
-  bool moved = closed && MoveFileExA(report.temp_path.c_str(), report.final_path.c_str(),
+  bool moved = closed && MoveFileExW(system_path(report.temp_path).c_str(),
+                                     system_path(report.final_path).c_str(),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!moved) DeleteFileA(report.temp_path.c_str());
+  if (!moved) DeleteFileW(system_path(report.temp_path).c_str());
   release_guard();
   return moved;
 }
@@ -116,6 +121,6 @@ bool commit_report_file(ReportFile& report) {
 void discard_report_file(ReportFile& report) {
   if (report.fd >= 0) ::_close(report.fd);
   report.fd = -1;
-  DeleteFileA(report.temp_path.c_str());
+  DeleteFileW(system_path(report.temp_path).c_str());
   release_guard();
 }

@@ -1,8 +1,12 @@
 // The name index. Names are mostly a few bytes long, so the hash starts from the key, which the
-// search works out anyway, and reads bytes only past the eighth.
+// search works out anyway, and reads bytes only past the eighth. The seed of the run goes in
+// first, so that where a name lands cannot be worked out ahead of the run.
 #include "symbols/name_index.h"
 
+#include <chrono>
 #include <cstring>
+#include <exception>
+#include <random>
 
 #include "symbols/symbol_table.h"
 
@@ -17,6 +21,25 @@ std::uint64_t mix(std::uint64_t value) {
   value ^= value >> 27;
   value *= 0x94D049BB133111EBULL;
   return value ^ (value >> 31);
+}
+
+// Each source is mixed in through the finaliser, so that any one of them that changes from run
+// to run changes the whole seed.
+std::uint64_t draw_seed() {
+  static const int placed = 0;
+  int stacked = 0;
+  std::uint64_t seed =
+      mix(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  seed = mix(seed ^ reinterpret_cast<std::uintptr_t>(&stacked));
+  seed = mix(seed ^ reinterpret_cast<std::uintptr_t>(&placed));
+  try {
+    std::random_device device;
+    seed = mix(seed ^ device());
+    seed = mix(seed ^ (std::uint64_t{device()} << 32));
+  } catch (const std::exception&) {
+    // Without a random source the clock and the addresses still differ from run to run.
+  }
+  return seed;
 }
 
 bool names_equal(const NameSlot& slot, const char* name, std::uint64_t key) {
@@ -37,15 +60,26 @@ NameSlot& probe(std::vector<NameSlot>& slots, const char* name, std::uint64_t ke
 
 }  // namespace
 
-std::uint64_t name_hash(const char* name, std::uint64_t key) {
-  std::uint64_t hash = key;
+std::uint64_t seeded_name_hash(const char* name, std::uint64_t key, std::uint64_t seed) {
+  std::uint64_t hash = key ^ seed;
   // A key whose last byte is zero holds the whole name.
   if ((key & 0xFF) != 0) {
+    // Each byte comes in after a multiplication, so that it cannot cancel the key's last byte:
+    // xored in first, ABCDEFGHX and ABCDEFGXH hashed alike under every seed.
     for (const char* byte = name + kKeyBytes; *byte != '\0'; ++byte) {
-      hash = (hash ^ static_cast<unsigned char>(*byte)) * 0x100000001B3ULL;
+      hash = (hash * 0x100000001B3ULL) ^ static_cast<unsigned char>(*byte);
     }
   }
   return mix(hash);
+}
+
+std::uint64_t run_name_seed() {
+  static const std::uint64_t seed = draw_seed();
+  return seed;
+}
+
+std::uint64_t name_hash(const char* name, std::uint64_t key) {
+  return seeded_name_hash(name, key, run_name_seed());
 }
 
 NameSlot& find_name_slot(NameIndex& index, const char* name, std::uint64_t key) {

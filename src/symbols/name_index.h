@@ -21,8 +21,18 @@ struct NameIndex {
   std::size_t used = 0;
 };
 
-// The hash of `name` (whose name_key is `key`) that places it in the index; its bits are evenly
-// spread, so its high bits may also spread names over several tables.
+// The hash of `name` (whose name_key is `key`) under `seed`: names that hash alike under one
+// seed are spread under another, so that no file can be written to crowd the index of a run
+// whose seed it does not know. Its bits are evenly spread.
+std::uint64_t seeded_name_hash(const char* name, std::uint64_t key, std::uint64_t seed);
+
+// This run's seed, drawn the first time it is asked for and the same from then on, on every
+// thread: the system's random source mixed with the clock and with where the run's stack and
+// data were placed, each of which alone may be foreseeable on some system.
+std::uint64_t run_name_seed();
+
+// The hash that places `name` (whose name_key is `key`) in the index: its seeded_name_hash under
+// run_name_seed(), so its high bits may also spread names over several tables of one run.
 std::uint64_t name_hash(const char* name, std::uint64_t key);
 
 // The place of `name` (whose name_key is `key`): the one holding its node, or the empty place

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "analysis/statement_classifier.h"
 
@@ -57,6 +59,12 @@ TEST(StatementLog, HearsOfEveryNameAsTheClassifierRecordsIt) {
       {"' JUMP X\n", {}},
       {"COMMAND DIR\n", {}},
       {"$A = %1\n", {}},
+      // A keyword at the line's end without its blank: an event with no name at the end.
+      {"CALL A CALL\n", {{K::call, "A", 5}, {K::call, std::nullopt, 11}}},
+      {"EXECUTE A.PRJ EXECUTE", {{K::execute, "A.PRJ", 8}, {K::execute, std::nullopt, 21}}},
+      {"PROCEDURE P JUMP\n", {{K::procedure, "P", 10}, {K::jump, std::nullopt, 16}}},
+      {"CALL CALL\n", {{K::call, "CALL", 5}}},  // the name of the first
+      {"JUMP A JUMP\n", {{K::jump, "A", 5}}},   // a second JUMP is not sought
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -78,6 +86,99 @@ TEST(StatementLog, HearsOfEveryNameAsTheClassifierRecordsIt) {
     EXPECT_EQ(named, counters.labels_named + counters.label_jumps + counters.procedures_named +
                          counters.procedure_calls + counters.exec_transfers);
   }
+}
+
+// A log of every name, as a references run keeps, hears of the COMMAND lines, variables and
+// parameters too, in the order the table records them, each where it begins.
+TEST(StatementLog, EveryNameAsTheTableRecordsIt) {
+  using K = StatementKeyword;
+  struct Case {
+    const char* line;
+    std::vector<Event> events;
+  } cases[] = {
+      {"$A = %1 $B\n", {{K::parameter, "%1", 5}, {K::variable, "$A", 0}, {K::variable, "$B", 8}}},
+      {"  x $name.txt %%1\n",
+       {{K::parameter, "%%", 12}, {K::parameter, "%1", 13}, {K::variable, "$NAME", 2}}},
+      {"COMMAND DIR /W\n", {{K::command, "COMMAND DIR /W", 0}}},
+      {"LABEL $L1\n", {{K::label, "$L1", 6}, {K::variable, "$L1", 6}}},
+      {"CALL B $A\n", {{K::call, "B", 5}, {K::variable, "$A", 7}}},
+      {"$A CALL B\n", {{K::call, "B", 8}}},           // the scan starts behind the CALL
+      {"ASK %1 $NAME\n", {{K::parameter, "%1", 4}}},  // no variable behind ASK
+      {"X $ $-\n", {{K::variable, "$", 4}}},          // the "$" alone names nothing
+      {"' $A %1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunCounters counters;
+    StatementLog log;
+    log.every_name = true;
+    Analysis analysis{nullptr, counters};  // as a check run, which fills no table
+    analysis.log = &log;
+    char line[kLineBufferSize];
+    std::strcpy(line, c.line);
+    classify_line(analysis, line, 3);
+    EXPECT_EQ(events_of(log), c.events);
+  }
+}
+
+// A keyword that ends its line without its blank is logged with no name exactly where the line
+// with that blank logs one with no name there too, unless the line records a name that ends
+// where the keyword does (CALL CALL calls CALL). Every line of up to three words from a small
+// vocabulary, then each bare keyword, is tried both ways.
+TEST(StatementLog, AKeywordEndingTheLineIsLoggedWhereItsBlankWouldMakeItOne) {
+  const char* words[] = {"LABEL",    "PROCEDURE", "JUMP",     "CALL",    "EXECUTE",
+                         "TRANSFER", "COMMAND",   "COMMANDS", "MESSAGE", "XCALL",
+                         "XJUMP",    "A.PRJ",     "$A",       "=",       "IF"};
+  const char* bare[] = {"JUMP", "CALL", "EXECUTE", "TRANSFER", "XJUMP", "XCALL"};
+  // The last event of the line, when it has no name and stands at `column`.
+  auto nameless_at = [](const StatementLog& log, int column) -> const StatementEvent* {
+    if (log.events.empty()) return nullptr;
+    const StatementEvent& last = log.events.back();
+    return !last.named && last.column == column ? &last : nullptr;
+  };
+  auto classify = [](const std::string& text, StatementLog& log) {
+    RunCounters counters;
+    Analysis analysis{nullptr, counters};  // as a check run, which fills no table
+    analysis.log = &log;
+    char line[kLineBufferSize];
+    std::strcpy(line, text.c_str());
+    classify_line(analysis, line, 1);
+  };
+  int told = 0;
+  std::vector<std::string> prefixes = {""};
+  for (int length = 0; length < 3; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& prefix : prefixes) {
+      for (const char* word : words) longer.push_back(prefix + word + " ");
+    }
+    prefixes.insert(prefixes.end(), longer.begin(), longer.end());
+  }
+  for (const std::string& prefix : prefixes) {
+    for (const char* keyword : bare) {
+      std::string text = prefix + keyword;
+      StatementLog without, with;
+      classify(text + "\n", without);
+      classify(text + " \n", with);
+      int end = static_cast<int>(text.size());
+      const StatementEvent* expected = nameless_at(with, end + 2);  // behind the line feed
+      bool a_name_ends_there = false;
+      for (const StatementEvent& event : without.events) {
+        a_name_ends_there =
+            a_name_ends_there ||
+            (event.named && event.column + static_cast<int>(event.name_size) == end);
+      }
+      if (a_name_ends_there) expected = nullptr;
+      const StatementEvent* logged = nameless_at(without, end);
+      if ((expected == nullptr) != (logged == nullptr) ||
+          (expected != nullptr && expected->keyword != logged->keyword)) {
+        ADD_FAILURE() << "\"" << text << "\": with its blank "
+                      << (expected ? keyword_text(expected->keyword) : "nothing") << ", without it "
+                      << (logged ? keyword_text(logged->keyword) : "nothing");
+      }
+      told += logged != nullptr ? 1 : 0;
+    }
+  }
+  EXPECT_GT(told, 1000);  // the vocabulary gives many lines that tell one
 }
 
 // Without a log the analysis records the same names: the log only listens.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
+#include "checks/check_fixture.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -27,54 +27,9 @@ std::string only_warnings(const std::string& output) {
   return kept;
 }
 
-// One of each finding; its expected lines follow. Line 2 ends in CR LF, line 15 is read in two
-// pieces and line 16 in two as well, its second piece a statement of its own, so the report
-// counts two lines more below them than an editor does.
-const std::string kFixture = std::string() +
-                             "LABEL START\n"                 // 1
-                             "JUMP NOWHERE\r\n"              // 2
-                             "   call missing\n"             // 3
-                             "LABEL LOOP\n"                  // 4
-                             "label loop\n"                  // 5
-                             "JUMP LOOP\n"                   // 6
-                             "PROCEDURE TWICE\n"             // 7
-                             "LABEL TWICE\n"                 // 8
-                             "JUMP MIXED\n"                  // 9
-                             "CALL MIXED\n"                  // 10
-                             "JUMP \n"                       // 11
-                             "EXECUTE GONE.PRJ %1\n"         // 12
-                             "TRANSFER here.prj\n"           // 13
-                             "PROCEDURE UNUSED\n"            // 14
-                             + std::string(260, 'A') + "\n"  // 15
-                             + std::string(254, 'C') +
-                             "JUMP SPLIT\n"         // 16
-                             "MESSAGE CALL HOME\n"  // 17: guarded, no call
-                             "JUMP START\n";        // 18
-const std::string kFixtureFindings =
-    "fix.prj:2: warning: JUMP NOWHERE: no LABEL declares NOWHERE\n"
-    "fix.prj:3: warning: CALL MISSING: no PROCEDURE declares MISSING\n"
-    "fix.prj:5: warning: LABEL LOOP: LOOP is already declared on line 4\n"
-    "fix.prj:7: note: PROCEDURE TWICE: no CALL calls TWICE\n"
-    "fix.prj:8: warning: LABEL TWICE: TWICE is already declared as a PROCEDURE on line 7\n"
-    "fix.prj:8: note: LABEL TWICE: no JUMP goes to TWICE\n"
-    "fix.prj:9: warning: JUMP MIXED: no LABEL declares MIXED\n"
-    "fix.prj:10: warning: CALL MIXED: no PROCEDURE declares MIXED\n"
-    "fix.prj:10: warning: CALL MIXED: MIXED is also named by a JUMP, on line 9\n"
-    "fix.prj:11: warning: JUMP with no name behind it records nothing\n"
-    "fix.prj:12: warning: EXECUTE GONE.PRJ: no project file of that name beside this one\n"
-    "fix.prj:14: note: PROCEDURE UNUSED: no CALL calls UNUSED\n"
-    "fix.prj:16: warning: JUMP SPLIT: no LABEL declares SPLIT\n";
-
 // A file with labels and procedures that are all used and declared once.
 const std::string kClean =
     "LABEL TOP\nCALL WORK\nJUMP TOP\nPROCEDURE WORK\n$A = %1\nEXECUTE OTHER.PRJ\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(CheckRun, FixtureGivesEachFindingInLineOrder) {
   TempDir dir;
@@ -114,7 +69,7 @@ TEST(CheckRun, NotesAloneKeepStatusZero) {
   TempDir dir;
   write_file(dir.file("A.PRJ"), "LABEL ALONE\n");
   ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
-  EXPECT_EQ(result.output, "A.PRJ:1: note: LABEL ALONE: no JUMP goes to ALONE\n");
+  EXPECT_EQ(result.output, "A.PRJ:1:7: note: LABEL ALONE: no JUMP goes to ALONE [TSV301]\n");
   EXPECT_EQ(result.status, 0);
 }
 
@@ -128,8 +83,8 @@ TEST(CheckRun, FilesInArgumentOrderAndUnreadableOnesOnStandardError) {
       run_child({"--check", "B.PRJ", "missing.prj", "DIR.PRJ", "PIPE.PRJ", "A.PRJ"},
                 in_directory(dir.path()));
   EXPECT_EQ(result.output,
-            "B.PRJ:1: warning: JUMP X: no LABEL declares X\n"
-            "A.PRJ:1: warning: CALL Y: no PROCEDURE declares Y\n");
+            "B.PRJ:1:6: warning: JUMP X: no LABEL declares X [TSV102]\n"
+            "A.PRJ:1:6: warning: CALL Y: no PROCEDURE declares Y [TSV103]\n");
   EXPECT_EQ(result.errors,
             "tessavor: missing.prj: cannot open: No such file or directory\n"
             "tessavor: DIR.PRJ: cannot open: Is a directory\n"
@@ -150,30 +105,44 @@ TEST(CheckRun, UnreadableFileWithoutWarningsStillGivesStatusTwo) {
 // Every keyword that names something warns when nothing stands behind it; a report records
 // nothing for it.
 TEST(CheckRun, KeywordsWithNoNameBehindThem) {
+  const std::string kNoName = " with no name behind it records nothing [TSV101]\n";
   struct Case {
     std::string line;
     std::string output;
   } cases[] = {
-      {"LABEL\n", "A.PRJ:1: warning: LABEL with no name behind it records nothing\n"},
-      {"LABEL", "A.PRJ:1: warning: LABEL with no name behind it records nothing\n"},
-      {"PROCEDURE \t\n", "A.PRJ:1: warning: PROCEDURE with no name behind it records nothing\n"},
-      {"IF $X = 1 JUMP \n", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
-      {"CALL \n", "A.PRJ:1: warning: CALL with no name behind it records nothing\n"},
-      {"EXECUTE  \n", "A.PRJ:1: warning: EXECUTE with no name behind it records nothing\n"},
-      {"TRANSFER \n", "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
-      {"PROCEDURE P\nCALL P CALL \n",
-       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
+      {"LABEL\n", "A.PRJ:1:6: warning: LABEL" + kNoName},
+      {"LABEL", "A.PRJ:1:6: warning: LABEL" + kNoName},
+      {"PROCEDURE \t\n", "A.PRJ:1:12: warning: PROCEDURE" + kNoName},
+      {"IF $X = 1 JUMP \n", "A.PRJ:1:16: warning: JUMP" + kNoName},
+      {"CALL \n", "A.PRJ:1:6: warning: CALL" + kNoName},
+      {"EXECUTE  \n", "A.PRJ:1:10: warning: EXECUTE" + kNoName},
+      {"TRANSFER \n", "A.PRJ:1:10: warning: TRANSFER" + kNoName},
+      {"PROCEDURE P\nCALL P CALL \n", "A.PRJ:2:13: warning: CALL" + kNoName},
       // Without the blank behind it the keyword is none for the report, but meant as one.
-      {"JUMP\nCALL\n",
-       "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"
-       "A.PRJ:2: warning: CALL with no name behind it records nothing\n"},
-      {"IF $X = 1 JUMP", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
-      {"XJUMP\n", "A.PRJ:1: warning: JUMP with no name behind it records nothing\n"},
-      {"$A = 1 TRANSFER\n", "A.PRJ:1: warning: TRANSFER with no name behind it records nothing\n"},
+      {"JUMP\nCALL\n", "A.PRJ:1:5: warning: JUMP" + kNoName + "A.PRJ:2:5: warning: CALL" + kNoName},
+      {"IF $X = 1 JUMP", "A.PRJ:1:15: warning: JUMP" + kNoName},
+      {"XJUMP\n", "A.PRJ:1:6: warning: JUMP" + kNoName},
+      {"$A = 1 TRANSFER\n", "A.PRJ:1:16: warning: TRANSFER" + kNoName},
       {"RECALL\nREEXECUTE\n", ""},  // glued to a word: no keyword
       {"MESSAGE LAST JUMP\n", ""},  // the host's text
       {"LABEL JUMP\n", ""},         // JUMP is the label's name (its note is left out here)
       {"MESSAGE JUMP \n", ""},      // the host's text
+      // Behind the keyword that took the line: told where the blank would make it one more.
+      {"PROCEDURE A\nCALL A CALL\n", "A.PRJ:2:12: warning: CALL" + kNoName},
+      {"PROCEDURE A\nCALL A CALL B CALL",
+       "A.PRJ:2:13: warning: CALL B: no PROCEDURE declares B [TSV103]\n"
+       "A.PRJ:2:19: warning: CALL" +
+           kNoName},
+      {"EXECUTE A.PRJ EXECUTE\n", "A.PRJ:1:22: warning: EXECUTE" + kNoName},
+      {"TRANSFER A.PRJ TRANSFER\n", "A.PRJ:1:24: warning: TRANSFER" + kNoName},
+      {"PROCEDURE P JUMP\n", "A.PRJ:1:17: warning: JUMP" + kNoName},
+      {"COMMANDS CALL\n", "A.PRJ:1:14: warning: CALL" + kNoName},
+      {"PROCEDURE A\nCALL A XCALL\n", ""},    // glued: the search stops there
+      {"LABEL A\nJUMP A JUMP\n", ""},         // a second JUMP is not sought
+      {"PROCEDURE A\nCALL A EXECUTE\n", ""},  // a CALL line is not searched for EXECUTE
+      {"PROCEDURE CALL\nCALL CALL\n", ""},    // CALL is the name called
+      {"PROCEDURE JUMP\n", ""},               // JUMP is the procedure's name
+      {"RUN COMMAND CALL\n", ""},             // the host's text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -195,15 +164,15 @@ TEST(CheckRun, ZeroBytesKeepTheLineNumbersBelowThem) {
     std::string output;
   } cases[] = {
       {"a line that begins with a zero byte", "\0JUMP A\nJUMP B\n"s,
-       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+       "A.PRJ:2:6: warning: JUMP B: no LABEL declares B [TSV102]\n"},
       {"a zero byte within a line", "CALL P\0X\nJUMP B\n"s,
-       "A.PRJ:1: warning: CALL P: no PROCEDURE declares P\n"
-       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+       "A.PRJ:1:6: warning: CALL P: no PROCEDURE declares P [TSV103]\n"
+       "A.PRJ:2:6: warning: JUMP B: no LABEL declares B [TSV102]\n"},
       {"a line of zero bytes only", "\0\0\n\0\nJUMP B\n"s,
-       "A.PRJ:3: warning: JUMP B: no LABEL declares B\n"},
+       "A.PRJ:3:6: warning: JUMP B: no LABEL declares B [TSV102]\n"},
       {"a zero byte in a long line's first piece",
        std::string(100, ' ') + "\0"s + std::string(300, 'X') + "\nJUMP B\n",
-       "A.PRJ:2: warning: JUMP B: no LABEL declares B\n"},
+       "A.PRJ:2:6: warning: JUMP B: no LABEL declares B [TSV102]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,94 +238,10 @@ TEST(CheckRun, AFifoTargetIsNoProjectFile) {
   ASSERT_EQ(::mkfifo(dir.file("NEXT.PRJ").c_str(), 0600), 0);
   write_file(dir.file("MAIN.PRJ"), "EXECUTE NEXT.PRJ\n");
   ChildResult result = run_child({"--check", "MAIN.PRJ"}, in_directory(dir.path()));
-  EXPECT_EQ(
-      result.output,
-      "MAIN.PRJ:1: warning: EXECUTE NEXT.PRJ: no project file of that name beside this one\n");
+  EXPECT_EQ(result.output,
+            "MAIN.PRJ:1:9: warning: EXECUTE NEXT.PRJ: no project file of that name beside this one "
+            "[TSV201]\n");
   EXPECT_EQ(result.status, 1);
-}
-
-// The Emacs compilation-mode entry `gnu`, as compile.el defines it, in ECMAScript syntax: group 1
-// is the file, 2 the line, 6 marks a warning and 7 an informational message.
-const std::regex kEmacsGnu(
-    "^(?:[[:alpha:]][-[:alnum:].]+: ?|[ \t]+(?:in |from ))?"
-    "([0-9]*[^0-9\n](?:[^\n :]| [^-/\n]|:[^ \n])*?): ?"
-    "([0-9]+)(?:[.:]([0-9]+))?"
-    "(?:-([0-9]+)?(?:\\.([0-9]+))?)?:"
-    "(?: *((?:Future|Runtime)?[Ww]arning|W:)|"
-    " *([Ii]nfo(?:\\b|rmationa?l?)|I:|instantiated from|[Nn]ote)|"
-    " *[Ee]rror|[0-9]?(?:[^0-9\n]|$)|[0-9][0-9][0-9])");
-// Vim's errorformat %f:%l: %m: a file name, a colon, digits, a colon, a blank and the message.
-const std::regex kVimDefault("^(.+):([0-9]+): (.+)$");
-
-TEST(CheckRun, EmacsAndVimReadEveryLineWithItsFileLineAndSeverity) {
-  TempDir dir;
-  write_file(dir.file("FIX.PRJ"), kFixture);
-  std::filesystem::create_directory(dir.file("sub dir"));
-  write_file(dir.file("sub dir/x-1.prj"), kFixture);
-  write_file(dir.file("HERE.PRJ"), "");
-  write_file(dir.file("sub dir/HERE.PRJ"), "");
-  ChildResult result =
-      run_child({"--check", "fix.prj", "sub dir/x-1.prj"}, in_directory(dir.path()));
-  std::vector<std::string> lines = lines_of(result.output);
-  ASSERT_EQ(lines.size(), 2 * lines_of(kFixtureFindings).size());
-  std::vector<std::string> expected = lines_of(kFixtureFindings);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    SCOPED_TRACE(line);
-    std::string file = i < expected.size() ? "fix.prj" : "sub dir/x-1.prj";
-    std::string number = expected[i % expected.size()].substr(8);
-    number = number.substr(0, number.find(':'));
-    std::smatch emacs;
-    ASSERT_TRUE(std::regex_search(line, emacs, kEmacsGnu));
-    EXPECT_EQ(emacs[1], file);
-    EXPECT_EQ(emacs[2], number);
-    EXPECT_EQ(emacs[6].matched, contains(line, ": warning: "));
-    EXPECT_EQ(emacs[7].matched, contains(line, ": note: "));
-    std::smatch vim;
-    ASSERT_TRUE(std::regex_match(line, vim, kVimDefault));
-    EXPECT_EQ(vim[1], file);
-    EXPECT_EQ(vim[2], number);
-  }
-}
-
-// Vim itself loads the findings into its quickfix list, with errorformat %f:%l: %m and with its
-// whole default errorformat, each finding a valid entry at its file and line.
-TEST(CheckRun, VimQuickfixListTakesEveryFinding) {
-  if (!can_start("/usr/bin/vim")) GTEST_SKIP() << "vim is not installed";
-  struct Case {
-    const char* setting;
-    bool exact_text;  // the message is the text behind "LINE: "
-  } cases[] = {
-      {"set errorformat=%f:%l:\\ %m", true},
-      {"set errorformat&", false},
-  };
-  TempDir dir;
-  write_file(dir.file("FIX.PRJ"), kFixture);
-  write_file(dir.file("HERE.PRJ"), "");
-  ChildResult check = run_child({"--check", "FIX.PRJ"}, in_directory(dir.path()));
-  ASSERT_EQ(check.status, 1);
-  write_file(dir.file("findings"), check.output);
-  ChildOptions vim = in_directory(dir.path());
-  vim.program = "/usr/bin/vim";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting);
-    std::string entry = c.exact_text
-                            ? "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid . '|' . e.text"
-                            : "bufname(e.bufnr) . '|' . e.lnum . '|' . e.valid";
-    ChildResult loaded = run_child(
-        {"-es", "-N", "-u", "NONE", "-i", "NONE", "-c", c.setting, "-c", "cgetfile findings", "-c",
-         "call writefile(map(getqflist(), {_, e -> " + entry + "}), 'list')", "-c", "qa!"},
-        vim);
-    ASSERT_EQ(loaded.status, 0) << loaded.errors;
-    std::string expected;
-    for (const std::string& line : lines_of(check.output)) {
-      std::size_t colon = line.find(':', 8);
-      expected += "FIX.PRJ|" + line.substr(8, colon - 8) + "|1";
-      if (c.exact_text) expected += "|" + line.substr(colon + 2);
-      expected += "\n";
-    }
-    EXPECT_EQ(read_file(dir.file("list")), expected);
-  }
 }
 
 TEST(CheckRun, BundledExamplesGiveTheirExplainedFindings) {

@@ -38,6 +38,15 @@ TEST(OptionRun, HelpAndVersionPrintWithoutBanner) {
       for (const char* part : {"--check", "--tags", "--version", "/NL", "/?", "Exit status"}) {
         EXPECT_TRUE(contains(result.output, part)) << part;
       }
+      // It fits an 80-column terminal and ends by naming the manual page.
+      std::string last_line;
+      for (std::size_t start = 0, end; start < result.output.size(); start = end + 1) {
+        end = result.output.find('\n', start);
+        if (end == std::string::npos) end = result.output.size();
+        last_line = result.output.substr(start, end - start);
+        EXPECT_LE(last_line.size(), 80u) << last_line;
+      }
+      EXPECT_TRUE(contains(last_line, "man tessavor")) << last_line;
     } else {
       EXPECT_EQ(result.output, kVersion);
     }
@@ -80,7 +89,7 @@ TEST(OptionRun, EndOfOptionsLetsAFileBeginWithDashes) {
   EXPECT_TRUE(file_exists(dir.file("--ODD.XRJ")));
 
   ChildResult check = run_child({"--check", "--", "--ODD.PRJ", "/?"}, in_directory(dir.path()));
-  EXPECT_EQ(check.output, "--ODD.PRJ:1: warning: JUMP AWAY: no LABEL declares AWAY\n");
+  EXPECT_EQ(check.output, "--ODD.PRJ:1:6: warning: JUMP AWAY: no LABEL declares AWAY [TSV102]\n");
   EXPECT_EQ(check.errors, "tessavor: /?: cannot open: No such file or directory\n");
   EXPECT_EQ(check.status, 2);
 }

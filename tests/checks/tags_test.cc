@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,15 @@
 #include "support/temp_dir.h"
 
 namespace {
+
+// The lines of `text`, sorted, to compare two listings whatever their order.
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 const std::string kProject =
     "LABEL START\n"
@@ -93,8 +103,8 @@ TEST(TagsRun, CheckAndTagsTogetherDoBoth) {
   ChildResult result = run_child({"--tags", "--check", "A.PRJ"}, in_directory(dir.path()));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output,
-            "A.PRJ:1: note: LABEL HERE: no JUMP goes to HERE\n"
-            "A.PRJ:2: warning: JUMP THERE: no LABEL declares THERE\n");
+            "A.PRJ:1:7: note: LABEL HERE: no JUMP goes to HERE [TSV301]\n"
+            "A.PRJ:2:6: warning: JUMP THERE: no LABEL declares THERE [TSV102]\n");
   EXPECT_EQ(read_file(dir.file("tags")), kExpectedTagsHeader + "HERE\tA.PRJ\t1;\"\tl\n");
 }
 
@@ -134,6 +144,64 @@ TEST(TagsRun, ReadtagsFindsEveryDeclaration) {
   // reader's choice (readtags -i, Vim's tagcase).
   ChildResult any_case = run_child({"-i", "-t", "tags", "start"}, readtags);
   EXPECT_EQ(any_case.output, "START\twork/MENU.PRJ\t1\n");
+}
+
+// Every reader finds every tag also when a name sorts below the header lines (the file is then
+// said to be unsorted, and readtags reads it line by line) or would read as a header line (such a
+// name is left out and told, and the status stays 0).
+TEST(TagsRun, ReadtagsFindsEveryTagBesideNamesThatSortBelowOrReadAsTheHeader) {
+  if (!can_start("/usr/bin/readtags")) GTEST_SKIP() << "readtags is not installed";
+  struct Case {
+    const char* what;
+    std::string project;
+    std::vector<std::string> found;  // what readtags -e prints for each name
+    std::string errors;
+  } cases[] = {
+      {"a name below the header",
+       "LABEL \x01"
+       "A\nPROCEDURE B\nLABEL !A\nLABEL Z\n",
+       {"\x01"
+        "A\tA.PRJ\t1;\"\tkind:l",
+        "B\tA.PRJ\t2;\"\tkind:p", "!A\tA.PRJ\t3;\"\tkind:l", "Z\tA.PRJ\t4;\"\tkind:l"},
+       ""},
+      {"a name that reads as the file's format",
+       "LABEL B\nLABEL !_TAG_FILE_FORMAT\nPROCEDURE Z\nJUMP !_TAG_FILE_FORMAT\n",
+       {"B\tA.PRJ\t1;\"\tkind:l", "Z\tA.PRJ\t3;\"\tkind:p"},
+       "tessavor: A.PRJ:2: LABEL !_TAG_FILE_FORMAT: cannot be tagged: its name begins with !_\n"},
+      {"both",
+       "PROCEDURE !_TAG_FILE_SORTED\nLABEL \x01"
+       "A\nLABEL !_TAG_FILE_FORMAT\nLABEL Z\n",
+       {"\x01"
+        "A\tA.PRJ\t2;\"\tkind:l",
+        "Z\tA.PRJ\t4;\"\tkind:l"},
+       "tessavor: A.PRJ:1: PROCEDURE !_TAG_FILE_SORTED: cannot be tagged: its name begins with "
+       "!_\n"
+       "tessavor: A.PRJ:3: LABEL !_TAG_FILE_FORMAT: cannot be tagged: its name begins with !_\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), c.project);
+    ChildResult tagged = run_child({"--tags", "A.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(tagged.status, 0);
+    EXPECT_EQ(tagged.errors, c.errors);
+    ChildOptions readtags = in_directory(dir.path());
+    readtags.program = "/usr/bin/readtags";
+    for (const std::string& line : c.found) {
+      SCOPED_TRACE(line);
+      ChildResult found =
+          run_child({"-e", "-t", "tags", line.substr(0, line.find('\t'))}, readtags);
+      EXPECT_EQ(found.status, 0) << found.errors;
+      EXPECT_EQ(found.errors, "");
+      EXPECT_EQ(found.output, line + "\n");
+    }
+    // The whole file as readtags lists it: no header line taken for a tag, no tag lost.
+    ChildResult listed = run_child({"-e", "-t", "tags", "-l"}, readtags);
+    std::string all;
+    for (const std::string& line : c.found) all += line + "\n";
+    EXPECT_EQ(listed.errors, "");
+    EXPECT_EQ(sorted_lines(listed.output), sorted_lines(all));
+  }
 }
 
 // Vim jumps to a declaration by its tag, in the letter case it is typed in once tagcase is

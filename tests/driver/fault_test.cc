@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -257,6 +258,78 @@ TEST(Faults, FullDiskWhileTheReportIsWritten) {
         << result.output.substr(result.output.size() > 300 ? result.output.size() - 300 : 0);
     EXPECT_EQ(read_file(dir.file("MANY.XRJ")), kEarlier);
     EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
+  }
+}
+
+// The signal a host program (libFuzzer's timer, say) sends itself during the report's write, and
+// how often its own handler has seen it.
+int host_signal = 0;
+volatile sig_atomic_t host_handled = 0;
+
+void host_handler(int) { host_handled = 1; }
+void host_handler_with_information(int, siginfo_t*, void*) { host_handled = 1; }
+
+// The report's first write raises the host's signal; a write its handler did not see fails.
+ssize_t write_after_the_hosts_signal(int fd, const void* data, std::size_t size) {
+  if (host_signal != 0) {
+    int signal_number = host_signal;
+    host_signal = 0;
+    ::raise(signal_number);
+  }
+  if (host_handled == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+// A signal for which the program the run is part of has a handler of its own stays with that
+// handler while the report is written: the run neither removes its temporary file for it nor
+// ends, and the report is whole.
+TEST(Faults, ASignalTheHostHandlesStaysWithItsHandler) {
+  struct Case {
+    const char* what;
+    int signal_number;
+    bool with_information;  // the handler is an SA_SIGINFO one
+  } cases[] = {
+      {"a fuzzer's timer", SIGALRM, false},
+      {"an interrupt", SIGINT, false},
+      {"a handler given the signal's information", SIGUSR2, true},
+  };
+  TempDir dir;
+  write_file(dir.file("A.PRJ"), distinct_labels(2000));
+  auto fixed_stamp = [](RunEnvironment& environment) { environment.source_date_epoch = "0"; };
+  ForkedRun reference = run_forked(dir, {dir.file("A.PRJ")}, fixed_stamp);
+  ASSERT_EQ(reference.status, 0) << reference.console;
+  const std::string report = read_file(dir.file("A.XRJ"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("A.XRJ"), kEarlier);
+    host_signal = c.signal_number;
+    host_handled = 0;
+    bool with_information = c.with_information;
+    int signal_number = c.signal_number;
+    ForkedRun run = run_forked(
+        dir, {dir.file("A.PRJ")},
+        [&fixed_stamp](RunEnvironment& environment) {
+          fixed_stamp(environment);
+          environment.test_seams.write_bytes = write_after_the_hosts_signal;
+        },
+        [with_information, signal_number] {
+          struct sigaction action {};
+          sigemptyset(&action.sa_mask);
+          if (with_information) {
+            action.sa_flags = SA_SIGINFO;
+            action.sa_sigaction = host_handler_with_information;
+          } else {
+            action.sa_handler = host_handler;
+          }
+          ::sigaction(signal_number, &action, nullptr);
+        });
+    EXPECT_EQ(run.status, 0) << run.console.substr(
+        run.console.size() > 300 ? run.console.size() - 300 : 0);
+    EXPECT_TRUE(read_file(dir.file("A.XRJ")) == report);
+    EXPECT_EQ(list_directory(dir.path()), "A.PRJ\nA.XRJ\nconsole.txt\n");
   }
 }
 

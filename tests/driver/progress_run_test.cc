@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/messages.h"
 #include "driver/progress.h"
 #include "driver/progress_support.h"
 #include "driver/run.h"
+#include "report/banner.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +157,67 @@ TEST(ProgressDisplay, ARunThatFailsOnATerminalLeavesTheFiguresOfItsLastRefresh) 
     while (row < 50 && shown.row(row).rfind("Working:", 0) != 0) ++row;
     EXPECT_EQ(shown.row(row).substr(0, expected.size()), expected);
     EXPECT_NE(shown.row(row).find("Error"), std::string::npos) << shown.row(row);
+  }
+}
+
+// The whole console text of a run on such a terminal, on one thread and on several: the labels
+// and the final figures stand between the prompt's answer and the writing message; a run that
+// fails to read has the figures of its last refresh before the error.
+TEST(ProgressDisplay, ARunOnATerminalWithoutCursorWritesTheProgressLineOnce) {
+  TempDir dir;
+  std::vector<std::string> lines = project_lines(300);
+  std::string project = dir.file("progress.prj");
+  write_file(project, joined(lines));
+  Figures at_end = figures_after(lines, lines.size());
+  Figures at_96 = figures_after(lines, 95);
+  std::string before = std::string(kBannerLead) + std::string(kTitleLine) +
+                       std::string(kNoticeLine) + std::string(kContactLine) +
+                       std::string(kVersionLine) + kPrompt + project + "\n";
+  auto line_of = [](std::int64_t read, Figures figures) {
+    std::string lines_read = number(read);
+    std::string symbols = number(figures.symbol_count);
+    return "\nWorking: Line #..." + lines_read + std::string(8 - lines_read.size(), ' ') +
+           "Symbols Found..." + symbols + std::string(9 - symbols.size(), ' ') +
+           "Symbol Space Used..." + number(figures.symbol_space);
+  };
+  // A complete run ends with the report's name, which Windows upper-cases whole.
+  const std::string complete = before + line_of(300, at_end) + kWriting + kDone + kOutputIs;
+  struct Case {
+    const char* what;
+    int threads;
+    int lines_before_failure;  // 0: the file reads whole
+    std::string expected;      // the whole text, or all before the report's name
+  } cases[] = {
+      {"one thread", 1, 0, complete},
+      {"two threads", 2, 0, complete},
+      {"three threads", 3, 0, complete},
+      {"a read error after line 100", 1, 100, before + line_of(96, at_96) + kReadError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File console(scratch_stream());
+    ASSERT_NE(console, nullptr);
+    RunEnvironment environment;
+    environment.out = console.get();
+    environment.terminal_without_cursor = true;
+    environment.keyboard_fd = -1;
+    environment.worker_threads = c.threads;
+    environment.test_seams.parallel_chunk_bytes = 37;
+    environment.test_seams.smallest_parallel_file = 0;
+    if (c.lines_before_failure != 0) {
+      environment.test_seams.read_bytes = read_then_fail;
+      bytes_before_failure = joined({lines.begin(), lines.begin() + c.lines_before_failure}).size();
+    }
+    int status = run_tessavor({project}, environment);
+    std::string output = stream_contents(console.get());
+    if (c.lines_before_failure != 0) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output, c.expected);
+      continue;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output.substr(0, c.expected.size()), c.expected);
+    EXPECT_TRUE(ends_with(output, "/PROGRESS.XRJ\n")) << output;
   }
 }
 

@@ -158,6 +158,60 @@ TEST(ProgressDisplay, RedirectedEveryRefreshIsPrintedWhateverTheClock) {
   EXPECT_EQ(stream_contents(console.get()), kLabels + "32140" + "64280" + "70390");
 }
 
+// A terminal without cursor would show every refresh's numbers run together on one row, which
+// grows by megabytes on a large file; it gets one line, when reading stops.
+TEST(ProgressDisplay, OnATerminalWithoutCursorTheLineIsWrittenOnceWhenReadingStops) {
+  struct Shown {
+    std::int64_t lines, symbols, space;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Shown> refreshes;  // every 32 lines
+    bool finished;                 // the last line was read; else the run stops (settles)
+    Shown last;                    // the figures after the last line, when finished
+    std::string expected;
+  } cases[] = {
+      {"a short file: no refresh before the last line",
+       {},
+       true,
+       {31, 3, 99},
+       "\nWorking: Line #...31      Symbols Found...3        Symbol Space Used...99"},
+      {"many refreshes, the final figures alone",
+       {{32, 1, 40}, {64, 2, 80}, {99968, 4999, 123000}},
+       true,
+       {100000, 5000, 123456},
+       "\nWorking: Line #...100000  Symbols Found...5000     Symbol Space Used...123456"},
+      {"figures that fill the blanks keep one before the next label",
+       {{32, 1, 40}},
+       true,
+       {123456789, 1234567890, 12345678901},
+       "\nWorking: Line #...123456789 Symbols Found...1234567890 Symbol Space Used...12345678901"},
+      {"a run stopped after refreshes: the figures of the last one",
+       {{32, 1, 40}, {64, 2, 80}},
+       false,
+       {},
+       "\nWorking: Line #...64      Symbols Found...2        Symbol Space Used...80"},
+      {"a run stopped before any refresh: the labels alone", {}, false, {}, kLabels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File console(scratch_stream());
+    ASSERT_NE(console, nullptr);
+    ProgressDisplay progress{console.get(), nullptr, {}, read_slow_clock};
+    progress.terminal_without_cursor = true;
+    start_progress(progress);
+    for (const Shown& r : c.refreshes) refresh_progress(progress, r.lines, r.symbols, r.space);
+    EXPECT_EQ(stream_contents(console.get()), "");
+    if (c.finished) {
+      finish_progress(progress, c.last.lines, c.last.symbols, c.last.space);
+    } else {
+      settle_progress(progress);
+    }
+    settle_progress(progress);  // a run that stops after its line was written adds nothing
+    EXPECT_EQ(stream_contents(console.get()), c.expected);
+  }
+}
+
 TEST(ProgressDisplay, FiguresThatWouldReachTheNextLabelMoveBelowTheLabels) {
   struct Case {
     std::int64_t lines, symbols, space;

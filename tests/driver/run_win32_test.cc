@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/file_names.h"
+#include "platform/wide_path_win32.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -40,6 +44,8 @@ TEST(WindowsRun, TheTypedNameEndsAtItsLineOrItsFirstZeroByte) {
       {"a byte after the zero", std::string("DEMO.PRJ\0X\n", 11), 0, "DEMO.PRJ\nDEMO.XRJ\n"},
       {"zero first: an empty answer", std::string("\0DEMO.PRJ\n", 10), 1, "DEMO.PRJ\n"},
       {"empty answer", "\n", 1, "DEMO.PRJ\n"},
+      // Windows would drop the blank and write the report to DEMO.XRJ, named DEMO.XRJ<blank>.
+      {"a blank typed after the name", "demo.prj \n", 1, "DEMO.PRJ\n"},
       {"a Ctrl-Z ends the answer",
        "demo.prj\x1a"
        "junk\n",
@@ -147,6 +153,24 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
        "Project file not found...\n"},
       {"a device is no project file", "NUL", [](const TempDir&) {},
        "Project file is not a regular file...\n"},
+      // Windows drops a final dot or blank: the report would be X.PXR, printed as X.PXR.
+      {"a dot after the name", "x.prj.",
+       [](const TempDir& d) { write_file(d.file("X.PRJ"), kDemo); }, "Project file not found...\n"},
+      {"a blank after the name", "x.prj ",
+       [](const TempDir& d) { write_file(d.file("X.PRJ"), kDemo); }, "Project file not found...\n"},
+      // A stream of the file on NTFS, whose report would be a stream of the project file.
+      {"a colon after the name", "x.prj:s.prj",
+       [](const TempDir& d) { write_file(d.file("X.PRJ"), kDemo); }, "Project file not found...\n"},
+      {"a colon after a drive and the name", "<drive>x.prj:s.prj",
+       [](const TempDir& d) { write_file(d.file("X.PRJ"), kDemo); }, "Project file not found...\n"},
+      {"the console is no project file", "CON", [](const TempDir&) {},
+       "Project file is not a regular file...\n"},
+      {"a printer is no project file", "PRN", [](const TempDir&) {},
+       "Project file is not a regular file...\n"},
+      {"a printer port is no project file", "lpt1", [](const TempDir&) {},
+       "Project file is not a regular file...\n"},
+      {"a device name with an extension", "con.prj", [](const TempDir&) {},
+       "Project file is not a regular file...\n"},
       {"name too short after a drive colon", "<drive>ab",
        [](const TempDir& d) { write_file(d.file("AB"), kDemo); },
        "Project file name too short...\n"},
@@ -167,6 +191,78 @@ TEST(WindowsRun, RefusalsKeepEveryFileAsItWas) {
       EXPECT_TRUE(read_file(dir.file("DEMO.XRJ")) == kEarlier ||
                   std::filesystem::is_directory(dir.file("DEMO.XRJ")));
     }
+  }
+}
+
+// Six folders of 50 letters: 305 bytes, past MAX_PATH even as a relative path, which the ANSI
+// functions refuse.
+std::string long_relative_folder() {
+  std::string folder;
+  for (char last = '1'; last <= '6'; ++last) {
+    folder += (folder.empty() ? "" : "\\") + std::string(49, 'd') + last;
+  }
+  return folder;
+}
+
+void write_long(const std::string& path, const std::string& bytes) {
+  std::ofstream(std::filesystem::path(system_path(path)), std::ios::binary) << bytes;
+}
+
+std::string read_long(const std::string& path) {
+  std::ifstream in(std::filesystem::path(system_path(path)), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the folder, sorted (std::filesystem lists the current folder for a \\?\ path).
+std::string list_long(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((system_path(path) + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return "(no folder)";
+  do {
+    std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name.begin(), name.end());
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\n";
+  return listing;
+}
+
+// The report replaces the earlier one in a folder whose path is longer than MAX_PATH, however
+// the path is given, and no temporary file stays.
+TEST(WindowsRun, PathsPastMaxPathWork) {
+  TempDir dir;
+  std::string relative = long_relative_folder();
+  std::string folder = dir.path() + "\\" + relative;
+  ASSERT_TRUE(std::filesystem::create_directories(system_path(folder)));
+  struct Case {
+    const char* what;
+    std::string typed;
+  } cases[] = {
+      {"full path", folder + "\\demo.prj"},
+      {"full path in the \\\\?\\ form", "\\\\?\\" + folder + "\\DEMO.PRJ"},
+      {"relative path", relative + "\\demo.prj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_long(folder + "\\DEMO.PRJ", kDemo);
+    write_long(folder + "\\DEMO.XRJ", kEarlier);
+    ChildResult result = run_child({c.typed}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::string report = c.typed.substr(0, c.typed.size() - 8) + "DEMO.XRJ";
+    EXPECT_TRUE(ends_with(result.output, "Output Filename is:  " + upper_case_ascii(report) + "\n"))
+        << result.output;
+    EXPECT_TRUE(ends_with(read_long(folder + "\\DEMO.XRJ"), "END OF REPORT ************\r\n"));
+    EXPECT_EQ(list_long(folder), "DEMO.PRJ\nDEMO.XRJ\n");
+  }
+  // The test folder's own clean-up takes only short paths.
+  for (std::string inner = folder; inner.size() > dir.path().size();
+       inner = inner.substr(0, inner.rfind('\\'))) {
+    DeleteFileW(system_path(inner + "\\DEMO.PRJ").c_str());
+    DeleteFileW(system_path(inner + "\\DEMO.XRJ").c_str());
+    RemoveDirectoryW(system_path(inner).c_str());
   }
 }
 

@@ -88,8 +88,9 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
     const char* kind;  // make_corpus's kind
     int lines;
   } corpora[] = {
-      {"typical", 3000},  {"report", 3000}, {"listing", 3000}, {"ascending", 3000},
-      {"shuffled", 3000}, {"dense", 600},   {"long", 600},     {"repeat", 3000},
+      {"typical", 3000},   {"report", 3000},   {"listing", 3000},
+      {"ascending", 3000}, {"shuffled", 3000}, {"dense", 600},
+      {"long", 600},       {"repeat", 3000},   {"colliding", 3000},
   };
   for (const Corpus& corpus : corpora) {
     SCOPED_TRACE(corpus.kind);

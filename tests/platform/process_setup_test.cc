@@ -1,11 +1,20 @@
-// Tests of what the process sees to before a run: standard descriptors that the caller closed.
+// Tests of what the process sees to before a run: standard descriptors that the caller closed,
+// and a CPU-time limit that would kill it outright.
+#include "platform/process_setup.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "driver/messages.h"
+#include "driver/run.h"
 #include "report/golden.h"
 #include "support/child_process.h"
 #include "support/streams.h"
@@ -94,6 +103,90 @@ TEST(ProcessSetup, ClosedStandardDescriptors) {
     }
     EXPECT_EQ(list_directory(dir.path()), "DEMO.PRJ\nDEMO.XRJ\n");
   }
+}
+
+// Runs `body` in a child with no core dumps and the CPU-time limit `limit`, after the process
+// set-up; returns its wait status.
+template <typename Body>
+int in_limited_child(rlimit limit, Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(125);
+    set_up_process();
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// At a hard CPU-time limit the system sends SIGKILL; a soft one equal to it (`ulimit -t` sets
+// both) is lowered by a second, so that SIGXCPU, which can be caught, comes first. Any other
+// limit stays as it was.
+TEST(ProcessSetup, LeavesASecondBeforeAHardCpuLimit) {
+  struct Case {
+    const char* what;
+    rlimit limit;
+    rlim_t soft_after;
+  } cases[] = {
+      {"ulimit -t 5", {5, 5}, 4},
+      {"ulimit -t 2", {2, 2}, 1},
+      {"one second only: none to spare", {1, 1}, 1},
+      {"a soft limit below the hard one", {3, 10}, 3},
+      {"a soft limit only", {7, RLIM_INFINITY}, 7},
+      {"no limit", {RLIM_INFINITY, RLIM_INFINITY}, RLIM_INFINITY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    int status = in_limited_child(c.limit, [&answer] {
+      rlimit after{};
+      ::getrlimit(RLIMIT_CPU, &after);
+      if (::write(answer[1], &after, sizeof after) != sizeof after) ::_exit(3);
+    });
+    ::close(answer[1]);
+    rlimit after{};
+    ASSERT_EQ(::read(answer[0], &after, sizeof after), static_cast<ssize_t>(sizeof after));
+    ::close(answer[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(after.rlim_cur, c.soft_after);
+    EXPECT_EQ(after.rlim_max, c.limit.rlim_max);
+  }
+}
+
+// A report write that never ends, spending CPU time as a long listing does, a lock taken at
+// every turn as the listing takes them: ThreadSanitizer hands a signal on only at such calls.
+ssize_t spend_cpu_time_forever(int, const void*, std::size_t) {
+  std::mutex mutex;
+  volatile unsigned long turns = 0;
+  for (;;) {
+    std::lock_guard<std::mutex> lock(mutex);
+    turns = turns + 1;
+  }
+}
+
+// A run under `ulimit -t 2` that reaches the limit while it writes its report: SIGXCPU ends it
+// a second early, and its handler removes the temporary file that SIGKILL would leave.
+TEST(ProcessSetup, AHardCpuLimitWhileTheReportIsWrittenLeavesNoTemporaryFile) {
+  TempDir dir;
+  write_file(dir.file("A.PRJ"), "LABEL TOP\n$A = $A + %1\nJUMP TOP\n");
+  write_file(dir.file("A.XRJ"), kEarlier);
+  std::string project = dir.file("A.PRJ");
+  int status = in_limited_child(rlimit{2, 2}, [&project] {
+    RunEnvironment environment;
+    environment.out = std::fopen("/dev/null", "w");
+    environment.keyboard_fd = -1;
+    environment.test_seams.write_bytes = spend_cpu_time_forever;
+    run_tessavor({project}, environment);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXCPU);
+  EXPECT_EQ(read_file(dir.file("A.XRJ")), kEarlier);
+  EXPECT_EQ(list_directory(dir.path()), "A.PRJ\nA.XRJ\n");
 }
 
 }  // namespace

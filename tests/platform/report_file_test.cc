@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/descriptor_io.h"
 #include "platform/report_writeback.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,12 +56,14 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFile) {
       ::raise(signal_number);
     });
     if (kSanitized && signal_number == SIGSEGV) {
-      // The sanitizers' own handler was there before: it gets the signal next, reports and exits.
+      // The sanitizers' own handler was there before, so the signal stays theirs: it reports and
+      // exits, and the temporary file stays as with any handler of a program the run is part of.
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status)) << status;
-      EXPECT_EQ(WTERMSIG(status), signal_number);
+      EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
+      continue;
     }
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(list_directory(dir.path()), "R.XRJ\n");
     EXPECT_EQ(read_file(dir.file("R.XRJ")), "earlier\r\n");
   }
@@ -179,8 +184,15 @@ Owner owner_of(const std::string& path) {
   return {status.st_uid, status.st_gid};
 }
 
+// The permissions a new file gets from the umask.
+mode_t umask_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 // An earlier report owned by someone else stays theirs when root replaces it: its owner could
-// otherwise no longer read a 0600 report.
+// otherwise no longer read a 0600 report. A link's target lends the new report nothing.
 TEST(ReportFile, ReplacedReportKeepsItsOwnerWhereThatIsAllowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   struct Case {
@@ -188,10 +200,15 @@ TEST(ReportFile, ReplacedReportKeepsItsOwnerWhereThatIsAllowed) {
     bool earlier_is_link;  // the report's name is a symbolic link to the earlier report
     Owner earlier;
     Owner replaced;
+    mode_t replaced_mode;
   } cases[] = {
-      {"another user's report", false, {1234, 2345}, {1234, 2345}},
-      {"root's own report", false, {0, 0}, {0, 0}},
-      {"a link to another user's file: the link is replaced", true, {1234, 2345}, {0, 0}},
+      {"another user's report", false, {1234, 2345}, {1234, 2345}, 0600},
+      {"root's own report", false, {0, 0}, {0, 0}, 0600},
+      {"a link to another user's file: the link is replaced",
+       true,
+       {1234, 2345},
+       {0, 0},
+       umask_mode()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,10 +226,54 @@ TEST(ReportFile, ReplacedReportKeepsItsOwnerWhereThatIsAllowed) {
     Owner replaced = owner_of(dir.file("R.XRJ"));
     EXPECT_EQ(replaced.user, c.replaced.user);
     EXPECT_EQ(replaced.group, c.replaced.group);
-    EXPECT_EQ(mode_of(dir.file("R.XRJ")), 0600u);
+    EXPECT_EQ(mode_of(dir.file("R.XRJ")), c.replaced_mode);
     if (c.earlier_is_link) {
       EXPECT_EQ(read_file(dir.file("TARGET")), "earlier\r\n");
     }
+  }
+}
+
+// A report or tags file whose name is a symbolic link to a file open to all (in a shared
+// folder, another user's link to a 0777 file of his): the run replaces the link with a regular
+// file of the umask's permissions, and the link's target stays as it was.
+TEST(ReportFile, ALinkInTheReportsPlaceLendsItNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* written;
+    const char* listing;  // the folder afterwards
+  } cases[] = {
+      {"the report", {"A.PRJ"}, "A.XRJ", "A.PRJ\nA.XRJ\nTARGET\n"},
+      {"the tags file", {"--tags", "A.PRJ"}, "tags", "A.PRJ\nTARGET\ntags\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), "LABEL TOP\n$A = $A + %1\nJUMP TOP\n");
+    write_file(dir.file("TARGET"), "earlier\r\n");
+    ASSERT_EQ(::chmod(dir.file("TARGET").c_str(), 0777), 0);
+    // Root, the one who could give the file away, must not give it to the target's owner.
+    bool as_root = ::geteuid() == 0;
+    if (as_root) {
+      ASSERT_EQ(::chown(dir.file("TARGET").c_str(), 1234, 2345), 0);
+    }
+    ASSERT_EQ(::symlink("TARGET", dir.file(c.written).c_str()), 0);
+    ChildOptions options = in_directory(dir.path());
+    options.before_exec = [] { ::umask(022); };
+    ChildResult result = run_child(c.arguments, options);
+    ASSERT_EQ(result.status, 0) << result.output << result.errors;
+    struct stat written {};
+    ASSERT_EQ(::lstat(dir.file(c.written).c_str(), &written), 0);
+    EXPECT_TRUE(S_ISREG(written.st_mode));
+    EXPECT_EQ(written.st_mode & 07777, 0644u);
+    if (as_root) {
+      EXPECT_EQ(written.st_uid, 0u);
+      EXPECT_EQ(written.st_gid, 0u);
+    }
+    EXPECT_NE(read_file(dir.file(c.written)), "earlier\r\n");
+    EXPECT_EQ(read_file(dir.file("TARGET")), "earlier\r\n");
+    EXPECT_EQ(mode_of(dir.file("TARGET")), 0777u);
+    EXPECT_EQ(list_directory(dir.path()), c.listing);
   }
 }
 

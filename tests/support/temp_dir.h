@@ -34,3 +34,8 @@ bool file_names_may_hold_control_bytes();
 std::FILE* scratch_stream();
 // The names in directory `path`, sorted.
 std::string list_directory(const std::string& path);
+// A descriptor reading `path` byte for byte, to stand in for a run's keyboard; -1 when it cannot
+// be opened. Closed with close_descriptor() (driver/descriptor_io.h).
+int open_for_reading(const std::string& path);
+// Removes the variable `name` from the environment, which child processes then start without.
+void clear_environment_variable(const char* name);

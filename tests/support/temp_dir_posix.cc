@@ -1,6 +1,7 @@
 // Temporary directories for tests on POSIX.
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,3 +40,7 @@ bool file_names_ignore_case() { return false; }
 bool file_names_may_hold_control_bytes() { return true; }
 
 std::FILE* scratch_stream() { return std::tmpfile(); }
+
+int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+void clear_environment_variable(const char* name) { ::unsetenv(name); }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -60,3 +61,7 @@ std::FILE* scratch_stream() {
   }
   return nullptr;
 }
+
+int open_for_reading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+
+void clear_environment_variable(const char* name) { _putenv_s(name, ""); }

@@ -1,0 +1,16 @@
+// File names in the lines that editors read. A name is written as it was opened, but for what an
+// editor would take for the end of the line or could not take at all: those bytes are escaped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "checks/checked_file.h"
+
+// Appends `name` with each byte that is a control character (below 32, 127, and the UTF-8 of
+// U+0080 to U+009F), part of U+2028 or U+2029 (which some editors take for line ends), or not
+// part of a valid UTF-8 sequence written as \xHH, two capital hexadecimal digits.
+void append_escaped_file_name(std::string& text, std::string_view name);
+
+// Appends FILE:LINE:COL: and a blank, the file escaped.
+void append_place(std::string& text, const Place& place);

@@ -1,0 +1,183 @@
+// Suppressions are read from the remark lines as the analysis leaves them (upper-cased, without
+// leading white space) and applied to the findings of the file once they are all known.
+#include "checks/suppressions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <unordered_map>
+
+#include "analysis/text_search.h"
+
+namespace {
+
+constexpr const char* kDirective = "TESSAVOR";
+constexpr const char* kNextLine = "DISABLE=";
+constexpr const char* kWholeFile = "DISABLE-FILE=";
+constexpr std::size_t kProblems = static_cast<std::size_t>(Problem::unused_suppression) + 1;
+
+bool is_blank(const char* text) { return text[0] == '\0' || std::strcmp(text, "\n") == 0; }
+
+std::size_t skip_white_space(const char* text, std::size_t at) {
+  while (is_white_space(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+// Keeps each code of the list that starts at `at` of the remark, up to its first white space.
+void keep_codes(CheckedFile& file, const LinePiece& piece, std::size_t at, bool whole_file) {
+  const char* text = piece.normalised;
+  while (text[at] != '\0' && !is_white_space(static_cast<unsigned char>(text[at]))) {
+    std::size_t end = at;
+    while (text[end] != '\0' && text[end] != ',' &&
+           !is_white_space(static_cast<unsigned char>(text[end]))) {
+      ++end;
+    }
+    if (end > at) {
+      file.suppressions.push_back({std::string(text + at, end - at), piece.line,
+                                   editor_column(file, piece, at), 0, whole_file});
+    }
+    at = text[end] == ',' ? end + 1 : end;
+  }
+}
+
+// ' TESSAVOR DISABLE=... or ' TESSAVOR DISABLE-FILE=...; any other remark is only a remark.
+void read_directive(CheckedFile& file, const LinePiece& piece) {
+  const char* text = piece.normalised;
+  std::size_t at = skip_white_space(text, 1);
+  if (!starts_with(text + at, kDirective)) return;
+  at += std::strlen(kDirective);
+  if (!is_white_space(static_cast<unsigned char>(text[at]))) return;
+  at = skip_white_space(text, at);
+  if (starts_with(text + at, kWholeFile)) {
+    keep_codes(file, piece, at + std::strlen(kWholeFile), true);
+  } else if (starts_with(text + at, kNextLine)) {
+    keep_codes(file, piece, at + std::strlen(kNextLine), false);
+  }
+}
+
+// Which suppressions silence each finding: the whole-file ones by problem, the others by the
+// line they apply to; and which of them have silenced something.
+struct Silencer {
+  const CheckedFile& file;
+  bool folder_off[kProblems] = {};
+  std::vector<std::size_t> whole_file[kProblems] = {};
+  std::unordered_multimap<std::int64_t, std::size_t> by_line = {};
+  std::vector<bool> used = {};
+};
+
+void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
+  if (declarations != nullptr) {
+    for (const Suppression& entry : declarations->disabled) {
+      if (auto problem = problem_of_code(entry.code)) {
+        silencer.folder_off[static_cast<std::size_t>(*problem)] = true;
+      }
+    }
+  }
+  const std::vector<Suppression>& suppressions = silencer.file.suppressions;
+  silencer.used.assign(suppressions.size(), false);
+  for (std::size_t i = 0; i < suppressions.size(); ++i) {
+    auto problem = problem_of_code(suppressions[i].code);
+    if (!problem) continue;
+    if (suppressions[i].whole_file) {
+      silencer.whole_file[static_cast<std::size_t>(*problem)].push_back(i);
+    } else if (suppressions[i].target_line != 0) {
+      silencer.by_line.emplace(suppressions[i].target_line, i);
+    }
+  }
+}
+
+// True when the finding is silenced; every suppression that silences it counts as used. The
+// findings of suppressions themselves stand on remark lines, which no line suppression reaches.
+bool silence(Silencer& silencer, const Finding& finding) {
+  auto problem = static_cast<std::size_t>(finding.problem);
+  bool silenced = silencer.folder_off[problem];
+  for (std::size_t i : silencer.whole_file[problem]) silencer.used[i] = silenced = true;
+  auto [first, last] = silencer.by_line.equal_range(finding.place.line);
+  for (auto at = first; at != last; ++at) {
+    if (silencer.file.suppressions[at->second].code == code_of(finding.problem)) {
+      silencer.used[at->second] = silenced = true;
+    }
+  }
+  return silenced;
+}
+
+Finding suppression_finding(const CheckedFile& file, const Suppression& entry, Problem problem) {
+  return {{file.path, entry.line, entry.column}, problem, StatementKeyword::label, entry.code, {}};
+}
+
+// The warnings for unknown codes first, so that a suppression of TSV401 is known to be used
+// before the notes of unused suppressions are made.
+std::vector<Finding> suppression_findings(Silencer& silencer) {
+  const CheckedFile& file = silencer.file;
+  std::vector<Finding> found;
+  for (const Suppression& entry : file.suppressions) {
+    if (problem_of_code(entry.code)) continue;
+    Finding finding = suppression_finding(file, entry, Problem::unknown_code);
+    if (!silence(silencer, finding)) found.push_back(finding);
+  }
+  for (std::size_t i = 0; i < file.suppressions.size(); ++i) {
+    const Suppression& entry = file.suppressions[i];
+    if (silencer.used[i] || !problem_of_code(entry.code)) continue;
+    if (entry.code == code_of(Problem::unused_suppression)) continue;
+    Finding finding = suppression_finding(file, entry, Problem::unused_suppression);
+    if (!silence(silencer, finding)) found.push_back(finding);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) {
+    return a.place.line < b.place.line ||
+           (a.place.line == b.place.line && a.place.column < b.place.column);
+  });
+  return found;
+}
+
+}  // namespace
+
+void note_piece_suppressions(CheckedFile& file, const LinePiece& piece) {
+  if (piece.normalised[0] == '\'') {
+    read_directive(file, piece);
+    return;
+  }
+  // The one remark that is no apostrophe line, and a blank piece, are no statements.
+  if (is_blank(piece.normalised) || std::strcmp(piece.normalised, "COMMENT") == 0) return;
+  for (auto at = file.suppressions.rbegin(); at != file.suppressions.rend(); ++at) {
+    if (at->whole_file) continue;
+    if (at->target_line != 0 || at->line >= piece.line) break;
+    at->target_line = piece.line;
+  }
+}
+
+std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
+                                        const CheckedFile& file,
+                                        const FolderDeclarations* declarations) {
+  Silencer silencer{file};
+  prepare(silencer, declarations);
+  std::vector<Finding> kept;
+  for (const Finding& finding : findings) {
+    if (!silence(silencer, finding)) kept.push_back(finding);
+  }
+  std::vector<Finding> own = suppression_findings(silencer);
+  if (own.empty()) return kept;
+  // At one line, the file's own findings (a byte-order mark at 1:1) come first.
+  std::vector<Finding> merged;
+  merged.reserve(kept.size() + own.size());
+  std::merge(kept.begin(), kept.end(), own.begin(), own.end(), std::back_inserter(merged),
+             [](const Finding& a, const Finding& b) { return a.place.line < b.place.line; });
+  return merged;
+}
+
+std::vector<Finding> declaration_findings(const FolderDeclarations& declarations) {
+  bool told = true;
+  for (const Suppression& entry : declarations.disabled) {
+    if (entry.code == code_of(Problem::unknown_code)) told = false;
+  }
+  std::vector<Finding> found;
+  if (!told) return found;
+  for (const Suppression& entry : declarations.disabled) {
+    if (problem_of_code(entry.code)) continue;
+    found.push_back({{declarations.path, entry.line, entry.column},
+                     Problem::unknown_code,
+                     StatementKeyword::label,
+                     entry.code,
+                     {}});
+  }
+  return found;
+}

@@ -1,0 +1,30 @@
+// Suppressions: a remark line that names codes silences their findings, as shellcheck's
+// directives do.
+//
+//   ' tessavor disable=TSV103,TSV302 REASON   on the next statement line
+//   ' tessavor disable-file=TSV302 REASON     in the whole file
+//
+// A declarations file's disable entries silence their codes in every file of its folder.
+#pragma once
+
+#include <vector>
+
+#include "checks/checked_file.h"
+#include "checks/findings.h"
+#include "checks/program.h"
+
+// Keeps the suppressions that a remark piece holds, and gives a statement piece to the
+// suppressions that wait for the next statement line. A blank piece changes nothing.
+void note_piece_suppressions(CheckedFile& file, const LinePiece& piece);
+
+// What remains of `findings`, the findings of `file` in line order, once the file's suppressions
+// and the folder's disable entries have silenced theirs; with a warning for each code that no
+// finding has and a note for each suppression that silenced nothing, at the code, in line order.
+// A suppression of TSV402 itself is never told as silencing nothing.
+std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
+                                        const CheckedFile& file,
+                                        const FolderDeclarations* declarations);
+
+// The findings of the declarations file itself: a warning for each code of a disable entry that
+// no finding has.
+std::vector<Finding> declaration_findings(const FolderDeclarations& declarations);

@@ -1,0 +1,232 @@
+// Fuzz target: --check and --tags on an arbitrary project file, through the whole program.
+// Nothing may crash; every finding must be one line FILE:LINE: SEVERITY: TEXT (or
+// FILE:LINE:COLUMN: ...), in the order of the lines, with the exit status that its warnings
+// call for; the tags file must hold its header and then well-formed tag lines, the whole file
+// sorted as the header declares, and a name left out of it must be told on standard error.
+// Any breach aborts.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace {
+
+constexpr const char* kName = "FUZZ.PRJ";  // as named on the command line, in the scratch folder
+
+std::string directory;
+
+void remove_directory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+}
+
+// One scratch directory for the whole fuzzing session, removed when the process ends.
+std::string make_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessavor-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  std::atexit(remove_directory);
+  return pattern;
+}
+
+void fail(const char* what, std::string_view line = {}) {
+  std::fprintf(stderr, "check_fuzz: %s: %.*s\n", what, static_cast<int>(line.size()), line.data());
+  std::abort();
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) fail("the last line has no line feed", text);
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// Reads a decimal number of at least one digit at the front of `text` and removes it.
+bool take_number(std::string_view& text, std::int64_t& number) {
+  std::size_t digits = 0;
+  number = 0;
+  while (digits < text.size() && digits < 18 &&
+         std::isdigit(static_cast<unsigned char>(text[digits]))) {
+    number = number * 10 + (text[digits] - '0');
+    ++digits;
+  }
+  text.remove_prefix(digits);
+  return digits > 0;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool take(std::string_view& text, std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// Checks every finding and returns whether one of them is a warning.
+bool check_findings(std::string_view output, std::int64_t physical_lines) {
+  bool warned = false;
+  std::int64_t previous_line = 0;
+  for (std::string_view finding : lines_of(output)) {
+    std::string_view rest = finding;
+    std::int64_t line = 0;
+    std::int64_t column = 0;
+    if (!take(rest, kName) || !take(rest, ":") || !take_number(rest, line)) {
+      fail("a finding does not begin with FILE:LINE", finding);
+    }
+    if (rest.size() > 1 && rest[0] == ':' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+      take(rest, ":");
+      take_number(rest, column);
+      if (column < 1) fail("a finding's column is not on its line", finding);
+    }
+    if (line < 1 || line > physical_lines) fail("a finding's line is not in the file", finding);
+    if (line < previous_line) fail("the findings are not in the order of the lines", finding);
+    previous_line = line;
+    bool warning = take(rest, ": warning: ");
+    if (!warning && !take(rest, ": note: ")) fail("a finding's severity", finding);
+    if (rest.empty()) fail("a finding without a text", finding);
+    warned = warned || warning;
+  }
+  return warned;
+}
+
+// The value of the header line !_TAG_FILE_SORTED: 0 unsorted, 1 by byte, 2 folding case.
+int sorted_as(const std::vector<std::string_view>& header) {
+  for (std::string_view line : header) {
+    std::string_view rest = line;
+    std::int64_t value = 0;
+    if (take(rest, "!_TAG_FILE_SORTED\t") && take_number(rest, value) && value >= 0 && value <= 2) {
+      return static_cast<int>(value);
+    }
+  }
+  fail("the tags file does not say how it is sorted");
+  return 0;
+}
+
+bool in_order(std::string_view before, std::string_view after, int sorted) {
+  if (sorted == 0) return true;
+  auto fold = [sorted](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return sorted == 2 ? std::toupper(byte) : byte;
+  };
+  return !std::lexicographical_compare(after.begin(), after.end(), before.begin(), before.end(),
+                                       [&](char a, char b) { return fold(a) < fold(b); });
+}
+
+// The field before the first tab, by which readers search a sorted tags file.
+std::string_view name_field(std::string_view line) { return line.substr(0, line.find('\t')); }
+
+void check_tags(std::string_view text, std::int64_t physical_lines) {
+  std::vector<std::string_view> lines = lines_of(text);
+  std::vector<std::string_view> header;
+  std::size_t first_tag = 0;
+  while (first_tag < lines.size() && lines[first_tag].substr(0, 6) == "!_TAG_") {
+    header.push_back(lines[first_tag++]);
+  }
+  const int sorted = sorted_as(header);
+  for (std::size_t i = first_tag; i < lines.size(); ++i) {
+    std::string_view rest = lines[i];
+    std::size_t tab = rest.find('\t');
+    if (tab == 0 || tab == std::string_view::npos) fail("a tag without a name", lines[i]);
+    rest.remove_prefix(tab + 1);
+    std::int64_t line = 0;
+    if (!take(rest, kName) || !take(rest, "\t") || !take_number(rest, line) ||
+        !take(rest, ";\"\t") || (rest != "l" && rest != "p")) {
+      fail("a tag line is not NAME<TAB>FILE<TAB>LINE;\"<TAB>KIND", lines[i]);
+    }
+    if (line < 1 || line > physical_lines) fail("a tag's line is not in the file", lines[i]);
+  }
+  // A reader that is told the file is sorted searches it whole, header lines included.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (!in_order(name_field(lines[i - 1]), name_field(lines[i]), sorted)) {
+      fail("the tags file is not sorted as its header says", lines[i]);
+    }
+  }
+}
+
+// Each complaint is of a declaration the tags file cannot hold, at its file and line.
+void check_complaints(std::string_view errors, std::int64_t physical_lines) {
+  for (std::string_view complaint : lines_of(errors)) {
+    std::string_view rest = complaint;
+    std::int64_t line = 0;
+    if (!take(rest, "tessavor: ") || !take(rest, kName) || !take(rest, ":") ||
+        !take_number(rest, line) || !take(rest, ": ") ||
+        !ends_with(rest, ": cannot be tagged: its name begins with !_")) {
+      fail("a complaint that is not of a name the tags file cannot hold", complaint);
+    }
+    if (line < 1 || line > physical_lines) fail("a complaint's line is not in the file", complaint);
+  }
+}
+
+std::string file_contents(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (directory.empty()) directory = make_directory();
+  // The tags file goes to the current folder: the run happens in the scratch folder, and the
+  // fuzzer's own relative paths (its corpus, its crash files) count again once it is over.
+  int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (home < 0 || ::chdir(directory.c_str()) != 0) std::abort();
+  {
+    std::ofstream out(kName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  ::unlink("tags");
+  char* output = nullptr;
+  std::size_t output_size = 0;
+  char* complaints = nullptr;
+  std::size_t complaints_size = 0;
+  std::FILE* out = ::open_memstream(&output, &output_size);
+  std::FILE* errors = ::open_memstream(&complaints, &complaints_size);
+  if (out == nullptr || errors == nullptr) std::abort();
+  RunEnvironment environment;
+  environment.out = out;
+  environment.err = errors;
+  environment.keyboard_fd = -1;
+  int status = run_tessavor({"--check", "--tags", kName}, environment);
+  std::fclose(out);
+  std::fclose(errors);
+  const std::string findings(output, output_size);
+  const std::string told(complaints, complaints_size);
+  std::free(output);
+  std::free(complaints);
+  const std::string tags = file_contents("tags");
+  if (::fchdir(home) != 0) std::abort();
+  ::close(home);
+
+  // An editor counts one line more than there are line feeds, once the last line has a byte.
+  auto feeds = static_cast<std::int64_t>(std::count(data, data + size, '\n'));
+  const std::int64_t physical_lines = feeds + 1;
+  if (status != 0 && status != 1) fail("the run ended with trouble", told);
+  if (check_findings(findings, physical_lines) != (status == 1)) {
+    fail("the exit status does not tell whether a warning was found");
+  }
+  check_complaints(told, physical_lines);
+  check_tags(tags, physical_lines);
+  return 0;
+}
