@@ -43,7 +43,7 @@ const std::vector<std::string> kDenseLines = {
 void classify_lines(benchmark::State& state, const std::vector<std::string>& lines) {
   SymbolTable symbols;
   RunCounters counters;
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   char line[kLineBufferSize];
   std::int64_t line_number = 0;
   std::int64_t bytes = 0;

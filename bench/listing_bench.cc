@@ -1,4 +1,4 @@
-// Micro-benchmarks of the section listing: print_section over a large tree into a string writer,
+// Micro-benchmarks of the section listing: print_section over a large table into a string writer,
 // on one thread and spread over several.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include "report/parallel_listing.h"
 #include "report/section_listing.h"
 #include "report/text_writer.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 
@@ -30,11 +30,12 @@ void record_names(SymbolTable& table, std::int64_t names, std::int64_t lines_per
 void BM_PrintSectionAll(benchmark::State& state) {
   SymbolTable table;
   record_names(table, state.range(0), state.range(1));
+  order_symbols(table);
   std::string written;
   for (auto _ : state) {
     written.clear();
     TextWriter out = text_writer_for_string(written);
-    print_section(out, table.root, kAllElements, false);
+    print_section(out, table.ordered, kAllElements, false);
     flush_text(out);
     benchmark::DoNotOptimize(written.data());
   }
@@ -42,28 +43,30 @@ void BM_PrintSectionAll(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintSectionAll)->Args({20000, 50})->Unit(benchmark::kMillisecond);
 
-// The same listing as print_listing spreads it over range(2) threads, in wall time. A writer that
+// The same listing as write_listings spreads it over range(2) threads, in wall time. A writer that
 // discards its bytes stands for the file, so that the copy into one string does not dominate.
 ssize_t discard_bytes(int, const void*, std::size_t size) { return static_cast<ssize_t>(size); }
 
 void BM_PrintListingThreads(benchmark::State& state) {
   SymbolTable table;
-  table.defer_order = true;  // nodes moved into name order, as in a run
   record_names(table, state.range(0), state.range(1));
   order_symbols(table);
   const std::vector<const SymbolNode*>& nodes = table.ordered;
+  WorkerPool pool(static_cast<int>(state.range(2)));
   ListingThreads threads;
-  threads.threads = static_cast<int>(state.range(2));
-  threads.parallel_from_bytes = 0;  // every size on threads, to find where they start to pay
-  ReportListings listings = prepare_listings(nodes, false, threads);
+  threads.threads = pool.threads;
+  threads.pool = &pool;
+  threads.test_seams.parallel_from_bytes = 0;  // every size on threads, to see where they pay
+  ReportListings listings = prepare_listings(nodes, false, {kAllElements}, threads);
+  auto no_headings = [](std::size_t) {};
   for (auto _ : state) {
     TextWriter out = text_writer_for_fd(-1, discard_bytes);
-    print_listing(out, listings, kAllElements);
+    write_listings(out, listings, no_headings);
     flush_text(out);
   }
   std::string written;
   TextWriter out = text_writer_for_string(written);
-  print_listing(out, listings, kAllElements);
+  write_listings(out, listings, no_headings);
   flush_text(out);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written.size()));
 }

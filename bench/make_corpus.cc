@@ -3,7 +3,8 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, report, ascending, shuffled, dense, long, repeat, colliding, random.
+// KIND is one of typical, report, listing, ascending, shuffled, dense, long, repeat, colliding,
+// random.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,13 @@ std::string report_line(Random& random) {
   }
 }
 
+// Listing-heavy: every line names two of about 3,000,000 variables, each met about once, so the
+// report, an entry line for every name in two listings, is about ten times the input.
+std::string listing_line(Random& random) {
+  return "$V" + number("%" PRIu64, below(random, 1500000)) + " $W" +
+         number("%" PRIu64, below(random, 1500000));
+}
+
 // Every name declared and used in ascending order: five lines for each of lines / 5 names.
 std::vector<std::string> ascending_lines(std::uint64_t lines) {
   std::vector<std::string> result;
@@ -138,8 +146,9 @@ std::string long_line(Random& random) {
 
 int usage() {
   std::fputs(
-      "usage: make_corpus typical|report|ascending|shuffled|dense|long|repeat|colliding|random "
-      "LINES OUTPUT\n",
+      "usage: make_corpus "
+      "typical|report|listing|ascending|shuffled|dense|long|repeat|colliding|random LINES "
+      "OUTPUT\n",
       stderr);
   return 2;
 }
@@ -166,13 +175,14 @@ int main(int argc, char** argv) {
     // LINES / 2 procedures, each declared and called.
     std::vector<std::string> names = procedure_names(lines / 2, kind == "colliding");
     for (const std::string& line : procedure_lines(names)) std::fprintf(out, "%s\n", line.c_str());
-  } else if (kind == "typical" || kind == "report" || kind == "dense" || kind == "long" ||
-             kind == "repeat") {
-    auto make = kind == "typical"  ? typical_line
-                : kind == "report" ? report_line
-                : kind == "dense"  ? dense_line
-                : kind == "long"   ? long_line
-                                   : repeat_line;
+  } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "dense" ||
+             kind == "long" || kind == "repeat") {
+    auto make = kind == "typical"   ? typical_line
+                : kind == "report"  ? report_line
+                : kind == "listing" ? listing_line
+                : kind == "dense"   ? dense_line
+                : kind == "long"    ? long_line
+                                    : repeat_line;
     for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
   } else {
     std::fclose(out);

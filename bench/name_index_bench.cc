@@ -26,9 +26,8 @@ void analyse_procedures(benchmark::State& state, bool colliding) {
   char line[kLineBufferSize];
   for (auto _ : state) {
     SymbolTable symbols;
-    symbols.defer_order = true;
     RunCounters counters;
-    Analysis analysis{symbols, counters};
+    Analysis analysis{&symbols, counters};
     std::int64_t line_number = 0;
     for (const std::string& text : lines) {
       std::memcpy(line, text.c_str(), text.size() + 1);

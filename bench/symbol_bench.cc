@@ -1,5 +1,5 @@
-// Micro-benchmarks of record_symbol: repeats of known names, and new names arriving in
-// ascending and in shuffled order.
+// Micro-benchmarks of the symbol table: repeats of known names, and new names arriving in
+// ascending and in shuffled order, ordered once at the end as a run orders them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ std::vector<std::string> numbered_names(std::size_t count) {
   return names;
 }
 
-// Records `names` once each into a fresh table per iteration.
+// Records `names` once each into a fresh table per iteration and orders it: the name index alone
+// while recording, then the sort and the move of the nodes into name order.
 void record_new_names(benchmark::State& state, const std::vector<std::string>& names) {
   for (auto _ : state) {
     SymbolTable table;
@@ -32,7 +33,8 @@ void record_new_names(benchmark::State& state, const std::vector<std::string>& n
     for (const std::string& name : names) {
       record_in_table(table, name.c_str(), SymbolKind::call, ++line, counter);
     }
-    benchmark::DoNotOptimize(table.root);
+    order_symbols(table);
+    benchmark::DoNotOptimize(table.ordered.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
 }
@@ -48,27 +50,6 @@ void BM_RecordNewShuffled(benchmark::State& state) {
   record_new_names(state, names);
 }
 BENCHMARK(BM_RecordNewShuffled)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-// New names in random order into a table that orders them once at the end, as a run does:
-// the name index alone while recording, then the sort, the balanced tree and the move of the
-// nodes into name order.
-void BM_RecordNewShuffledDeferred(benchmark::State& state) {
-  std::vector<std::string> names = numbered_names(static_cast<std::size_t>(state.range(0)));
-  std::shuffle(names.begin(), names.end(), std::mt19937(42));
-  for (auto _ : state) {
-    SymbolTable table;
-    table.defer_order = true;
-    std::int64_t counter = 0;
-    std::int64_t line = 0;
-    for (const std::string& name : names) {
-      record_in_table(table, name.c_str(), SymbolKind::call, ++line, counter);
-    }
-    order_symbols(table);
-    benchmark::DoNotOptimize(table.root);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * names.size()));
-}
-BENCHMARK(BM_RecordNewShuffledDeferred)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Repeats of names already in a table of range(0) names, with and without line numbers.
 void BM_RecordRepeats(benchmark::State& state) {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "analysis/deferred_recording.h"
 #include "analysis/statement_log.h"
+#include "parallel/deferred_recording.h"
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // A line holds at most 254 bytes and its terminator.
 constexpr std::size_t kLineBufferSize = 255;
@@ -17,12 +17,14 @@ constexpr std::size_t kLineBufferSize = 255;
 // What the analysis of a run records into. The name buffer lives for the whole run and is not
 // cleared between lines.
 struct Analysis {
-  SymbolTable& symbols;
+  // The table the names go into; null for a run that fills none (a check or tags run reads the
+  // log), in which case neither the table nor the recordings' counters change.
+  SymbolTable* symbols;
   RunCounters& counters;
   char name_buffer[kLineBufferSize] = {};
   StatementLog* log = nullptr;  // set by a check or tags run only; a report run keeps no log
-  // Set by a run spread over threads: the recordings wait there, to be replayed into the symbol
-  // table in line order, and neither `symbols` nor the recordings' counters change.
+  // Set by a run spread over threads, with no table: the recordings wait there, to be replayed
+  // into the symbol table in line order.
   DeferredRecordings* deferred = nullptr;
 };
 
@@ -30,11 +32,11 @@ struct Analysis {
 // back when the analysis defers its recordings.
 inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
                         std::int64_t line_number, std::int64_t RunCounters::*counter) {
-  if (analysis.deferred != nullptr) [[unlikely]] {
+  if (analysis.symbols != nullptr) [[likely]] {
+    record_in_table(*analysis.symbols, name, kind, line_number, analysis.counters.*counter);
+  } else if (analysis.deferred != nullptr) {
     defer_recording(*analysis.deferred, name, kind, line_number, counter);
-    return;
   }
-  record_in_table(analysis.symbols, name, kind, line_number, analysis.counters.*counter);
 }
 
 // Analyses one line as read (with its line feed when it had one), rewriting it in place.

@@ -118,7 +118,8 @@ void check_held_files(CheckState& state) {
 }
 
 bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
-  auto write = environment.write_bytes != nullptr ? environment.write_bytes : write_descriptor;
+  auto write = environment.test_seams.write_bytes != nullptr ? environment.test_seams.write_bytes
+                                                             : write_descriptor;
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

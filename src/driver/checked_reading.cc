@@ -23,12 +23,10 @@ constexpr std::int64_t kPieceSize = kLineBufferSize - 1;  // a piece that does n
 bool analyse_file(int fd, bool every_name, CheckedFile& checked,
                   const RunEnvironment& environment) {
   LineReader reader = line_reader_for_fd(fd);
-  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    reader.read_bytes = environment.test_seams.read_bytes;
   RunCounters counters;
-  SymbolTable symbols;
-  symbols.no_line_numbers = true;  // the checks read the log, not the occurrence lists
-  symbols.defer_order = true;      // and never list the table, so it needs no tree
-  Analysis analysis{symbols, counters};
+  Analysis analysis{nullptr, counters};  // the checks read the log: no table is filled
   checked.log.every_name = every_name;
   analysis.log = &checked.log;
   return analyse_checked_lines(reader, analysis, checked);

@@ -19,7 +19,8 @@ namespace {
 
 // Reads all of `fd` into `text`; false with errno set on a read error.
 bool read_all(int fd, std::string& text, const RunEnvironment& environment) {
-  auto read = environment.read_bytes != nullptr ? environment.read_bytes : read_descriptor;
+  auto read = environment.test_seams.read_bytes != nullptr ? environment.test_seams.read_bytes
+                                                           : read_descriptor;
   char block[16 * 1024];
   for (;;) {
     ssize_t got = read(fd, block, sizeof block);

@@ -7,18 +7,19 @@
 
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
-#include "platform/descriptor_io.h"
-#include "platform/file_names.h"
 #include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
-#include "driver/parallel_analysis.h"
-#include "platform/processor_count.h"
 #include "driver/progress.h"
+#include "driver/source_date.h"
+#include "parallel/parallel_analysis.h"
+#include "platform/descriptor_io.h"
+#include "platform/file_names.h"
+#include "platform/processor_count.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
-#include "driver/source_date.h"
 #include "report/banner.h"
+#include "threads/worker_pool.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ std::optional<std::string> ask_project_name(const std::string& given,
   }
   std::fflush(environment.out);
   LineReader keyboard = line_reader_for_keyboard(environment.keyboard_fd);
-  if (environment.read_bytes != nullptr) keyboard.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    keyboard.read_bytes = environment.test_seams.read_bytes;
   std::string answer;
   if (!read_answer(keyboard, answer) || answer.empty()) return std::nullopt;
   return answer;
@@ -72,8 +74,10 @@ enum class ReadOutcome { complete, read_error, out_of_memory };
 
 ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analysis,
                               const RunEnvironment& environment) {
+  const SymbolTable& symbols = *analysis.symbols;
   LineReader reader = line_reader_for_fd(fd);
-  if (environment.read_bytes != nullptr) reader.read_bytes = environment.read_bytes;
+  if (environment.test_seams.read_bytes != nullptr)
+    reader.read_bytes = environment.test_seams.read_bytes;
   char line[kLineBufferSize];
   std::int64_t& lines_read = analysis.counters.lines_read;
   try {
@@ -86,8 +90,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
       if (status == ReadStatus::end) break;
       ++lines_read;
       if (lines_read % 32 == 0) {
-        refresh_progress(progress, lines_read, analysis.symbols.symbol_count,
-                         analysis.symbols.symbol_space);
+        refresh_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
       }
       classify_line(analysis, line, lines_read);
     }
@@ -95,8 +98,7 @@ ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analy
     settle_progress(progress);
     return ReadOutcome::out_of_memory;
   }
-  finish_progress(progress, lines_read, analysis.symbols.symbol_count,
-                  analysis.symbols.symbol_space);
+  finish_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
   return ReadOutcome::complete;
 }
 
@@ -107,21 +109,24 @@ int processors_for_threads(const RunEnvironment& environment) {
   return address_space_is_limited() ? 1 : usable_processors();
 }
 
-// How the analysis of the file open at `fd` is spread over threads, or nothing when it stays on
-// the calling thread: a single processor, an address-space limit, a small file, or a test's reads.
-std::optional<ParallelPlan> parallel_plan(int fd, const RunEnvironment& environment) {
-  if (environment.read_bytes != nullptr) return std::nullopt;
-  std::int64_t smallest = environment.smallest_parallel_file >= 0
-                              ? environment.smallest_parallel_file
+// How the analysis of the file open at `fd` is spread over the pool's threads, or nothing when
+// it stays on the calling thread: a single processor, an address-space limit, a small file, or a
+// test's reads.
+std::optional<ParallelPlan> parallel_plan(int fd, const WorkerPool& pool,
+                                          const RunEnvironment& environment) {
+  if (environment.test_seams.read_bytes != nullptr) return std::nullopt;
+  std::int64_t smallest = environment.test_seams.smallest_parallel_file >= 0
+                              ? environment.test_seams.smallest_parallel_file
                               : kSmallestParallelFile;
   if (descriptor_size(fd) < smallest) return std::nullopt;
-  int threads = processors_for_threads(environment);
+  int threads = pool.threads;
   // A count the run setting gives is taken as it is: the tests spread small files that way.
   if (environment.worker_threads == 0) threads = std::min(threads, kMostAnalysisThreads);
   if (threads < 2) return std::nullopt;
   ParallelPlan plan;
   plan.threads = threads;
-  if (environment.parallel_chunk_bytes > 0) plan.chunk_bytes = environment.parallel_chunk_bytes;
+  if (environment.test_seams.parallel_chunk_bytes > 0)
+    plan.chunk_bytes = environment.test_seams.parallel_chunk_bytes;
   return plan;
 }
 
@@ -131,27 +136,26 @@ ReadOutcome read_outcome(ParallelOutcome outcome) {
   return ReadOutcome::complete;
 }
 
-// Analyses the whole file into `symbols`, ordered for the report, and `counters`. Threads that
-// cannot be started leave the analysis to the calling thread.
-ReadOutcome analyse_project_file(int fd, ProgressDisplay& progress, SymbolTable& symbols,
-                                 RunCounters& counters, const RunEnvironment& environment) {
-  if (std::optional<ParallelPlan> plan = parallel_plan(fd, environment)) {
-    ParallelOutcome outcome = analyse_in_parallel(fd, *plan, progress, symbols, counters);
-    if (outcome != ParallelOutcome::no_threads) return read_outcome(outcome);
+// Analyses the whole file into `symbols`, ordered for the report, and `counters`.
+ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& progress,
+                                 SymbolTable& symbols, RunCounters& counters,
+                                 const RunEnvironment& environment) {
+  if (std::optional<ParallelPlan> plan = parallel_plan(fd, pool, environment)) {
+    return read_outcome(analyse_in_parallel(fd, *plan, pool, progress, symbols, counters));
   }
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   ReadOutcome outcome = read_project_file(fd, progress, analysis, environment);
   if (outcome == ReadOutcome::complete) order_symbols(symbols);
   return outcome;
 }
 
-// The threads a run's report formats its listings on: as many as the run setting allows, or when
-// it leaves the choice open, as the processors the process may use, up to where more stop paying
-// (which also bounds the slices held in memory).
-ListingThreads listing_threads(const RunEnvironment& environment) {
-  if (environment.listing_for_tests) return *environment.listing_for_tests;
-  ListingThreads threads;
-  threads.threads = std::min(processors_for_threads(environment), kMostListingThreads);
+// The threads a run's report formats its listings on: the pool's, up to where more stop paying
+// (which also bounds the slices held in memory), or those a test sets.
+ListingThreads listing_threads(WorkerPool& pool, const RunEnvironment& environment) {
+  ListingThreads threads = environment.test_seams.listing.value_or(ListingThreads{});
+  if (!environment.test_seams.listing)
+    threads.threads = std::min(pool.threads, kMostListingThreads);
+  threads.pool = &pool;
   return threads;
 }
 
@@ -159,7 +163,8 @@ ListingThreads listing_threads(const RunEnvironment& environment) {
 // message and returns false when anything goes wrong; an earlier report then stays as it was.
 bool write_report_file(const std::string& report_name, const std::string& project_name,
                        const RunCounters& counters, const SymbolTable& symbols,
-                       const LocalClock& clock, const RunEnvironment& environment) {
+                       const LocalClock& clock, WorkerPool& pool,
+                       const RunEnvironment& environment) {
   std::optional<ReportFile> report = create_report_file(report_name);
   if (!report) {
     print(environment, kCannotCreate);
@@ -170,16 +175,16 @@ bool write_report_file(const std::string& report_name, const std::string& projec
   // The listing's buffers may still find storage exhausted; the half-written file then goes.
   try {
     // Ended before the file is committed or discarded, also when storage runs out.
-    ReportWriteback writeback(report->fd, environment.writeback);
-    TextWriter writer =
-        text_writer_for_fd(report->fd, environment.write_bytes != nullptr ? environment.write_bytes
-                                                                          : write_descriptor);
-    ListingThreads listing = listing_threads(environment);
+    ReportWriteback writeback(report->fd, environment.test_seams.writeback, pool);
+    TextWriter writer = text_writer_for_fd(report->fd, environment.test_seams.write_bytes != nullptr
+                                                           ? environment.test_seams.write_bytes
+                                                           : write_descriptor);
     // Only a rename over an earlier report writes the new one out before it returns; without
-    // one, starting the write-out early would only add work to the run. The write-out is a
-    // thread, so a run kept on the calling thread, as its listing is, has none.
-    if (report->replaces_earlier && listing.threads > 1) follow_writes(writer, writeback);
-    write_report(writer, project_name.c_str(), counters, symbols, clock, listing);
+    // one, starting the write-out early would only add work to the run. The write-out takes a
+    // worker, so a run kept on the calling thread has none.
+    if (report->replaces_earlier && pool.threads > 1) follow_writes(writer, writeback);
+    write_report(writer, project_name.c_str(), counters, symbols, clock,
+                 listing_threads(pool, environment));
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
@@ -241,14 +246,16 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
+  // The run's one pool, from its one choice of processors; no worker starts until work asks.
+  WorkerPool pool(processors_for_threads(environment));
   ProgressDisplay progress{environment.out, environment.video, {}, environment.progress_clock};
   progress.terminal_without_cursor = environment.terminal_without_cursor;
   start_progress(progress);
   RunCounters counters;
   SymbolTable symbols;
   symbols.no_line_numbers = command_line.no_line_numbers;
-  symbols.defer_order = true;
-  ReadOutcome outcome = analyse_project_file(project->fd, progress, symbols, counters, environment);
+  ReadOutcome outcome =
+      analyse_project_file(project->fd, pool, progress, symbols, counters, environment);
   close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {
     print(environment, kReadError);
@@ -259,7 +266,8 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
     return kFailure;
   }
 
-  if (!write_report_file(*report_name, project_name, counters, symbols, *clock, environment)) {
+  if (!write_report_file(*report_name, project_name, counters, symbols, *clock, pool,
+                         environment)) {
     return kFailure;
   }
   print(environment, kDone);

@@ -16,8 +16,28 @@
 
 struct VideoService;
 
-// What a run talks to. main() passes the process's own; tests pass their own streams, clock and
-// failing system calls.
+// What exists only for tests: system calls that fail, the write-out's requests recorded, and
+// sizes that spread small files over threads. A run of the program leaves them as they are.
+struct RunTestSeams {
+  // The project file's and the keyboard's reads: read_descriptor when empty.
+  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
+  // The report's and the tags file's writes: write_descriptor when empty.
+  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
+  // About how many bytes of the file one chunk of the analysis on threads holds (0: the built-in
+  // size), and the smallest file whose analysis is spread (negative: the built-in size, below
+  // which threads do not pay).
+  std::size_t parallel_chunk_bytes = 0;
+  std::int64_t smallest_parallel_file = -1;
+  // When set, the report's listings are spread over the run's pool exactly as it says (its
+  // threads, slice size and threshold), so that tests put the listings of small reports on
+  // threads; empty, the run decides from the processors and the built-in sizes.
+  std::optional<ListingThreads> listing;
+  // How the report's data is handed on to the disk while it is written.
+  WritebackSettings writeback{};
+};
+
+// What a run talks to. main() passes the process's own; tests pass their own streams and clocks,
+// and set its test seams.
 struct RunEnvironment {
   std::FILE* out = stdout;
   std::FILE* err = stderr;  // the option runs' complaints; a report run never writes here
@@ -30,24 +50,10 @@ struct RunEnvironment {
   // The value of SOURCE_DATE_EPOCH, which fixes the report's time stamp; empty or null when the
   // clock's time is to be shown.
   const char* source_date_epoch = nullptr;
-  // The project file's and the keyboard's reads: read_descriptor when empty.
-  ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
-  // The report's writes: write_descriptor when empty.
-  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
   // How many threads a run may spread its work over: 0 lets it choose from the processors the
   // process may use; 1 keeps all of it on the calling thread.
   int worker_threads = 0;
-  // For tests that spread the analysis of small files over threads: about how many bytes of the
-  // file one chunk holds (0: the built-in size), and the smallest file whose analysis is spread
-  // (negative: the built-in size, below which threads do not pay).
-  std::size_t parallel_chunk_bytes = 0;
-  std::int64_t smallest_parallel_file = -1;
-  // A test seam: when set, the report's listings are spread exactly as it says (its threads, its
-  // slice size, the smallest listing it spreads), so that tests put the listings of small reports
-  // on threads; empty, the run decides from the processors and the built-in sizes.
-  std::optional<ListingThreads> listing_for_tests;
-  // How the report's data is handed on to the disk while it is written.
-  WritebackSettings writeback{};
+  RunTestSeams test_seams{};
 };
 
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:

@@ -1,28 +1,25 @@
 // The report's data is handed on to the disk while the report is still written: each completed
-// range of a few megabytes has its write-out started from a thread of its own, so that the
-// rename that replaces an earlier report finds little left to write. Nothing waits for the disk,
-// and a report smaller than one range starts no thread and makes no extra system call.
+// range of a few megabytes has its write-out started from a worker of the run's pool, so that
+// the rename that replaces an earlier report finds little left to write. Nothing waits for the
+// disk, and a report smaller than one range takes no worker and makes no extra system call.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "report/text_writer.h"
+#include "threads/worker_pool.h"
 
 // Starts writing bytes [from, from + length) of the file `fd` to its disk without waiting for
 // them to get there. False when the system refuses, after which nothing more is asked.
 using StartWriteout = bool (*)(int fd, std::uint64_t from, std::uint64_t length);
 
-// The system's request for that, or null where it has none, in which case no thread is started.
+// The system's request for that, or null where it has none, in which case no worker is taken.
 StartWriteout system_writeout();
-// Called first on the write-out thread: signals are left to the other threads, so an ending
-// signal's clean-up runs where it always ran.
-void enter_writeout_thread();
 
-// The range whose completion starts a write-out, and so the size from which a report starts the
-// thread. A 62 MB report replacing a small one: the rename took 56 to 88 ms without, about
+// The range whose completion starts a write-out, and so the size from which a report takes a
+// worker. A 62 MB report replacing a small one: the rename took 56 to 88 ms without, about
 // 2.5 ms with ranges of 4 MB (1.3 ms with 1 MB). A 1.3 MB report gained nothing from 1 MB ranges
 // (the rename's 1.3 ms saved, a thread and its requests spent); a 5 MB one gained more from 4 MB.
 inline constexpr std::uint64_t kWriteoutRangeBytes = 4 * 1024 * 1024;
@@ -33,29 +30,34 @@ struct WritebackSettings {
   StartWriteout start = nullptr;                    // null: system_writeout()
 };
 
-// One report's write-out. The fields below `mutex` are guarded by it; the others belong to the
-// writing thread.
+// One report's write-out, asked for on a worker of `pool`, which must outlive it. The fields
+// below `mutex` are guarded by it; the others belong to the writing thread.
 struct ReportWriteback {
-  ReportWriteback(int fd, const WritebackSettings& settings);
+  ReportWriteback(int fd, const WritebackSettings& settings, WorkerPool& pool);
   ~ReportWriteback();  // finish_writeback
   ReportWriteback(const ReportWriteback&) = delete;
   ReportWriteback& operator=(const ReportWriteback&) = delete;
 
   int fd;
   std::uint64_t range_bytes;
-  StartWriteout start;               // null: nothing is ever asked
+  StartWriteout start;  // null: nothing is ever asked
+  WorkerPool& pool;
   std::uint64_t next_range_end = 0;  // the write that reaches this completes a range
-  std::thread thread{};              // started with the first completed range
-  bool cannot_start = false;         // the thread could not be started; nothing is asked
+  bool on_worker = false;            // the worker's job asks, from the first completed range on
+  bool on_writer = false;   // no worker could be had: the writing thread asks, as it writes
+  std::uint64_t asked = 0;  // on the writing thread: the bytes asked for so far
   std::mutex mutex{};
   std::condition_variable changed{};
   std::uint64_t completed = 0;  // whole ranges written, whose write-out may be asked for
   bool refused = false;         // the system refused a request; nothing more is asked
-  bool finished = false;        // no more is asked; the thread ends
+  bool finished = false;        // no more is asked; the worker's job returns
+  bool returned = false;        // the worker's job has returned
 };
 
-// Has every range that `writer` completes on `writeback`'s file written out; the file's writes
-// go through `writer` from its first byte on.
+// Has every range that `writer` completes on `writeback`'s file written out: its sink, the file's,
+// is followed by one that notes what the file has taken. The file's writes go through `writer`
+// from its first byte on.
 void follow_writes(TextWriter& writer, ReportWriteback& writeback);
-// Lets the thread end without asking for more and waits for it; the file may then be closed.
+// Lets the worker's job return without asking for more and waits for it; the file may then be
+// closed.
 void finish_writeback(ReportWriteback& writeback);

@@ -1,7 +1,6 @@
 // The report's write-out on Linux: sync_file_range starts the write-out of a range of pages and
 // returns without waiting for it.
 #include <fcntl.h>
-#include <signal.h>
 
 #include "platform/report_writeback.h"
 
@@ -15,9 +14,3 @@ bool start_range_writeout(int fd, std::uint64_t from, std::uint64_t length) {
 }  // namespace
 
 StartWriteout system_writeout() { return start_range_writeout; }
-
-void enter_writeout_thread() {
-  sigset_t all{};
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
-}

@@ -1,7 +1,5 @@
 // The report's write-out where the system has no request that starts it without waiting: it is
-// left to the system, and no thread is started.
+// left to the system, and no worker is taken.
 #include "platform/report_writeback.h"
 
 StartWriteout system_writeout() { return nullptr; }
-
-void enter_writeout_thread() {}

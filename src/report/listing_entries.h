@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "report/text_writer.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // Whether the listing of `selector` lists `node`.
 bool is_selected(const SymbolNode& node, char selector);

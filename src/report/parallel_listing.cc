@@ -1,18 +1,17 @@
-// The listing on several threads. Slices are planned in order under one lock, each from where
-// the one before it ended; any thread formats the next one planned into a slot of its own, and
-// the calling thread hands the slots to the writer in order, formatting a slice straight into
-// the writer when it is the next one due and no other thread has it. At most a few slots per
-// thread are in use, so memory stays bounded whatever the size of the listing.
+// The listings on several threads. The slices are all planned before the round starts, so a
+// thread takes the next one by its number alone and formats it into a slot of its own; the
+// calling thread hands the slots to the writer in order, formatting straight into the writer a
+// due slice that no thread has taken or that its thread found no storage for. At most a few
+// slots per thread are in use, so memory stays bounded whatever the size of the listings.
 #include "report/parallel_listing.h"
 
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <string>
 
-#include "report/listing_entries.h"
 #include "report/report_texts.h"
 #include "report/section_listing.h"
 
@@ -32,127 +31,160 @@ std::size_t estimated_bytes(const SymbolNode& node, bool no_line_numbers) {
   return kEntryLineBytes + (no_line_numbers ? 0 : estimated_row_bytes(node.occurrences));
 }
 
-// A run of whole entries, or a part of the rows of one long entry.
-struct Slice {
-  std::size_t begin = 0;           // the first node
-  std::size_t end = 0;             // after the last node
-  bool part = false;               // only some rows of nodes[begin]: the pieces from `from` to `to`
-  bool opens_entry = false;        // a part that begins with the entry line and the marker
-  const LineCell* from = nullptr;  // a later part's first piece
-  const LineCell* to = nullptr;    // the piece after a part's last; null for the rest
-  RowPlace place;                  // where a later part's rows go on from
+// One listing's slices while the pass cuts them: the slice that the next entries join.
+struct Cutting {
+  std::vector<ListingSlice> slices;
+  bool open = false;      // the last slice may take more entries
+  std::size_t bytes = 0;  // the estimated bytes of its entries
 };
+
+// The planning pass over the nodes; a node goes to the listing of all elements and to the one
+// listing of its kind, if that is written.
+struct Planner {
+  const std::vector<const SymbolNode*>& nodes;
+  bool no_line_numbers;
+  std::size_t slice_bytes;
+  std::vector<Cutting> cuttings;           // one per listing
+  std::array<std::size_t, 256> by_kind{};  // a kind's listing, or its number when none
+  std::vector<ListingSlice> parts{};       // the parts of the long entry being placed
+  std::size_t total = 0;                   // every listing's estimated bytes
+};
+
+bool is_cut_into_parts(const Planner& planner, const SymbolNode& node) {
+  return !planner.no_line_numbers && node.first_cell != nullptr &&
+         estimated_bytes(node, false) > planner.slice_bytes;
+}
+
+// The parts of the rows of the long entry nodes[at]: whole pieces until a part is large enough,
+// the row state carried from one to the next.
+void plan_parts(Planner& planner, std::size_t at) {
+  planner.parts.clear();
+  RowPlace rows;
+  for (const LineCell* piece = planner.nodes[at]->first_cell; piece != nullptr;) {
+    ListingSlice part{0, at, at + 1, true, planner.parts.empty(), piece, nullptr, rows};
+    std::int64_t first = rows.written;
+    do {
+      pass_piece(*piece, rows);
+      piece = piece->next;
+    } while (piece != nullptr && estimated_row_bytes(rows.written - first) < planner.slice_bytes);
+    part.to = piece;
+    planner.parts.push_back(part);
+  }
+}
+
+void close_slice(Cutting& cutting, std::size_t end) {
+  if (cutting.open) cutting.slices.back().end = end;
+  cutting.open = false;
+}
+
+// Adds nodes[at] to the listing of `selector`: to its open slice while that stays within the
+// size, else to a new one; a long entry is alone in its parts.
+void place_node(Planner& planner, Cutting& cutting, char selector, std::size_t at,
+                std::size_t bytes, bool long_entry) {
+  if (long_entry) {
+    close_slice(cutting, at);
+    for (ListingSlice part : planner.parts) {
+      part.selector = selector;
+      cutting.slices.push_back(part);
+    }
+    return;
+  }
+  if (cutting.open && cutting.bytes > 0 && cutting.bytes + bytes > planner.slice_bytes) {
+    close_slice(cutting, at);
+  }
+  if (!cutting.open) {
+    cutting.slices.push_back(ListingSlice{selector, at, at, false, false, nullptr, nullptr, {}});
+    cutting.open = true;
+    cutting.bytes = 0;
+  }
+  cutting.bytes += bytes;
+}
+
+void plan_slices(ReportListings& listings) {
+  const ListingThreads& threads = listings.threads;
+  Planner planner{*listings.nodes, listings.no_line_numbers, threads.test_seams.slice_bytes,
+                  std::vector<Cutting>(listings.selectors.size())};
+  const std::size_t none = listings.selectors.size();
+  planner.by_kind.fill(none);
+  for (std::size_t listing = 1; listing < listings.selectors.size(); ++listing) {
+    auto selector = static_cast<unsigned char>(listings.selectors[listing]);
+    planner.by_kind[selector] = listing;
+    // Names only jumped to are listed with the labels.
+    if (selector == static_cast<unsigned char>(SymbolKind::label)) {
+      planner.by_kind[static_cast<unsigned char>(SymbolKind::jump)] = listing;
+    }
+  }
+  const std::vector<const SymbolNode*>& nodes = planner.nodes;
+  constexpr std::size_t kFetchAhead = 8;
+  for (std::size_t at = 0; at < nodes.size(); ++at) {
+    if (at + kFetchAhead < nodes.size()) __builtin_prefetch(nodes[at + kFetchAhead]);
+    const SymbolNode& node = *nodes[at];
+    std::size_t bytes = estimated_bytes(node, listings.no_line_numbers);
+    bool long_entry = is_cut_into_parts(planner, node);
+    if (long_entry) plan_parts(planner, at);
+    place_node(planner, planner.cuttings[0], kAllElements, at, bytes, long_entry);
+    planner.total += bytes;
+    std::size_t section = planner.by_kind[static_cast<unsigned char>(node.kind)];
+    if (section != none) {
+      place_node(planner, planner.cuttings[section], listings.selectors[section], at, bytes,
+                 long_entry);
+      planner.total += bytes;
+    }
+  }
+  if (planner.total < threads.test_seams.parallel_from_bytes) return;
+  for (Cutting& cutting : planner.cuttings) {
+    close_slice(cutting, nodes.size());
+    listings.slices.insert(listings.slices.end(), cutting.slices.begin(), cutting.slices.end());
+    listings.ends.push_back(listings.slices.size());
+  }
+}
 
 enum class SlotState { free, formatting, formatted };
 
+// A slice's text goes through a small buffer into `bytes`, which keeps its room from one slice to
+// the next.
+constexpr std::size_t kSlotBufferBytes = 8 * 1024;
+
 struct Slot {
-  Slice slice;
-  TextWriter text;
+  std::string bytes;
+  TextWriter text;  // on `bytes`
   SlotState state = SlotState::free;
   // Formatting the slice here found storage exhausted; the calling thread, which needs no room
   // beyond the writer's, formats it again when it is due.
   bool lacks_storage = false;
 };
 
-// Where the next slice begins: at a node, or at a piece of its rows while they go in parts.
-struct PlanPlace {
-  std::size_t node = 0;
-  const LineCell* piece = nullptr;
-  RowPlace rows;
-};
-
-// The shared state of one listing; every field below `mutex` is guarded by it, and a slot's
-// slice and text belong to the thread that set it to `formatting` until it is `formatted`.
+// The shared state of a report's listings; every field below `mutex` is guarded by it, and a
+// slot's text belongs to the thread that set it to `formatting` until it is `formatted`.
 struct Listing {
-  const std::vector<const SymbolNode*>& nodes;
-  char selector;
-  bool no_line_numbers;
-  const ListingThreads& settings;
+  const ReportListings& listings;
   std::mutex mutex{};
-  std::condition_variable slot_freed{};   // the formatting threads wait on it
+  std::condition_variable slot_freed{};   // the workers wait on it
   std::condition_variable slice_ready{};  // the writer waits on it
   std::vector<Slot> slots{};
-  PlanPlace next{};
-  std::size_t planned = 0;  // slices planned so far; the next one gets this number
-  bool planned_all = false;
+  std::size_t taken = 0;    // slices taken by a thread so far; the next one taken gets this number
   std::size_t written = 0;  // slices handed to the writer
-  bool stopped = false;     // the writer failed or stops; a thread's failure is in `failure`
+  bool stopped = false;     // the writer is done or stops; a worker's failure is in `failure`
   std::exception_ptr failure{};
 };
 
-// After the listing stopped or ran out of slices to plan.
 void wake_everyone(Listing& listing) {
   listing.slot_freed.notify_all();
   listing.slice_ready.notify_all();
 }
 
-bool is_cut_into_parts(const Listing& listing, const SymbolNode& node) {
-  return !listing.no_line_numbers && node.first_cell != nullptr &&
-         estimated_bytes(node, false) > listing.settings.slice_bytes;
-}
-
-// The next part of the rows at `listing.next`: whole pieces until the part is large enough.
-void plan_part(Listing& listing, Slice& slice) {
-  PlanPlace& next = listing.next;
-  slice =
-      Slice{next.node, next.node + 1, true, next.piece == nullptr, next.piece, nullptr, next.rows};
-  const SymbolNode& node = *listing.nodes[next.node];
-  const LineCell* piece = next.piece != nullptr ? next.piece : node.first_cell;
-  std::int64_t first = next.rows.written;
-  do {
-    pass_piece(*piece, next.rows);
-    piece = piece->next;
-  } while (piece != nullptr &&
-           estimated_row_bytes(next.rows.written - first) < listing.settings.slice_bytes);
-  slice.to = piece;
-  next.piece = piece;
-  if (piece == nullptr) {
-    next.node += 1;
-    next.rows = RowPlace{};
+void format_slice(TextWriter& out, const Listing& listing, std::size_t number) {
+  const ReportListings& listings = listing.listings;
+  const ListingSlice& slice = listings.slices[number];
+  if (listings.threads.test_seams.before_slice != nullptr) {
+    listings.threads.test_seams.before_slice(number);
   }
-}
-
-// Plans the slice after the last one planned; false when the listing has no more.
-bool plan_slice(Listing& listing, Slice& slice) {
-  PlanPlace& next = listing.next;
-  const std::vector<const SymbolNode*>& nodes = listing.nodes;
-  if (next.piece != nullptr) {
-    plan_part(listing, slice);
-    return true;
-  }
-  while (next.node < nodes.size() && !is_selected(*nodes[next.node], listing.selector)) {
-    ++next.node;
-  }
-  if (next.node == nodes.size()) return false;
-  if (is_cut_into_parts(listing, *nodes[next.node])) {
-    plan_part(listing, slice);
-    return true;
-  }
-  slice = Slice{};
-  slice.begin = next.node;
-  // An entry too large to join the others is alone in its slice, or cut into parts above.
-  std::size_t bytes = 0;
-  constexpr std::size_t kFetchAhead = 8;
-  for (; next.node < nodes.size(); ++next.node) {
-    if (next.node + kFetchAhead < nodes.size()) __builtin_prefetch(nodes[next.node + kFetchAhead]);
-    const SymbolNode& node = *nodes[next.node];
-    if (!is_selected(node, listing.selector)) continue;
-    std::size_t size = estimated_bytes(node, listing.no_line_numbers);
-    if (bytes > 0 && bytes + size > listing.settings.slice_bytes) break;
-    bytes += size;
-  }
-  slice.end = next.node;
-  return true;
-}
-
-void format_slice(TextWriter& out, const Listing& listing, const Slice& slice, std::size_t number) {
-  if (listing.settings.before_slice != nullptr) listing.settings.before_slice(number);
   if (!slice.part) {
-    put_entries(out, listing.nodes, slice.begin, slice.end, listing.selector,
-                listing.no_line_numbers);
+    put_entries(out, *listings.nodes, slice.begin, slice.end, slice.selector,
+                listings.no_line_numbers);
     return;
   }
-  const SymbolNode& node = *listing.nodes[slice.begin];
+  const SymbolNode& node = *(*listings.nodes)[slice.begin];
   RowPlace rows = slice.place;
   if (slice.opens_entry) {
     put_entry_line(out, node);
@@ -166,29 +198,26 @@ Slot& slot_of(Listing& listing, std::size_t number) {
   return listing.slots[number % listing.slots.size()];
 }
 
-bool has_free_slot(const Listing& listing) {
-  return listing.planned < listing.written + listing.slots.size();
+bool can_take_into_slot(const Listing& listing) {
+  return listing.taken < listing.listings.slices.size() &&
+         listing.taken < listing.written + listing.slots.size();
 }
 
-// Plans the next slice and formats it into its slot, the lock released meanwhile. Returns false
-// when nothing is left to plan or storage ran out, which leaves the slice to the writer. Any
-// other exception stops the listing and is kept for the writer.
-bool format_next_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock) {
-  std::size_t number = listing.planned;
+// Takes the next slice, which has a free slot, and formats it there with the lock released.
+// Storage exhausted leaves the slice to the writer and returns false; any other exception stops
+// the listing, is kept for the writer and returns false.
+bool format_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock) {
+  std::size_t number = listing.taken++;
   Slot& slot = slot_of(listing, number);
-  if (!plan_slice(listing, slot.slice)) {
-    listing.planned_all = true;
-    wake_everyone(listing);
-    return false;
-  }
-  ++listing.planned;
   slot.state = SlotState::formatting;
   lock.unlock();
   std::exception_ptr failure{};
   bool lacks_storage = false;
   try {
-    slot.text.used = 0;
-    format_slice(slot.text, listing, slot.slice, number);
+    slot.text.used = 0;  // what a slice that lacked storage left
+    slot.bytes.clear();
+    format_slice(slot.text, listing, number);
+    flush_text(slot.text);
   } catch (const std::bad_alloc&) {
     lacks_storage = true;
   } catch (...) {
@@ -201,154 +230,114 @@ bool format_next_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock)
     if (!listing.failure) listing.failure = failure;
     listing.stopped = true;
     wake_everyone(listing);
-  } else {
-    listing.slice_ready.notify_one();
-  }
-  return !failure && !lacks_storage;
-}
-
-// A thread's share: the next slice with a free slot, until none is left or the listing stops.
-void format_slices(Listing& listing) {
-  std::unique_lock<std::mutex> lock(listing.mutex);
-  for (;;) {
-    listing.slot_freed.wait(lock, [&listing] {
-      return listing.stopped || listing.planned_all || has_free_slot(listing);
-    });
-    if (listing.stopped || listing.planned_all) return;
-    if (!format_next_into_slot(listing, lock)) return;
-  }
-}
-
-// Plans the next slice, which is the next one due, and formats it straight into `out`.
-// Returns false when nothing is left to plan.
-bool format_next_into_writer(TextWriter& out, Listing& listing,
-                             std::unique_lock<std::mutex>& lock) {
-  Slice slice;
-  if (!plan_slice(listing, slice)) {
-    listing.planned_all = true;
-    wake_everyone(listing);
     return false;
   }
-  std::size_t number = listing.planned++;
-  lock.unlock();
-  format_slice(out, listing, slice, number);
-  lock.lock();
-  ++listing.written;
-  listing.slot_freed.notify_one();
-  return true;
+  listing.slice_ready.notify_one();
+  return !lacks_storage;
 }
 
-// Hands the due slot to `out`, or formats its slice straight into `out` when its thread found no
-// storage for it.
-void write_slot(TextWriter& out, Listing& listing, Slot& slot, std::unique_lock<std::mutex>& lock) {
-  std::size_t number = listing.written;
-  lock.unlock();
-  if (slot.lacks_storage) {
-    format_slice(out, listing, slot.slice, number);
-  } else {
-    put_finished_bytes(out, slot.text.buffer.get(), slot.text.used);
-  }
-  lock.lock();
-  slot.lacks_storage = false;
-  slot.state = SlotState::free;
-  ++listing.written;
-  listing.slot_freed.notify_one();
-}
-
-// The calling thread's share: every slice handed to `out` in order, formatting what no other
-// thread has taken.
-void write_slices(TextWriter& out, Listing& listing) {
+// A worker's share: the next slice with a free slot, until none is left, the listing stops or
+// the worker finds no storage.
+void format_slices(Listing& listing) {
+  const std::size_t count = listing.listings.slices.size();
   std::unique_lock<std::mutex> lock(listing.mutex);
-  while (!listing.stopped && !out.failed) {
-    if (listing.written == listing.planned) {
-      if (listing.planned_all || !format_next_into_writer(out, listing, lock)) return;
+  for (;;) {
+    listing.slot_freed.wait(lock, [&] {
+      return listing.stopped || listing.taken == count || can_take_into_slot(listing);
+    });
+    if (listing.stopped || listing.taken == count) return;
+    if (!format_into_slot(listing, lock)) return;
+  }
+}
+
+// Hands the slices up to `end` to `out` in order: a slot as it stands, or, for a due slice that
+// no thread has taken or whose thread lacked storage, the slice formatted straight into `out`.
+// While the due slice is still being formatted, the calling thread formats a later one into its
+// slot as a worker would. False when the listing stopped or a write failed.
+bool hand_over(TextWriter& out, Listing& listing, std::size_t end) {
+  std::unique_lock<std::mutex> lock(listing.mutex);
+  while (!listing.stopped && !out.failed && listing.written < end) {
+    std::size_t number = listing.written;
+    Slot& due = slot_of(listing, number);
+    bool untaken = listing.taken == number;
+    if (!untaken && due.state != SlotState::formatted) {
+      if (can_take_into_slot(listing)) {
+        format_into_slot(listing, lock);
+      } else {
+        listing.slice_ready.wait(lock);
+      }
       continue;
     }
-    Slot& due = slot_of(listing, listing.written);
-    if (due.state == SlotState::formatted) {
-      write_slot(out, listing, due, lock);
-    } else if (!listing.planned_all && has_free_slot(listing)) {
-      format_next_into_slot(listing, lock);
+    if (untaken) ++listing.taken;
+    lock.unlock();
+    if (untaken || due.lacks_storage) {
+      format_slice(out, listing, number);
     } else {
-      listing.slice_ready.wait(lock);
+      put_finished_bytes(out, due.bytes.data(), due.bytes.size());
     }
+    lock.lock();
+    due.lacks_storage = false;
+    due.state = SlotState::free;
+    ++listing.written;
+    listing.slot_freed.notify_one();
   }
+  return !listing.stopped && !out.failed;
 }
 
-// Stops the listing and waits for its threads, also when the calling thread leaves by an
-// exception.
-struct Workers {
+// Stops the listing when the calling thread's share ends, also by an exception, so that the
+// workers' shares return.
+struct StopAtEnd {
   Listing& listing;
-  std::vector<std::thread> threads;
-
-  ~Workers() { stop(); }
-  void stop() {
+  ~StopAtEnd() {
     {
       std::lock_guard<std::mutex> lock(listing.mutex);
       listing.stopped = true;
     }
     wake_everyone(listing);
-    for (std::thread& thread : threads) thread.join();
-    threads.clear();
   }
 };
 
-std::size_t listing_bytes(const ReportListings& listings, char selector) {
-  if (selector == kAllElements) {
-    std::size_t bytes = 0;
-    for (std::size_t kind_bytes : listings.kind_bytes) bytes += kind_bytes;
-    return bytes;
-  }
-  std::size_t bytes = listings.kind_bytes[static_cast<unsigned char>(selector)];
-  if (selector == static_cast<char>(SymbolKind::label)) {
-    bytes += listings.kind_bytes[static_cast<unsigned char>(SymbolKind::jump)];
-  }
-  return bytes;
-}
-
-void print_on_threads(TextWriter& out, const ReportListings& listings, char selector) {
-  const ListingThreads& settings = listings.threads;
-  Listing listing{.nodes = *listings.nodes,
-                  .selector = selector,
-                  .no_line_numbers = listings.no_line_numbers,
-                  .settings = settings};
-  listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(settings.threads));
-  for (Slot& slot : listing.slots) slot.text = text_writer_in_memory(settings.slice_bytes);
-  Workers workers{listing, {}};
-  for (int i = 1; i < settings.threads; ++i) {
-    try {
-      if (settings.before_thread_start != nullptr) settings.before_thread_start(i);
-      workers.threads.emplace_back(format_slices, std::ref(listing));
-    } catch (const std::system_error&) {
-      break;  // the threads started, the calling thread at least, do the work
-    } catch (const std::bad_alloc&) {
-      break;  // no room for the thread's record: as above
+void write_on_threads(TextWriter& out, const ReportListings& listings,
+                      const std::function<void(std::size_t)>& before_listing) {
+  const ListingThreads& threads = listings.threads;
+  Listing listing{listings};
+  listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(threads.threads));
+  for (Slot& slot : listing.slots) slot.text = text_writer_for_string(slot.bytes, kSlotBufferBytes);
+  // A share that no worker takes runs after the calling thread's, which leaves it nothing to do.
+  run_shares(*threads.pool, threads.threads, [&](int share) {
+    if (share != 0) {
+      format_slices(listing);
+      return;
     }
-  }
-  write_slices(out, listing);
-  workers.stop();
+    StopAtEnd stop{listing};
+    for (std::size_t i = 0; i < listings.selectors.size(); ++i) {
+      before_listing(i);
+      if (!hand_over(out, listing, listings.ends[i])) return;
+    }
+  });
   if (listing.failure) std::rethrow_exception(listing.failure);
 }
 
 }  // namespace
 
 ReportListings prepare_listings(const std::vector<const SymbolNode*>& nodes, bool no_line_numbers,
-                                const ListingThreads& threads) {
-  ReportListings listings{&nodes, no_line_numbers, threads, {}};
-  if (threads.threads <= 1) return listings;
-  for (const SymbolNode* node : nodes) {
-    listings.kind_bytes[static_cast<unsigned char>(node->kind)] +=
-        estimated_bytes(*node, no_line_numbers);
+                                const std::vector<char>& selectors, const ListingThreads& threads) {
+  ReportListings listings{&nodes, no_line_numbers, threads, selectors, {}, {}};
+  if (threads.threads > 1 && threads.pool != nullptr && !selectors.empty()) {
+    plan_slices(listings);
   }
   return listings;
 }
 
-void print_listing(TextWriter& out, const ReportListings& listings, char selector) {
+void write_listings(TextWriter& out, const ReportListings& listings,
+                    const std::function<void(std::size_t)>& before_listing) {
   if (out.failed) return;
-  if (listings.threads.threads <= 1 ||
-      listing_bytes(listings, selector) < listings.threads.parallel_from_bytes) {
-    print_section_of(out, *listings.nodes, selector, listings.no_line_numbers);
+  if (!listings.slices.empty()) {
+    write_on_threads(out, listings, before_listing);
     return;
   }
-  print_on_threads(out, listings, selector);
+  for (std::size_t i = 0; i < listings.selectors.size(); ++i) {
+    before_listing(i);
+    print_section(out, *listings.nodes, listings.selectors[i], listings.no_line_numbers);
+  }
 }

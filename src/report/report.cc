@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "report/banner.h"
 #include "report/report_texts.h"
@@ -46,21 +47,22 @@ void write_legend(TextWriter& out, bool no_line_numbers) {
   put_text(out, no_line_numbers ? kWithoutLineNumbers : kWithLineNumbers);
 }
 
-// The section goes by its counter alone: a section whose names all took another kind later
+// A section goes by its counter alone: a section whose names all took another kind later
 // keeps its opening, title and column header over an empty listing.
-void write_category_section(TextWriter& out, const CategorySection& section,
-                            const char* project_name, const ReportListings& listings) {
-  put_format(out, kSectionOpening, project_name);
-  put_text(out, section.title);
-  put_text(out, section.column_header);
-  print_listing(out, listings, section.selector);
+std::vector<const CategorySection*> written_sections(const RunCounters& counters) {
+  std::vector<const CategorySection*> sections;
+  for (const CategorySection& section : kCategorySections) {
+    if (counters.*section.counter != 0) sections.push_back(&section);
+  }
+  return sections;
 }
 
 }  // namespace
 
 std::tm read_local_clock() {
   std::time_t now = std::time(nullptr);
-  // The run has one thread, so the standard library's shared result is safe to copy out.
+  // Only the calling thread reads the clock, and nothing else calls localtime, so the standard
+  // library's shared result is safe to copy out.
   const std::tm* local = std::localtime(&now);
   return local != nullptr ? *local : std::tm{};
 }
@@ -81,17 +83,21 @@ void write_report(TextWriter& out, const char* project_name, const RunCounters& 
   write_header_line(out, project_name, clock);
   write_totals(out, counters, symbols.symbol_count);
   write_legend(out, symbols.no_line_numbers);
-  put_text(out, kAllElementsTitle);
-  put_text(out, kAllElementsHeader);
-  // One walk for all sections: each section then reads the nodes in name order from a list.
-  std::vector<const SymbolNode*> walked;
-  const std::vector<const SymbolNode*>& nodes = nodes_in_order(symbols, walked);
-  ReportListings listings = prepare_listings(nodes, symbols.no_line_numbers, threads);
-  print_listing(out, listings, kAllElements);
-  for (const CategorySection& section : kCategorySections) {
-    if (counters.*section.counter != 0) {
-      write_category_section(out, section, project_name, listings);
+  std::vector<const CategorySection*> sections = written_sections(counters);
+  std::vector<char> selectors = {kAllElements};
+  for (const CategorySection* section : sections) selectors.push_back(section->selector);
+  ReportListings listings =
+      prepare_listings(symbols.ordered, symbols.no_line_numbers, selectors, threads);
+  write_listings(out, listings, [&](std::size_t listing) {
+    if (listing == 0) {
+      put_text(out, kAllElementsTitle);
+      put_text(out, kAllElementsHeader);
+      return;
     }
-  }
+    const CategorySection& section = *sections[listing - 1];
+    put_format(out, kSectionOpening, project_name);
+    put_text(out, section.title);
+    put_text(out, section.column_header);
+  });
   put_text(out, kEndOfReport);
 }

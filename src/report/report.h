@@ -9,7 +9,7 @@
 #include "report/parallel_listing.h"
 #include "report/text_writer.h"
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // Where the time stamp comes from; the run passes read_local_clock or a time fixed by the
 // user, tests a fixed time.
@@ -22,7 +22,8 @@ std::tm read_local_clock();
 // the year has four digits.
 std::string format_time_stamp(const std::tm& time);
 
-// Writes the whole report for `project_name` (upper-cased, as opened), its listings spread over
-// `threads`. Reads the clock once, when the header line is written; leaves the tree as it was.
+// Writes the whole report for `project_name` (upper-cased, as opened) on the table `symbols`,
+// through order_symbols, its listings spread over `threads`. Reads the clock once, when the
+// header line is written; leaves the table as it was.
 void write_report(TextWriter& out, const char* project_name, const RunCounters& counters,
                   const SymbolTable& symbols, LocalClock clock, const ListingThreads& threads = {});

@@ -89,7 +89,7 @@ inline constexpr std::string_view kParameterLabel = "PARAMETER";
 inline constexpr std::string_view kVariableLabel = "VARIABLE";
 
 // An entry line is "%4d: %-30s: %s\n" of count, name and TYPE text. The listing builds it
-// without printf, which would cost a formatted call per field on every pass over the tree.
+// without printf, which would cost a formatted call per field on every pass over the table.
 inline constexpr std::size_t kCountWidth = 4;  // the count right-aligned, wider when longer
 inline constexpr std::size_t kNameWidth = 30;  // the name filled with blanks, never cut
 inline constexpr std::string_view kEntrySeparator = ": ";

@@ -25,13 +25,7 @@ std::string_view kind_label(SymbolKind kind) {
   }
 }
 
-void print_section_of(TextWriter& out, const std::vector<const SymbolNode*>& nodes, char selector,
-                      bool no_line_numbers) {
+void print_section(TextWriter& out, const std::vector<const SymbolNode*>& nodes, char selector,
+                   bool no_line_numbers) {
   put_entries(out, nodes, 0, nodes.size(), selector, no_line_numbers);
-}
-
-void print_section(TextWriter& out, const SymbolNode* root, char selector, bool no_line_numbers) {
-  std::vector<const SymbolNode*> nodes;
-  collect_in_order(root, nodes);
-  print_section_of(out, nodes, selector, no_line_numbers);
 }

@@ -11,52 +11,48 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-void write_out(TextWriter& writer, const char* data, std::size_t size) {
-  if (writer.capture != nullptr) {
-    writer.capture->append(data, size);
-    return;
-  }
-  while (size > 0 && !writer.failed) {
-    ssize_t written = writer.write_bytes(writer.fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      writer.failed = true;
-      return;
+// The file: every byte handed to `write_bytes`, over as many calls as it takes.
+struct DescriptorSink final : TextSink {
+  DescriptorSink(int file, ssize_t (*write)(int, const void*, std::size_t))
+      : fd(file), write_bytes(write) {}
+  bool take(const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t written = write_bytes(fd, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      data += written;
+      size -= static_cast<std::size_t>(written);
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-    writer.handed_over += static_cast<std::uint64_t>(written);
-    if (writer.after_write != nullptr) writer.after_write(writer.listener, writer.handed_over);
+    return true;
   }
+  int fd;
+  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size);
+};
+
+struct StringSink final : TextSink {
+  explicit StringSink(std::string& into) : capture(into) {}
+  bool take(const char* data, std::size_t size) override {
+    capture.append(data, size);
+    return true;
+  }
+  std::string& capture;
+};
+
+void write_out(TextWriter& writer, const char* data, std::size_t size) {
+  if (!writer.failed && size > 0 && !writer.sink->take(data, size)) writer.failed = true;
 }
 
-void allocate_buffer(TextWriter& writer, std::size_t capacity) {
-  writer.buffer.reset(new char[capacity]);
-  writer.capacity = capacity;
-}
-
-// Doubles the buffer of a writer that keeps all its bytes, at least to `least` bytes. The new
-// buffer is had before the old one goes: when it cannot be, std::bad_alloc leaves the writer as
-// it was, still fit to be written into (the listing reuses it for its next slice).
-void grow_buffer(TextWriter& writer, std::size_t least) {
-  std::size_t capacity = std::max(least, 2 * writer.capacity);
-  std::unique_ptr<char[]> grown(new char[capacity]);
-  std::memcpy(grown.get(), writer.buffer.get(), writer.used);
-  writer.buffer = std::move(grown);
-  writer.capacity = capacity;
+// Hands the buffer to the sink; it stays as it was when the sink throws.
+void flush_buffer(TextWriter& writer) {
+  write_out(writer, writer.buffer.get(), writer.used);
+  writer.used = 0;
 }
 
 void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
   if (writer.failed) return;
-  // A writer that keeps all grows before it takes anything, so that a failed growth takes none
-  // of `data`; it never reaches the end of its buffer below.
-  if (writer.keeps_all && writer.capacity - writer.used < size) {
-    grow_buffer(writer, writer.used + size);
-  }
   while (size > 0) {
     if (writer.used == writer.capacity) {
-      write_out(writer, writer.buffer.get(), writer.used);
-      writer.used = 0;
+      flush_buffer(writer);
       if (writer.failed) return;
     }
     std::size_t room = std::min(size, writer.capacity - writer.used);
@@ -69,27 +65,21 @@ void put_bytes(TextWriter& writer, const char* data, std::size_t size) {
 
 }  // namespace
 
+TextWriter text_writer_to(std::unique_ptr<TextSink> sink, std::size_t buffer_bytes) {
+  TextWriter writer;
+  writer.sink = std::move(sink);
+  writer.capacity = std::max(buffer_bytes, kLargestReservation);
+  writer.buffer.reset(new char[writer.capacity]);
+  return writer;
+}
+
 TextWriter text_writer_for_fd(int fd,
                               ssize_t (*write_bytes)(int fd, const void* data, std::size_t size)) {
-  TextWriter writer;
-  writer.fd = fd;
-  writer.write_bytes = write_bytes;
-  allocate_buffer(writer, kBufferSize);
-  return writer;
+  return text_writer_to(std::make_unique<DescriptorSink>(fd, write_bytes), kBufferSize);
 }
 
-TextWriter text_writer_for_string(std::string& capture) {
-  TextWriter writer;
-  writer.capture = &capture;
-  allocate_buffer(writer, kBufferSize);
-  return writer;
-}
-
-TextWriter text_writer_in_memory(std::size_t initial_size) {
-  TextWriter writer;
-  writer.keeps_all = true;
-  allocate_buffer(writer, std::max<std::size_t>(initial_size, 1));
-  return writer;
+TextWriter text_writer_for_string(std::string& capture, std::size_t buffer_bytes) {
+  return text_writer_to(std::make_unique<StringSink>(capture), buffer_bytes);
 }
 
 void put_text(TextWriter& writer, std::string_view text) {
@@ -130,14 +120,7 @@ void put_format(TextWriter& writer, const char* format, ...) {
 }
 
 char* reserve_bytes(TextWriter& writer, std::size_t size) {
-  if (writer.capacity - writer.used < size) {
-    if (writer.keeps_all) {
-      grow_buffer(writer, writer.used + size);
-    } else {
-      if (!writer.failed) write_out(writer, writer.buffer.get(), writer.used);
-      writer.used = 0;
-    }
-  }
+  if (writer.capacity - writer.used < size) flush_buffer(writer);
   return writer.buffer.get() + writer.used;
 }
 
@@ -148,12 +131,11 @@ void commit_bytes(TextWriter& writer, const char* end) {
 }
 
 void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) {
-  if (writer.failed || writer.keeps_all || size <= writer.capacity - writer.used) {
+  if (writer.failed || size <= writer.capacity - writer.used) {
     put_bytes(writer, data, size);
     return;
   }
-  write_out(writer, writer.buffer.get(), writer.used);
-  writer.used = 0;
+  flush_buffer(writer);
   // What would fill most of the buffer again goes out as it stands.
   if (size >= writer.capacity / 2) {
     write_out(writer, data, size);
@@ -163,7 +145,6 @@ void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) 
 }
 
 bool flush_text(TextWriter& writer) {
-  if (writer.used > 0 && !writer.failed) write_out(writer, writer.buffer.get(), writer.used);
-  writer.used = 0;
+  flush_buffer(writer);
   return !writer.failed;
 }

@@ -161,9 +161,8 @@ std::shared_ptr<const DocumentModel> analyse_document(std::string_view text, con
   model->feed_lines = feed_lines_of(text);
   model->checked.path = path;
   model->symbols.no_line_numbers = true;  // the places are in the log
-  model->symbols.defer_order = true;      // and the nodes are found through the index
   model->checked.log.every_name = true;
-  Analysis analysis{model->symbols, model->counters};
+  Analysis analysis{&model->symbols, model->counters};
   analysis.log = &model->checked.log;
   LineReader reader = line_reader_for_bytes(text.data(), text.size());
   Placing placing{*model, text, lines};

@@ -15,7 +15,7 @@
 #include "checks/checked_file.h"
 #include "server/positions.h"
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 // A run of document bytes, from `begin` to before `end`.
 struct Span {

@@ -8,7 +8,7 @@
 #include <exception>
 #include <random>
 
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The name index: a hash table from a name to its node in front of the symbol tree, so that a
-// repeat, by far the most common recording, finds its node without a descent through the tree.
+// The name index: a hash table from a name to its node in the symbol table, so that a repeat, by
+// far the most common recording, finds its node in a probe or two.
 #pragma once
 
 #include <cstddef>

@@ -17,7 +17,7 @@ struct Expected {
   std::vector<std::int64_t> lines;
 };
 
-void expect_symbols(const SymbolTable& table, const std::vector<Expected>& expected) {
+void expect_symbols(SymbolTable& table, const std::vector<Expected>& expected) {
   for (const Expected& symbol : expected) {
     SCOPED_TRACE(symbol.name);
     const SymbolNode* node = find_symbol(table, symbol.name);

@@ -37,13 +37,10 @@ void AnalysisRun::feed_file(const std::string& bytes) {
   if (status == ReadStatus::error) throw std::runtime_error("cannot read " + path);
 }
 
-const SymbolNode* find_symbol(const SymbolTable& table, std::string_view name) {
-  const SymbolNode* node = table.root;
-  std::string wanted(name);
-  while (node != nullptr) {
-    int order = std::strcmp(wanted.c_str(), node->name);  // compares unsigned bytes
-    if (order == 0) return node;
-    node = order < 0 ? node->left : node->right;
+const SymbolNode* find_symbol(SymbolTable& table, std::string_view name) {
+  order_symbols(table);
+  for (const SymbolNode* node : table.ordered) {
+    if (name == node->name) return node;
   }
   return nullptr;
 }
@@ -73,22 +70,18 @@ void append_visible(std::string& out, const char* name) {
   }
 }
 
-void describe_in_order(const SymbolNode* node, std::string& out) {
-  if (node == nullptr) return;
-  describe_in_order(node->left, out);
-  if (!out.empty()) out += "; ";
-  append_visible(out, node->name);
-  out += ':';
-  out += static_cast<char>(node->kind);
-  if (node->occurrences != 1) out += "x" + std::to_string(node->occurrences);
-  describe_in_order(node->right, out);
-}
-
 }  // namespace
 
-std::string recorded_symbols(const SymbolTable& table) {
+std::string recorded_symbols(SymbolTable& table) {
+  order_symbols(table);
   std::string out;
-  describe_in_order(table.root, out);
+  for (const SymbolNode* node : table.ordered) {
+    if (!out.empty()) out += "; ";
+    append_visible(out, node->name);
+    out += ':';
+    out += static_cast<char>(node->kind);
+    if (node->occurrences != 1) out += "x" + std::to_string(node->occurrences);
+  }
   return out;
 }
 

@@ -71,7 +71,7 @@ TEST(StatementLog, HearsOfEveryNameAsTheClassifierRecordsIt) {
     SymbolTable symbols;
     RunCounters counters;
     StatementLog log;
-    Analysis analysis{symbols, counters};
+    Analysis analysis{&symbols, counters};
     analysis.log = &log;
     char line[kLineBufferSize];
     std::strcpy(line, c.line);
@@ -109,11 +109,10 @@ TEST(StatementLog, EveryNameAsTheTableRecordsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    SymbolTable symbols;
     RunCounters counters;
     StatementLog log;
     log.every_name = true;
-    Analysis analysis{symbols, counters};
+    Analysis analysis{nullptr, counters};  // as a check run, which fills no table
     analysis.log = &log;
     char line[kLineBufferSize];
     std::strcpy(line, c.line);
@@ -138,9 +137,8 @@ TEST(StatementLog, AKeywordEndingTheLineIsLoggedWhereItsBlankWouldMakeItOne) {
     return !last.named && last.column == column ? &last : nullptr;
   };
   auto classify = [](const std::string& text, StatementLog& log) {
-    SymbolTable symbols;
     RunCounters counters;
-    Analysis analysis{symbols, counters};
+    Analysis analysis{nullptr, counters};  // as a check run, which fills no table
     analysis.log = &log;
     char line[kLineBufferSize];
     std::strcpy(line, text.c_str());
@@ -190,9 +188,9 @@ TEST(StatementLog, ARunWithoutLogRecordsTheSame) {
     SymbolTable with_log_symbols, without_symbols;
     RunCounters with_log_counters, without_counters;
     StatementLog log;
-    Analysis with_log{with_log_symbols, with_log_counters};
+    Analysis with_log{&with_log_symbols, with_log_counters};
     with_log.log = &log;
-    Analysis without{without_symbols, without_counters};
+    Analysis without{&without_symbols, without_counters};
     char line[kLineBufferSize];
     std::strcpy(line, text);
     classify_line(with_log, line, 1);
@@ -202,6 +200,30 @@ TEST(StatementLog, ARunWithoutLogRecordsTheSame) {
     EXPECT_EQ(with_log_symbols.symbol_space, without_symbols.symbol_space);
     EXPECT_EQ(with_log_counters.procedure_calls, without_counters.procedure_calls);
     EXPECT_EQ(with_log_counters.labels_named, without_counters.labels_named);
+  }
+}
+
+// A check or tags run fills no table: its log hears of the same names, and nothing is recorded.
+TEST(StatementLog, ARunThatFillsNoTableHearsTheSame) {
+  for (const char* text : {"CALL A CALL B $V %1\n", "LABEL X\n", "JUMP \n", "EXECUTE N.PRJ\n",
+                           "PROCEDURE JUMP X\n", "COMMAND DIR\n"}) {
+    SCOPED_TRACE(text);
+    SymbolTable symbols;
+    RunCounters with_table_counters, without_counters;
+    StatementLog with_table_log, without_log;
+    Analysis with_table{&symbols, with_table_counters};
+    with_table.log = &with_table_log;
+    Analysis without{nullptr, without_counters};
+    without.log = &without_log;
+    char line[kLineBufferSize];
+    std::strcpy(line, text);
+    classify_line(with_table, line, 1);
+    std::strcpy(line, text);
+    classify_line(without, line, 1);
+    EXPECT_EQ(events_of(without_log), events_of(with_table_log));
+    EXPECT_EQ(without_counters.procedure_calls + without_counters.labels_named +
+                  without_counters.variables_used + without_counters.parameters_used,
+              0);
   }
 }
 

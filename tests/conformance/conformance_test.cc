@@ -45,8 +45,9 @@ class CurrentFolder {
   std::filesystem::path earlier_;
 };
 
-std::atomic<int> listing_threads_started{0};
-void count_listing_thread(int) { ++listing_threads_started; }
+// The slices of the listings formatted apart, which only listings spread over threads have.
+std::atomic<int> listing_slices{0};
+void count_listing_slice(std::size_t) { ++listing_slices; }
 
 // How a threaded way spreads the run: threads for both the analysis and the listings, the
 // analysis's chunk and the listings' slice sizes in bytes.
@@ -56,10 +57,22 @@ struct Spread {
   std::size_t slice_bytes;
 };
 
-// True when the case expects a report to be written, whose listings must then run on threads.
-bool writes_report(const ConformanceCase& c) {
+// True when the case expects a report that lists a name: an entry line, its count and a colon.
+// A report of an empty table has no listing to spread.
+bool lists_a_name(const ConformanceCase& c) {
   for (const auto& [name, entry] : c.after) {
-    if (entry.masked && entry.bytes.rfind("Tessavor\r\n", 0) == 0) return true;
+    if (!entry.masked || entry.bytes.rfind("Tessavor\r\n", 0) != 0) continue;
+    for (std::size_t line = 0; line < entry.bytes.size();) {
+      std::size_t at = entry.bytes.find_first_not_of(' ', line);
+      std::size_t digits =
+          at == std::string::npos ? at : entry.bytes.find_first_not_of("0123456789", at);
+      if (digits != std::string::npos && digits > at && entry.bytes.compare(digits, 2, ": ") == 0) {
+        return true;
+      }
+      std::size_t end = entry.bytes.find('\n', line);
+      if (end == std::string::npos) break;
+      line = end + 1;
+    }
   }
   return false;
 }
@@ -131,15 +144,15 @@ class Conformance : public testing::TestWithParam<CaseLine> {
     environment.err = errors.get();
     environment.keyboard_fd = keyboard;
     environment.worker_threads = spread.threads;
-    environment.parallel_chunk_bytes = spread.chunk_bytes;
-    environment.smallest_parallel_file = 0;
+    environment.test_seams.parallel_chunk_bytes = spread.chunk_bytes;
+    environment.test_seams.smallest_parallel_file = 0;
     ListingThreads listing;
     listing.threads = spread.threads;
-    listing.slice_bytes = spread.slice_bytes;
-    listing.parallel_from_bytes = 0;
-    listing.before_thread_start = count_listing_thread;
-    environment.listing_for_tests = listing;
-    listing_threads_started = 0;
+    listing.test_seams.slice_bytes = spread.slice_bytes;
+    listing.test_seams.parallel_from_bytes = 0;
+    listing.test_seams.before_slice = count_listing_slice;
+    environment.test_seams.listing = listing;
+    listing_slices = 0;
     int status = -1;
     {
       CurrentFolder in_case(folder_);
@@ -147,8 +160,8 @@ class Conformance : public testing::TestWithParam<CaseLine> {
     }
     close_descriptor(keyboard);
     expect_as_the_case_says(status, stream_contents(out.get()));
-    if (writes_report(case_)) {
-      EXPECT_GT(listing_threads_started.load(), 0) << "the listings stayed on the calling thread";
+    if (lists_a_name(case_)) {
+      EXPECT_GT(listing_slices.load(), 0) << "the listings stayed on the calling thread";
     }
   }
 

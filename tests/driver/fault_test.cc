@@ -122,8 +122,8 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
 // Two threads on windows of 512 KiB, whatever the file's size.
 void spread_in_small_windows(RunEnvironment& environment) {
   environment.worker_threads = 2;
-  environment.parallel_chunk_bytes = 64 << 10;
-  environment.smallest_parallel_file = 0;
+  environment.test_seams.parallel_chunk_bytes = 64 << 10;
+  environment.test_seams.smallest_parallel_file = 0;
 }
 
 // The pages the process holds in memory now, in KiB.
@@ -313,7 +313,7 @@ TEST(Faults, ASignalTheHostHandlesStaysWithItsHandler) {
         dir, {dir.file("A.PRJ")},
         [&fixed_stamp](RunEnvironment& environment) {
           fixed_stamp(environment);
-          environment.write_bytes = write_after_the_hosts_signal;
+          environment.test_seams.write_bytes = write_after_the_hosts_signal;
         },
         [with_information, signal_number] {
           struct sigaction action {};

@@ -63,7 +63,7 @@ TEST(WriteFaults, AFailedWriteKeepsTheEarlierReport) {
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = failing_write;
+    environment.test_seams.write_bytes = failing_write;
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
     failure_errno = c.error;

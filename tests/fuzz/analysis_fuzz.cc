@@ -15,19 +15,13 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Walks the tree in order and checks the byte order, the heights and the occurrence lists.
-std::int64_t check_tree(const SymbolTable& table) {
-  std::vector<const SymbolNode*> stack;
+// Orders the table as a run does after the last line and checks the byte order and the
+// occurrence lists.
+std::int64_t check_table(SymbolTable& table) {
+  order_symbols(table);
   const SymbolNode* previous = nullptr;
   std::int64_t nodes = 0;
-  for (const SymbolNode* node = table.root; node != nullptr || !stack.empty();) {
-    if (node != nullptr) {
-      stack.push_back(node);
-      node = node->left;
-      continue;
-    }
-    node = stack.back();
-    stack.pop_back();
+  for (const SymbolNode* node : table.ordered) {
     if (previous != nullptr) check(std::strcmp(previous->name, node->name) < 0);
     check(node->occurrences >= 1);
     std::int64_t cells = 0, last = 0;
@@ -39,7 +33,6 @@ std::int64_t check_tree(const SymbolTable& table) {
     check(cells == (table.no_line_numbers ? 0 : node->occurrences));
     previous = node;
     ++nodes;
-    node = node->right;
   }
   return nodes;
 }
@@ -50,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SymbolTable symbols;
   symbols.no_line_numbers = size > 0 && data[0] == '!';
   RunCounters counters;
-  Analysis analysis{symbols, counters};
+  Analysis analysis{&symbols, counters};
   // Half of the inputs run with the statement log that a check run attaches.
   StatementLog log;
   if (size > 1 && data[1] == '?') analysis.log = &log;
@@ -66,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line[length] = '\0';
     classify_line(analysis, line, ++counters.lines_read);
   }
-  check(check_tree(symbols) == symbols.symbol_count);
+  check(check_table(symbols) == symbols.symbol_count);
   check(counters.variables_used + counters.parameters_used <= symbols.symbol_count);
   check(counters.variable_refs >= 0 && counters.parameter_refs >= counters.parameters_used);
   // The log hears of every statement name that the table records, and of nothing else.

@@ -21,27 +21,11 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
 constexpr const char* kName = "FUZZ.PRJ";  // as named on the command line, in the scratch folder
-
-std::string directory;
-
-void remove_directory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-}
-
-// One scratch directory for the whole fuzzing session, removed when the process ends.
-std::string make_directory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessavor-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::atexit(remove_directory);
-  return pattern;
-}
 
 void fail(const char* what, std::string_view line = {}) {
   std::fprintf(stderr, "check_fuzz: %s: %.*s\n", what, static_cast<int>(line.size()), line.data());
@@ -187,7 +171,7 @@ std::string file_contents(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (directory.empty()) directory = make_directory();
+  const std::string& directory = fuzz_scratch_directory();
   // The tags file goes to the current folder: the run happens in the scratch folder, and the
   // fuzzer's own relative paths (its corpus, its crash files) count again once it is over.
   int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -13,38 +13,12 @@
 #include <string>
 
 #include "driver/run.h"
+#include "fuzz_scratch.h"
 
-namespace {
-
-std::string directory;
-
-void remove_directory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-}
-
-// One scratch directory for the whole fuzzing session, removed when the process ends.
-std::string make_directory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessavor-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::atexit(remove_directory);
-  return pattern;
-}
-
-std::tm fixed_clock() {
-  std::tm time{};
-  time.tm_year = 91;
-  time.tm_mon = 2;
-  time.tm_mday = 5;
-  return time;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (directory.empty()) directory = make_directory();
+  const std::string& directory = fuzz_scratch_directory();
   std::string project = directory + "/FUZZ.PRJ";
   std::string report = directory + "/FUZZ.XRJ";
   {

@@ -15,33 +15,9 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "fuzz_scratch.h"
 
 namespace {
-
-std::string directory;
-
-void remove_directory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-}
-
-// One scratch directory for the whole fuzzing session, removed when the process ends.
-std::string make_directory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessavor-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::atexit(remove_directory);
-  return pattern;
-}
-
-std::tm fixed_clock() {
-  std::tm time{};
-  time.tm_year = 91;
-  time.tm_mon = 2;
-  time.tm_mday = 5;
-  return time;
-}
 
 void fail(const char* what) {
   std::fprintf(stderr, "threads_fuzz: %s\n", what);
@@ -89,13 +65,13 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
   environment.worker_threads = 1;
   if (spread != nullptr) {
     environment.worker_threads = spread->threads;
-    environment.parallel_chunk_bytes = spread->chunk_bytes;
-    environment.smallest_parallel_file = 0;
+    environment.test_seams.parallel_chunk_bytes = spread->chunk_bytes;
+    environment.test_seams.smallest_parallel_file = 0;
     ListingThreads listing;
     listing.threads = spread->threads;
-    listing.slice_bytes = spread->slice_bytes;
-    listing.parallel_from_bytes = 0;
-    environment.listing_for_tests = listing;
+    listing.test_seams.slice_bytes = spread->slice_bytes;
+    listing.test_seams.parallel_from_bytes = 0;
+    environment.test_seams.listing = listing;
   }
   RunResult result;
   result.status = run_tessavor(arguments, environment);
@@ -109,7 +85,7 @@ RunResult run_program(const std::vector<std::string>& arguments, const std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (directory.empty()) directory = make_directory();
+  const std::string& directory = fuzz_scratch_directory();
   const std::string project = directory + "/FUZZ.PRJ";
   const std::string report = directory + "/FUZZ.XRJ";
   {

@@ -180,7 +180,7 @@ TEST(ProcessSetup, AHardCpuLimitWhileTheReportIsWrittenLeavesNoTemporaryFile) {
     RunEnvironment environment;
     environment.out = std::fopen("/dev/null", "w");
     environment.keyboard_fd = -1;
-    environment.write_bytes = spend_cpu_time_forever;
+    environment.test_seams.write_bytes = spend_cpu_time_forever;
     run_tessavor({project}, environment);
   });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;

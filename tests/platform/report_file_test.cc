@@ -84,7 +84,8 @@ TEST(ReportFile, EndingSignalRemovesTheTemporaryFileWhileItIsWrittenOut) {
     int status = in_child([&] {
       std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
       if (!report) ::_exit(2);
-      ReportWriteback writeback(report->fd, WritebackSettings{64 * 1024, nullptr});
+      WorkerPool pool(2);
+      ReportWriteback writeback(report->fd, WritebackSettings{64 * 1024, nullptr}, pool);
       TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
       follow_writes(writer, writeback);
       std::string block(1000, 'x');

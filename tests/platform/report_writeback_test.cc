@@ -1,5 +1,6 @@
-// Tests of the report's write-out: which ranges are asked for while a report is written, what
-// a refusal stops, and that a run with it writes the same bytes as a run without it.
+// Tests of the report's write-out: which ranges are asked for while a report is written, on a
+// worker or, when none can be had, on the writing thread; what a refusal stops; and that a run
+// with it writes the same bytes as a run without it.
 #include "platform/report_writeback.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,14 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
     const char* what;
     std::size_t bytes;
     std::size_t block;
+    int pool_threads;  // 1: no worker, and the writing thread asks
   } cases[] = {
-      {"a report smaller than a range asks for nothing", kRange - 1, 4096},
-      {"exactly one range", kRange, kRange},
-      {"several ranges in small writes", 10 * kRange + 100, 1000},
-      {"writes larger than a range", 16 * kRange + 5, 5 * kRange + 17},
+      {"a report smaller than a range asks for nothing", kRange - 1, 4096, 2},
+      {"exactly one range", kRange, kRange, 2},
+      {"several ranges in small writes", 10 * kRange + 100, 1000, 2},
+      {"writes larger than a range", 16 * kRange + 5, 5 * kRange + 17, 2},
+      {"several ranges asked for by the writing thread", 10 * kRange + 100, 1000, 1},
+      {"writes larger than a range, by the writing thread", 16 * kRange + 5, 5 * kRange + 17, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +108,8 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
     std::string bytes = numbered_bytes(c.bytes);
     std::uint64_t whole_ranges = c.bytes / kRange * kRange;
     {
-      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request});
+      WorkerPool pool(c.pool_threads);
+      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request}, pool);
       TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
       follow_writes(writer, writeback);
       write_in_blocks(writer, bytes, c.block);
@@ -128,24 +133,28 @@ TEST(ReportWriteback, EveryCompletedRangeIsAskedForInOrderAndNoMore) {
 
 TEST(ReportWriteback, ARefusedRequestIsTheLast) {
   constexpr std::uint64_t kRange = 64 * 1024;
-  reset_requests(true);
-  TempDir dir;
-  std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
-  ASSERT_TRUE(report);
-  std::string bytes = numbered_bytes(8 * kRange);
-  {
-    ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request});
-    TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
-    follow_writes(writer, writeback);
-    write_in_blocks(writer, bytes.substr(0, kRange), 4096);
-    ASSERT_TRUE(flush_text(writer));
-    ASSERT_TRUE(wait_for_requests_to(kRange));
-    write_in_blocks(writer, bytes.substr(kRange), 4096);
-    ASSERT_TRUE(flush_text(writer));
+  for (int pool_threads : {2, 1}) {
+    SCOPED_TRACE(pool_threads == 1 ? "asked for by the writing thread" : "asked for by a worker");
+    reset_requests(true);
+    TempDir dir;
+    std::optional<ReportFile> report = create_report_file(dir.file("R.XRJ"));
+    ASSERT_TRUE(report);
+    std::string bytes = numbered_bytes(8 * kRange);
+    {
+      WorkerPool pool(pool_threads);
+      ReportWriteback writeback(report->fd, WritebackSettings{kRange, record_request}, pool);
+      TextWriter writer = text_writer_for_fd(report->fd, write_descriptor);
+      follow_writes(writer, writeback);
+      write_in_blocks(writer, bytes.substr(0, kRange), 4096);
+      ASSERT_TRUE(flush_text(writer));
+      ASSERT_TRUE(wait_for_requests_to(kRange));
+      write_in_blocks(writer, bytes.substr(kRange), 4096);
+      ASSERT_TRUE(flush_text(writer));
+    }
+    EXPECT_EQ(requests_made().size(), 1u);
+    ASSERT_TRUE(commit_report_file(*report));
+    EXPECT_EQ(read_file(dir.file("R.XRJ")), bytes);
   }
-  EXPECT_EQ(requests_made().size(), 1u);
-  ASSERT_TRUE(commit_report_file(*report));
-  EXPECT_EQ(read_file(dir.file("R.XRJ")), bytes);
 }
 
 std::string distinct_names(int count) {
@@ -164,7 +173,7 @@ std::string report_of_run(const TempDir& dir, const std::vector<std::string>& ar
   RunEnvironment environment;
   environment.out = out.get();
   environment.source_date_epoch = "1000000000";
-  environment.writeback = writeback;
+  environment.test_seams.writeback = writeback;
   environment.worker_threads = worker_threads;
   if (run_tessavor(arguments, environment) != 0) return std::string();
   return read_file(dir.file("MANY.XRJ"));
@@ -242,8 +251,8 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     File out(scratch_stream());
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = write_waiting_for_writeout;
-    environment.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.write_bytes = write_waiting_for_writeout;
+    environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
     environment.worker_threads = c.worker_threads;
     EXPECT_EQ(run_tessavor({dir.file("MANY.PRJ")}, environment), 0);
     EXPECT_GT(bytes_written, 2 * 64 * 1024u);
@@ -297,8 +306,8 @@ TEST(ReportWriteback, AFailureAfterTheWriteoutStartedKeepsTheEarlierReport) {
     ASSERT_NE(out, nullptr);
     RunEnvironment environment;
     environment.out = out.get();
-    environment.write_bytes = write_then_fail;
-    environment.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.write_bytes = write_then_fail;
+    environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
     failure = c.failure;

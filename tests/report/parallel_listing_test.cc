@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -45,23 +47,30 @@ std::string report_on(const RunCounters& counters, const SymbolTable& symbols,
   return written;
 }
 
+// A pool of `threads` threads for the listings of the tests, kept for all of them as a run keeps
+// its pool for all its rounds.
+WorkerPool& pool_of(int threads) {
+  static std::map<int, std::unique_ptr<WorkerPool>> pools;
+  std::unique_ptr<WorkerPool>& pool = pools[threads];
+  if (!pool) pool = std::make_unique<WorkerPool>(threads);
+  return *pool;
+}
+
 ListingThreads spread(int threads, std::size_t slice_bytes) {
   ListingThreads settings;
   settings.threads = threads;
-  settings.slice_bytes = slice_bytes;
-  settings.parallel_from_bytes = 0;  // even the smallest listing on threads
+  settings.pool = &pool_of(threads);
+  settings.test_seams.slice_bytes = slice_bytes;
+  settings.test_seams.parallel_from_bytes = 0;  // even the smallest report on threads
   return settings;
 }
 
-// A table recorded as a run records it: new names kept out of the tree until the end.
+// A table recorded as a run records it, ordered before it is listed.
 struct Table {
   SymbolTable symbols;
   std::int64_t counter = 0;
 
-  explicit Table(bool no_line_numbers) {
-    symbols.no_line_numbers = no_line_numbers;
-    symbols.defer_order = true;
-  }
+  explicit Table(bool no_line_numbers) { symbols.no_line_numbers = no_line_numbers; }
   void record(const std::string& name, SymbolKind kind, std::int64_t line) {
     record_in_table(symbols, name.c_str(), kind, line, counter);
   }
@@ -210,9 +219,11 @@ TEST(ParallelListing, SmallListingsAndOneThreadStayOnTheCallingThread) {
   order_symbols(table.symbols);
   ListingThreads one_thread = spread(1, 1);
   ListingThreads large_threshold = spread(4, 1);
-  large_threshold.parallel_from_bytes = std::size_t{1} << 40;
+  large_threshold.test_seams.parallel_from_bytes = std::size_t{1} << 40;
   for (ListingThreads* threads : {&one_thread, &large_threshold}) {
-    threads->before_slice = [](std::size_t) { ADD_FAILURE() << "a slice was formatted apart"; };
+    threads->test_seams.before_slice = [](std::size_t) {
+      ADD_FAILURE() << "a slice was formatted apart";
+    };
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, *threads),
                             report_on(all_sections(), table.symbols, ListingThreads{})));
   }
@@ -261,8 +272,8 @@ TEST(ParallelListing, AFailedWriteStopsTheListingAfterBytesOfTheReportOnly) {
   }
 }
 
-// The first thread of a listing that cannot be started, and whether for lack of storage for
-// its record rather than of the thread itself.
+// The first worker of the pool that cannot be started, and whether for lack of storage for its
+// record rather than of the thread itself.
 int first_thread_refused = 0;
 bool refused_for_lack_of_storage = false;
 
@@ -272,6 +283,8 @@ void refuse_threads_from_the_first_refused(int thread) {
   throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
+// The pool's policy, its share run by the calling thread, suits the listing: whatever a worker
+// that cannot start leaves, the report is whole.
 TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
   Table table(false);
   fill_with_long_lists_and_many_names(table);
@@ -287,8 +300,10 @@ TEST(ParallelListing, ThreadsThatCannotStartLeaveTheirWorkToTheOthers) {
                                     << (c.for_lack_of_storage ? " for lack of storage" : ""));
     first_thread_refused = c.first_refused;
     refused_for_lack_of_storage = c.for_lack_of_storage;
+    WorkerPool pool(c.threads);
+    pool.test_seams.before_start = refuse_threads_from_the_first_refused;
     ListingThreads threads = spread(c.threads, 1000);
-    threads.before_thread_start = refuse_threads_from_the_first_refused;
+    threads.pool = &pool;
     EXPECT_TRUE(same_report(report_on(all_sections(), table.symbols, threads), report));
   }
 }
@@ -312,7 +327,7 @@ TEST(ParallelListing, ExhaustedStorageOnAnyThreadReachesTheCaller) {
     SCOPED_TRACE(testing::Message() << c.threads << " threads, slice " << c.slice);
     failing_slice = c.slice;
     ListingThreads threads = spread(c.threads, 1000);
-    threads.before_slice = exhaust_storage_at_failing_slice;
+    threads.test_seams.before_slice = exhaust_storage_at_failing_slice;
     std::string written;
     TextWriter out = text_writer_for_string(written);
     EXPECT_THROW(write_report(out, "TABLE.PRJ", all_sections(), table.symbols, fixed_time, threads),
@@ -350,7 +365,7 @@ TEST(ParallelListing, StorageExhaustedOnTheStartedThreadsLeavesTheirSlicesToTheC
                                     << ", short of storage from slice " << c.first_short_slice);
     first_slice_short_of_storage = c.first_short_slice;
     ListingThreads threads = spread(c.threads, c.slice_bytes);
-    threads.before_slice = exhaust_storage_off_the_calling_thread;
+    threads.test_seams.before_slice = exhaust_storage_off_the_calling_thread;
     std::string written;
     EXPECT_NO_THROW(written = report_on(all_sections(), table.symbols, threads));
     EXPECT_TRUE(same_report(written, report));

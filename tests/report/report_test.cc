@@ -48,9 +48,12 @@ void record_demo(DemoRun& run) {
   record_in_table(run.symbols, "TOP", SymbolKind::jump, 3, c.label_jumps);
   c.variable_refs = 2;
   c.parameter_refs = 1;
+  order_symbols(run.symbols);
 }
 
+// The report of the table once it is ordered, as a run orders it after the last line.
 std::string report_of(const char* project_name, const RunCounters& counters, SymbolTable& symbols) {
+  order_symbols(symbols);
   std::string written;
   TextWriter out = text_writer_for_string(written);
   write_report(out, project_name, counters, symbols, demo_time);

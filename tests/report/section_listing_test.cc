@@ -1,5 +1,5 @@
 // Tests of the section listing: selection, order, entry lines, TYPE texts, declaration markers,
-// rows of fourteen, repeat marks and the walk of deep trees.
+// rows of fourteen and repeat marks.
 #include "report/section_listing.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +38,13 @@ void record_all(SymbolTable& table, const std::vector<Recording>& recordings) {
     record_in_table(table, r.name.c_str(), r.kind, r.line, counter);
 }
 
-// What print_section writes, with CR LF turned back into LF so expectations read as lines.
-std::string listing(const SymbolNode* root, char selector, bool no_line_numbers) {
+// What print_section writes of the table, ordered as a run orders it after the last line, with
+// CR LF turned back into LF so expectations read as lines.
+std::string listing(SymbolTable& table, char selector, bool no_line_numbers) {
+  order_symbols(table);
   std::string written;
   TextWriter out = text_writer_for_string(written);
-  print_section(out, root, selector, no_line_numbers);
+  print_section(out, table.ordered, selector, no_line_numbers);
   EXPECT_TRUE(flush_text(out));
   std::string lines;
   for (std::size_t i = 0; i < written.size(); ++i) {
@@ -57,7 +59,7 @@ std::string listing(const std::vector<Recording>& recordings, char selector,
   SymbolTable table;
   table.no_line_numbers = no_line_numbers;
   record_all(table, recordings);
-  return listing(table.root, selector, no_line_numbers);
+  return listing(table, selector, no_line_numbers);
 }
 
 // The fields "%5d" of the lines `from` to `to`.
@@ -103,7 +105,7 @@ TEST(SectionListing, EntriesAndRows) {
     char selector;
     std::string expected;
   } cases[] = {
-      {"empty tree", {}, 'A', ""},
+      {"empty table", {}, 'A', ""},
       {"no symbol of the kind", {{"$A", V, 1}}, 'E', ""},
       {"14 occurrences fill one row", lines_of("$V", V, 1, 14), 'A',
        "  14: $V                            : VARIABLE\n"
@@ -274,9 +276,10 @@ TEST(SectionListing, WithoutLineNumbersOnlyEntryLines) {
 TEST(SectionListing, WritesCarriageReturnLineFeed) {
   SymbolTable table;
   record_all(table, {{"TOP", L, 1}, {"TOP", J, 3}});
+  order_symbols(table);
   std::string written;
   TextWriter out = text_writer_for_string(written);
-  print_section(out, table.root, 'L', false);
+  print_section(out, table.ordered, 'L', false);
   ASSERT_TRUE(flush_text(out));
   EXPECT_EQ(written,
             "   2: TOP                           : LABEL & JUMPS\r\n"
@@ -289,44 +292,42 @@ TEST(SectionListing, WritesCarriageReturnLineFeed) {
 TEST(SectionListing, LineFeedInANameEndsInCarriageReturnLineFeed) {
   SymbolTable table;
   record_all(table, {{"%\n", SymbolKind::parameter, 1}, {"%\n", SymbolKind::parameter, 2}});
+  order_symbols(table);
   for (bool no_line_numbers : {false, true}) {
     SCOPED_TRACE(no_line_numbers ? "without line numbers" : "with line numbers");
     std::string written;
     TextWriter out = text_writer_for_string(written);
-    print_section(out, table.root, '%', no_line_numbers);
+    print_section(out, table.ordered, '%', no_line_numbers);
     ASSERT_TRUE(flush_text(out));
     EXPECT_EQ(written, "   2: %\r\n" + std::string(28, ' ') + ": PARAMETER\r\n" +
                            (no_line_numbers ? "" : "         1    2\r\n"));
   }
 }
 
-TEST(SectionListing, SameTreeListsAlikeEveryTime) {
+TEST(SectionListing, SameTableListsAlikeEveryTime) {
   SymbolTable table;
   record_all(table, joined(lines_of("$V", V, 1, 20), {{"TOP", L, 3}, {"TOP", J, 9}}));
-  std::string first = listing(table.root, 'A', false);
-  EXPECT_EQ(listing(table.root, 'L', false),
+  std::string first = listing(table, 'A', false);
+  EXPECT_EQ(listing(table, 'L', false),
             "   2: TOP                           : LABEL & JUMPS\n    >    3    3    9\n");
-  EXPECT_EQ(listing(table.root, 'A', false), first);
+  EXPECT_EQ(listing(table, 'A', false), first);
 }
 
-// A chain as deep as it is long, each node the left child of the one above it, which a
-// recursive walk could not list without exhausting the stack.
-TEST(SectionListing, ListsAChainOfTwoHundredThousandNames) {
+// Two hundred thousand names recorded in descending order, as a generated script may declare
+// them, are listed in ascending order.
+TEST(SectionListing, ListsTwoHundredThousandNamesRecordedInDescendingOrder) {
   constexpr int kNames = 200000;
   std::vector<std::string> names(kNames);
-  std::vector<SymbolNode> nodes(kNames);
-  for (int i = 0; i < kNames; ++i) {
+  SymbolTable table;
+  table.no_line_numbers = true;
+  std::int64_t counter = 0;
+  for (int i = kNames - 1; i >= 0; --i) {
     char name[16];
     std::snprintf(name, sizeof name, "$N%06d", i);
     names[i] = name;
-    nodes[i] = SymbolNode{};
-    nodes[i].name = names[i].c_str();
-    nodes[i].occurrences = 1;
-    nodes[i].kind = V;
-    nodes[i].height = 1;
-    if (i > 0) nodes[i].left = &nodes[i - 1];
+    record_in_table(table, name, V, kNames - i, counter);
   }
-  std::string text = listing(&nodes[kNames - 1], 'V', true);
+  std::string text = listing(table, 'V', true);
   std::string expected;
   for (int i = 0; i < kNames; ++i) {
     expected += "   1: " + names[i] + std::string(30 - names[i].size(), ' ') + ": VARIABLE\n";

@@ -1,4 +1,4 @@
-// Tests of the writer that keeps all it is given when its buffer cannot grow. They fail
+// Tests of a writer on a string whose room cannot grow, as the listing's slots are. They fail
 // allocations on purpose, so they run in the test program of failing allocations.
 #include "report/text_writer.h"
 
@@ -30,11 +30,12 @@ void put_in_reserved_place(TextWriter& writer, const std::string& text) {
 
 std::string held(const TextWriter& writer) { return std::string(writer.buffer.get(), writer.used); }
 
-// Each way of writing that makes the writer grow, with the growth failing: the write throws
-// std::bad_alloc and leaves the writer as it was, its buffer and bytes whole. Started afresh, as
-// the listing starts a slot again for its next slice, or grown once storage is there again, it
-// takes text as any writer does.
-TEST(TextWriter, AFailedGrowthLeavesTheWriterAsItWas) {
+// Each way of writing that makes the writer flush into its string, with the string's growth
+// failing: the write throws std::bad_alloc and leaves the writer whole, holding what it had and
+// what of the text it took before the flush, none of which reached the string. Flushed once
+// storage is there again, it hands the string every byte it held; started afresh, as the
+// listing starts a slot again for its next slice, it takes text as any writer does.
+TEST(TextWriter, AFailedGrowthLeavesTheWriterWhole) {
   struct Case {
     const char* what;
     void (*write)(TextWriter& writer, const std::string& text);
@@ -44,11 +45,12 @@ TEST(TextWriter, AFailedGrowthLeavesTheWriterAsItWas) {
       {"put_finished_bytes", put_as_finished_bytes},
       {"reserve_bytes", put_in_reserved_place},
   };
-  const std::string first(60, 'a');
-  const std::string more(100, 'b');  // more than the 64 bytes the writer starts with
+  const std::string first(4000, 'a');  // a buffer of 4096 bytes, nearly full
+  const std::string more(200, 'b');    // which does not fit behind it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TextWriter writer = text_writer_in_memory(64);
+    std::string bytes;
+    TextWriter writer = text_writer_for_string(bytes, 4096);
     c.write(writer, first);
     const char* buffer = writer.buffer.get();
 
@@ -56,15 +58,22 @@ TEST(TextWriter, AFailedGrowthLeavesTheWriterAsItWas) {
     EXPECT_THROW(c.write(writer, more), std::bad_alloc);
     EXPECT_EQ(disarm_allocation_failure(), 1);
     ASSERT_EQ(writer.buffer.get(), buffer);
-    ASSERT_EQ(writer.capacity, 64u);
-    EXPECT_EQ(held(writer), first);
+    ASSERT_GE(writer.used, first.size());
+    ASSERT_LE(writer.used, writer.capacity);
+    EXPECT_EQ(held(writer), (first + more).substr(0, writer.used));
+    EXPECT_TRUE(bytes.empty());
+    std::string kept = held(writer);
+    ASSERT_TRUE(flush_text(writer));
+    EXPECT_EQ(bytes, kept);
 
+    bytes.clear();
     writer.used = 0;
     c.write(writer, "cc");
     EXPECT_EQ(held(writer), "cc");
+    c.write(writer, first);
     c.write(writer, more);
-    EXPECT_EQ(held(writer), "cc" + more);
-    EXPECT_GE(writer.capacity, 102u);
+    ASSERT_TRUE(flush_text(writer));
+    EXPECT_EQ(bytes, "cc" + first + more);
   }
 }
 

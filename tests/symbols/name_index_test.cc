@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Recordings held back: a run spread over threads analyses several parts of its file at once,
-// each part keeping its recordings, and replays them afterwards into the table of each name's
-// shard, part after part, so that every name's recordings still arrive in line order.
+// Recordings held back: a run spread over threads analyses several chunks of its file at once,
+// each chunk keeping its recordings, and replays them afterwards into the table of each name's
+// shard, chunk after chunk, so that every name's recordings still arrive in line order. It needs
+// the symbol table alone, so that the classifier can hold its recordings back.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +9,15 @@
 #include <vector>
 
 #include "symbols/run_counters.h"
-#include "symbols/symbol_tree.h"
+#include "symbols/symbol_table.h"
 
-// The recordings of one part for one shard, in the order the analysis made them.
+// The recordings of one chunk for one shard, in the order the analysis made them.
 struct RecordingStream {
   std::vector<unsigned char> bytes;  // grown ahead, so that a recording is never zeroed first
   std::size_t used = 0;              // bytes of `bytes` that hold recordings
 };
 
-// One part's recordings: a stream per shard.
+// One chunk's recordings: a stream per shard.
 struct DeferredRecordings {
   std::vector<RecordingStream> shards;
   std::size_t used = 0;  // bytes in use in all the shards' streams together
@@ -27,7 +28,7 @@ struct DeferredRecordings {
 std::size_t shard_of_name(const char* name, std::size_t shard_count);
 
 // Appends one recording of `name` (at most 254 bytes) to the stream of its shard. `line` counts
-// within the part, from 1, and stays below 2^32.
+// within the chunk, from 1, and stays below 2^32.
 void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKind kind,
                      std::int64_t line, std::int64_t RunCounters::*counter);
 

@@ -34,8 +34,8 @@ RunBytes run_on(const std::string& project, bool no_line_numbers, int threads,
   environment.keyboard_fd = -1;
   environment.source_date_epoch = "1000000000";
   environment.worker_threads = threads;
-  environment.parallel_chunk_bytes = chunk_bytes;
-  environment.smallest_parallel_file = 0;
+  environment.test_seams.parallel_chunk_bytes = chunk_bytes;
+  environment.test_seams.smallest_parallel_file = 0;
   std::vector<std::string> arguments = {project};
   if (no_line_numbers) arguments.push_back("/NL");
   RunBytes run;
@@ -88,8 +88,9 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
     const char* kind;  // make_corpus's kind
     int lines;
   } corpora[] = {
-      {"typical", 3000}, {"report", 3000}, {"ascending", 3000}, {"shuffled", 3000},
-      {"dense", 600},    {"long", 600},    {"repeat", 3000},    {"colliding", 3000},
+      {"typical", 3000},   {"report", 3000},   {"listing", 3000},
+      {"ascending", 3000}, {"shuffled", 3000}, {"dense", 600},
+      {"long", 600},       {"repeat", 3000},   {"colliding", 3000},
   };
   for (const Corpus& corpus : corpora) {
     SCOPED_TRACE(corpus.kind);

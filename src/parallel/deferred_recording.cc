@@ -1,6 +1,6 @@
 // Deferred recordings. Each one is stored as its kind, its counter, its name's length and its
 // line in four bytes, then the name with its terminator, which the replay passes on in place.
-#include "analysis/deferred_recording.h"
+#include "parallel/deferred_recording.h"
 
 #include <cstring>
 

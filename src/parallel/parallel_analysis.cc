@@ -1,32 +1,23 @@
-// The analysis spread over threads. The file is taken in windows of a few chunks per thread,
-// each chunk cut at a line feed. In a window's first phase the threads take chunk after chunk,
-// read and classify its lines, numbered from 1 within the chunk, and hold back its recordings in
-// one stream per shard of the names. In the second phase they take shard after shard and replay
-// its streams, chunk after chunk, into the shard's own table, so each name sees its recordings
-// in line order, and note what each recording adds to the progress figures by the group of 32
-// lines it came from. The figures of every refresh are then the running sums of those groups.
-// Work is taken rather than dealt out, so a thread that the system holds back delays a round by
-// a chunk, not by a whole share.
-#include "driver/parallel_analysis.h"
+// The analysis spread over threads, round after round on the run's pool. In a window's first
+// round the threads take chunk after chunk, read and classify its lines and hold back its
+// recordings; in the second they take shard after shard and replay its streams into the shard's
+// table, noting what each recording adds to the progress figures by its group. The figures of
+// every refresh are then the running sums of those groups. Work is taken rather than dealt out,
+// so a thread that the system holds back delays a round by a chunk, not by a whole share.
+#include "parallel/parallel_analysis.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <mutex>
 #include <new>
-#include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "analysis/deferred_recording.h"
 #include "analysis/statement_classifier.h"
-#include "platform/descriptor_io.h"
 #include "driver/line_reader.h"
+#include "parallel/deferred_recording.h"
+#include "parallel/shard_merge.h"
+#include "parallel/windows.h"
 
 namespace {
 
@@ -40,178 +31,25 @@ constexpr int kShardsPerThread = 2;
 // what the threads hold back stays bounded whatever the lines are.
 constexpr std::size_t kWindowRecordingBytes = 8 << 20;
 
-// Threads that wait for a round of work and run their share of it; the calling thread runs the
-// first share itself. Every thread is joined when the pool goes.
-struct WorkerPool {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable finished;
-  std::function<void(int)> task;  // the round's work, called with the share's number
-  std::uint64_t round = 0;
-  int busy = 0;  // threads still working on the round
-  bool stopping = false;
-  bool out_of_memory = false;  // some share of some round found storage exhausted
-  std::vector<std::thread> threads;
-
-  WorkerPool() = default;
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
-  ~WorkerPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stopping = true;
-    }
-    wake.notify_all();
-    for (std::thread& thread : threads) thread.join();
-  }
-};
-
-void run_share(WorkerPool& pool, int share) {
-  try {
-    pool.task(share);
-  } catch (const std::bad_alloc&) {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.out_of_memory = true;
-  }
-}
-
-void serve(WorkerPool& pool, int share) {
-  std::uint64_t done = 0;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.wake.wait(lock, [&] { return pool.stopping || pool.round != done; });
-      if (pool.stopping) return;
-      done = pool.round;
-    }
-    run_share(pool, share);
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (--pool.busy == 0) pool.finished.notify_one();
-  }
-}
-
-// Starts the threads of shares 1 to `shares` - 1. Throws std::system_error when one cannot be
-// started; those already started end with the pool.
-void start_workers(WorkerPool& pool, int shares) {
-  pool.threads.reserve(static_cast<std::size_t>(shares - 1));
-  for (int share = 1; share < shares; ++share) {
-    pool.threads.emplace_back(serve, std::ref(pool), share);
-  }
-}
-
-// Runs `task` for every share at once and waits for all of them. Returns false when storage ran
-// out in any of them.
-bool run_shares(WorkerPool& pool, std::function<void(int)> task) {
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.task = std::move(task);
-    pool.busy = static_cast<int>(pool.threads.size());
-    ++pool.round;
-  }
-  pool.wake.notify_all();
-  run_share(pool, 0);
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.finished.wait(lock, [&] { return pool.busy == 0; });
-  return !pool.out_of_memory;
-}
-
-// Runs `work` for each of the `count` items, the threads taking the next item as they finish
-// one; the calling thread first runs `first`, the round's serial work, while the others start
-// on the items. Returns false when storage ran out.
-bool run_round(WorkerPool& pool, std::size_t count, const std::function<void(std::size_t)>& work,
-               const std::function<void()>& first) {
+// Runs `work` for each of the `count` items on `threads` threads of the pool, each taking the
+// next item as it finishes one; the calling thread first runs `first`, the round's serial work,
+// while the others start on the items. Returns false when storage ran out.
+bool run_round(WorkerPool& pool, int threads, std::size_t count,
+               const std::function<void(std::size_t)>& work, const std::function<void()>& first) {
   std::atomic<std::size_t> next{0};
-  return run_shares(pool, [&](int share) {
-    if (share == 0) first();
-    for (std::size_t item = next++; item < count; item = next++) work(item);
-  });
-}
-
-// The bytes read from the file and not analysed yet.
-struct Window {
-  std::vector<char> bytes;
-  std::size_t size = 0;     // bytes held
-  bool file_ended = false;  // the end of the file, or of its data, is among them
-};
-
-// Reads until `window` holds `target` bytes or the file's data ends; the data ends at a Ctrl-Z,
-// and nothing behind it is read. Returns false on a read error.
-bool fill_window(int fd, Window& window, std::size_t target) {
-  if (window.bytes.size() < target) window.bytes.resize(target);
-  while (!window.file_ended && window.size < target) {
-    char* fresh = window.bytes.data() + window.size;
-    ssize_t got = read_descriptor(fd, fresh, target - window.size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) {
-      window.file_ended = true;
-      break;
-    }
-    const void* stop = std::memchr(fresh, kEndOfData, static_cast<std::size_t>(got));
-    if (stop != nullptr) {
-      window.size += static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
-      window.file_ended = true;
-      break;
-    }
-    window.size += static_cast<std::size_t>(got);
+  try {
+    run_shares(pool, threads, [&](int share) {
+      if (share == 0) first();
+      for (std::size_t item = next++; item < count; item = next++) work(item);
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }
 
-// Where the window's first `size` bytes may be cut so that the reader, started afresh behind the
-// cut, delivers the lines it would have delivered reading on: behind the last line feed, or
-// behind the last whole 254-byte piece of a line that goes on past them. 0 when there is no such
-// place yet.
-std::size_t cut_within(const Window& window, std::size_t size) {
-  if (window.file_ended && size == window.size) return size;
-  std::size_t feed = std::string_view(window.bytes.data(), size).rfind('\n');
-  std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
-  // The rest holds no line feed: the reader itself tells where its pieces end.
-  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, size - cut);
-  char line[kLineBufferSize];
-  for (std::size_t start = cut;;) {
-    if (read_line(rest, line) == ReadStatus::end) return size;  // nothing but returns
-    if (rest.begin == rest.end) return cut;  // this piece may go on in the bytes not read yet
-    cut = start + rest.begin;
-  }
-}
-
-// Where the window is cut for this round: within its first `window_bytes`, so that a window left
-// over after one that ended early is taken in parts of the size its chunks now have and is not
-// searched whole for every part, or further when no cut falls within them.
-std::size_t window_cut(const Window& window, std::size_t window_bytes) {
-  if (window.size > window_bytes) {
-    if (std::size_t cut = cut_within(window, window_bytes); cut > 0) return cut;
-  }
-  return cut_within(window, window.size);
-}
-
-// Drops the window's carriage returns, which the reader drops wherever they stand. A line whose
-// few bytes are spread over a long run of them then takes no more room than those bytes, so the
-// window neither grows to hold the whole run nor is searched again for every block it grew by.
-void drop_returns(Window& window) {
-  char* first = window.bytes.data();
-  window.size = static_cast<std::size_t>(std::remove(first, first + window.size, '\r') - first);
-}
-
-// Where each of `chunks` chunks of the window's first `cut` bytes begins, each behind a line
-// feed; the last entry is `cut`. A chunk is empty when no line begins within its share.
-std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
-  std::vector<std::size_t> starts(chunks + 1, cut);
-  starts[0] = 0;
-  std::string_view bytes(window.bytes.data(), cut);
-  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-    std::size_t from = std::max(cut * chunk / chunks, starts[chunk - 1]);
-    if (from == 0) continue;
-    std::size_t feed = bytes.find('\n', from - 1);
-    starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
-  }
-  return starts;
-}
-
 // What one chunk of a window gives in the first phase, kept per chunk for the whole run.
 struct ChunkWork {
-  SymbolTable unused;           // the analysis defers every recording, so it records into no table
   RunCounters counters;         // the references it counts itself
   RunCounters counters_before;  // `counters` before this window, for a window ended before it
   DeferredRecordings recordings;
@@ -240,7 +78,7 @@ void analyse_chunk(const Window& window, std::size_t begin, std::size_t end,
   forget_recordings(chunk);
   chunk.counters_before = chunk.counters;
   chunk.stopped_early = false;
-  Analysis analysis{chunk.unused, chunk.counters};
+  Analysis analysis{nullptr, chunk.counters};  // every recording is held back, into no table
   analysis.deferred = &chunk.recordings;
   LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
   char line[kLineBufferSize];
@@ -279,9 +117,11 @@ void add_counters(RunCounters& into, const RunCounters& from) {
 
 // The run's state between windows.
 struct ParallelRun {
-  ParallelRun(const ParallelPlan& given_plan, ProgressDisplay& given_progress)
-      : plan(given_plan), progress(given_progress) {}
+  ParallelRun(const ParallelPlan& given_plan, WorkerPool& given_pool,
+              ProgressDisplay& given_progress)
+      : plan(given_plan), pool(given_pool), progress(given_progress) {}
   const ParallelPlan& plan;
+  WorkerPool& pool;
   ProgressDisplay& progress;
   std::vector<ChunkWork> chunks;
   std::vector<ShardWork> shards;
@@ -290,7 +130,6 @@ struct ParallelRun {
   std::int64_t lines_read = 0;
   std::int64_t symbol_count = 0;  // the figures after the lines read so far
   std::int64_t symbol_space = 0;
-  WorkerPool pool;  // last, so that its threads have ended before the rest goes
 };
 
 // Numbers the window's chunks in the file and readies the shards' groups for its lines.
@@ -331,12 +170,6 @@ void refresh_window(ParallelRun& run, std::int64_t window_lines) {
   }
   for (; group < end_group; ++group) add_group(run, group);
   run.lines_read = last_line;
-}
-
-// Drops the window's first `cut` bytes, which have been analysed.
-void drop_analysed(Window& window, std::size_t cut) {
-  std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
-  window.size -= cut;
 }
 
 std::int64_t lines_of_chunks(const ParallelRun& run) {
@@ -404,7 +237,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
     std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
     const std::size_t most_recordings = recordings_per_chunk(starts);
     bool stored = run_round(
-        run.pool, run.chunks.size(),
+        run.pool, run.plan.threads, run.chunks.size(),
         [&](std::size_t chunk) {
           analyse_chunk(window, starts[chunk], starts[chunk + 1], most_recordings,
                         run.chunks[chunk]);
@@ -415,7 +248,7 @@ ParallelOutcome read_windows(int fd, ParallelRun& run) {
     place_chunks(run);
     const bool last = window.file_ended && cut == window.size;
     stored = run_round(
-        run.pool, run.shards.size(),
+        run.pool, run.plan.threads, run.shards.size(),
         [&](std::size_t shard) {
           replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
         },
@@ -438,12 +271,12 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
   // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
   bool stored = run_round(
-      run.pool, run.tables.size(), [&](std::size_t shard) { order_symbols(run.tables[shard]); },
-      [] {});
+      run.pool, run.plan.threads, run.tables.size(),
+      [&](std::size_t shard) { order_symbols(run.tables[shard]); }, [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
   MergePlan merge = plan_merge(run.tables, run.tables.size(), symbols);
   stored = run_round(
-      run.pool, merge.offsets.size() - 1,
+      run.pool, run.plan.threads, merge.offsets.size() - 1,
       [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); }, [] {});
   if (!stored) return ParallelOutcome::out_of_memory;
   adopt_merged_parts(run.tables, symbols);
@@ -456,23 +289,16 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
 
 }  // namespace
 
-ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, ProgressDisplay& progress,
-                                    SymbolTable& symbols, RunCounters& counters) {
-  ParallelRun run(plan, progress);
+ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
+                                    ProgressDisplay& progress, SymbolTable& symbols,
+                                    RunCounters& counters) {
+  ParallelRun run(plan, pool, progress);
   auto threads = static_cast<std::size_t>(plan.threads);
   run.chunks.resize(threads * kChunksPerThread);
   run.shards.resize(threads * kShardsPerThread);
   for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
   run.tables.resize(run.shards.size());
-  for (SymbolTable& table : run.tables) {
-    table.no_line_numbers = symbols.no_line_numbers;
-    table.defer_order = true;
-  }
-  try {
-    start_workers(run.pool, plan.threads);
-  } catch (const std::system_error&) {
-    return ParallelOutcome::no_threads;
-  }
+  for (SymbolTable& table : run.tables) table.no_line_numbers = symbols.no_line_numbers;
   ParallelOutcome outcome = read_windows(fd, run);
   if (outcome != ParallelOutcome::complete) return outcome;
   finish_progress(progress, run.lines_read, run.symbol_count, run.symbol_space);

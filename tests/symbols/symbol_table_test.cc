@@ -1,5 +1,5 @@
-// Tests of the symbol tree: recording, kinds, counters, space accounting and name order.
-#include "symbols/symbol_tree.h"
+// Tests of the symbol table: recording, kinds, counters, space accounting and name order.
+#include "symbols/symbol_table.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +20,28 @@ std::vector<std::int64_t> lines_of(const SymbolNode& node) {
   return lines;
 }
 
-const SymbolNode* find(const SymbolTable& table, const std::string& name) {
-  const SymbolNode* node = table.root;
-  while (node != nullptr && name != node->name)
-    node = name < std::string(node->name) ? node->left : node->right;
-  return node;
+// The node of `name` in the table after its ordering, or null.
+const SymbolNode* find(SymbolTable& table, const std::string& name) {
+  order_symbols(table);
+  for (const SymbolNode* node : table.ordered) {
+    if (name == node->name) return node;
+  }
+  return nullptr;
 }
 
-// The names of the tree in the order an in-order walk visits them.
-std::vector<std::string> in_order(const SymbolNode* root) {
+// The names of the table in the order of its ordered list.
+std::vector<std::string> in_order(SymbolTable& table) {
+  order_symbols(table);
   std::vector<std::string> names;
-  std::vector<const SymbolNode*> stack;
-  for (const SymbolNode* node = root; node != nullptr || !stack.empty();) {
-    if (node != nullptr) {
-      stack.push_back(node);
-      node = node->left;
-    } else {
-      node = stack.back();
-      stack.pop_back();
-      names.push_back(node->name);
-      node = node->right;
-    }
-  }
+  for (const SymbolNode* node : table.ordered) names.push_back(node->name);
   return names;
 }
 
-int height_of(const SymbolNode* node) {
-  return node == nullptr ? 0 : 1 + std::max(height_of(node->left), height_of(node->right));
+// The one node of a table that holds one name.
+const SymbolNode& only_node(SymbolTable& table) {
+  order_symbols(table);
+  EXPECT_EQ(table.ordered.size(), 1u);
+  return *table.ordered.front();
 }
 
 struct Recording {
@@ -55,7 +50,7 @@ struct Recording {
   std::int64_t line;
 };
 
-TEST(SymbolTree, WorkedExampleWithLineNumbers) {
+TEST(SymbolTable, WorkedExampleWithLineNumbers) {
   SymbolTable table;
   std::int64_t procedure_calls = 0, variables_used = 0, procedures_named = 0;
   struct Step {
@@ -90,7 +85,7 @@ TEST(SymbolTree, WorkedExampleWithLineNumbers) {
   EXPECT_EQ(procedure_calls, 1);
 }
 
-TEST(SymbolTree, WorkedExampleWithoutLineNumbers) {
+TEST(SymbolTable, WorkedExampleWithoutLineNumbers) {
   SymbolTable table;
   table.no_line_numbers = true;
   std::int64_t calls = 0, variables = 0, procedures = 0;
@@ -111,7 +106,7 @@ TEST(SymbolTree, WorkedExampleWithoutLineNumbers) {
   EXPECT_TRUE(lines_of(*main_node).empty());
 }
 
-TEST(SymbolTree, KindPromotionAndCounterRule) {
+TEST(SymbolTable, KindPromotionAndCounterRule) {
   struct Case {
     const char* what;
     std::vector<Recording> recordings;
@@ -174,35 +169,35 @@ TEST(SymbolTree, KindPromotionAndCounterRule) {
     SymbolTable table;
     std::int64_t counter = 0;
     for (const Recording& r : c.recordings) record_in_table(table, r.name, r.kind, r.line, counter);
-    ASSERT_NE(table.root, nullptr);
     EXPECT_EQ(table.symbol_count, 1);
-    EXPECT_EQ(table.root->kind, c.kind);
-    EXPECT_EQ(table.root->declared_line, c.head_line);
-    EXPECT_EQ(table.root->occurrences, static_cast<std::int64_t>(c.recordings.size()));
-    EXPECT_EQ(lines_of(*table.root).size(), c.recordings.size());
+    const SymbolNode& node = only_node(table);
+    EXPECT_EQ(node.kind, c.kind);
+    EXPECT_EQ(node.declared_line, c.head_line);
+    EXPECT_EQ(node.occurrences, static_cast<std::int64_t>(c.recordings.size()));
+    EXPECT_EQ(lines_of(node).size(), c.recordings.size());
     EXPECT_EQ(counter, c.counter);
   }
 }
 
-TEST(SymbolTree, OrdersNamesByUnsignedBytes) {
+TEST(SymbolTable, OrdersNamesByUnsignedBytes) {
   SymbolTable table;
   std::int64_t counter = 0;
   for (const char* name : {"b", "\xA0X", "ABC", "AB", "A", "%1", "$Z", "9", "", "a", "\x80"}) {
     record_in_table(table, name, SymbolKind::variable, 1, counter);
   }
-  EXPECT_EQ(in_order(table.root), (std::vector<std::string>{"", "$Z", "%1", "9", "A", "AB", "ABC",
-                                                            "a", "b", "\x80", "\xA0X"}));
+  EXPECT_EQ(in_order(table), (std::vector<std::string>{"", "$Z", "%1", "9", "A", "AB", "ABC", "a",
+                                                       "b", "\x80", "\xA0X"}));
   EXPECT_EQ(table.symbol_count, 11);
 }
 
-TEST(SymbolTree, EmptyNameTakesOneByteOfNameSpace) {
+TEST(SymbolTable, EmptyNameTakesOneByteOfNameSpace) {
   SymbolTable table;
   std::int64_t counter = 0;
   record_in_table(table, "", SymbolKind::variable, 1, counter);
   EXPECT_EQ(table.symbol_space, 23 + 1 + 6 + 6);
 }
 
-TEST(SymbolTree, AnyInsertionOrderGivesTheSameWalkAndStaysShallow) {
+TEST(SymbolTable, AnyInsertionOrderGivesTheSameOrder) {
   constexpr int kNames = 5000;
   std::vector<std::string> names;
   for (int i = 0; i < kNames; ++i) {
@@ -218,18 +213,15 @@ TEST(SymbolTree, AnyInsertionOrderGivesTheSameWalkAndStaysShallow) {
     std::int64_t counter = 0;
     for (const std::string& name : *order)
       record_in_table(table, name.c_str(), SymbolKind::label, 1, counter);
-    EXPECT_EQ(in_order(table.root), names);
+    EXPECT_EQ(in_order(table), names);
     EXPECT_EQ(table.symbol_count, kNames);
     EXPECT_EQ(counter, kNames);
-    // An AVL tree of n nodes is at most about 1.44 log2(n) high: 18 for 5000 names.
-    EXPECT_LE(height_of(table.root), 18);
-    EXPECT_EQ(table.root->height, height_of(table.root));
   }
 }
 
 // Names of up to twelve bytes from a few letters cover every way two names can relate around the
 // eighth byte, up to which nodes compare a number rather than the bytes.
-TEST(SymbolTree, NamesAroundTheEighthByteOrderAndRepeatExactly) {
+TEST(SymbolTable, NamesAroundTheEighthByteOrderAndRepeatExactly) {
   const char letters[] = {'A', 'B', '\xC0'};
   std::mt19937 random(11);
   std::map<std::string, std::int64_t> expected;  // std::string orders by unsigned bytes as well
@@ -244,7 +236,7 @@ TEST(SymbolTree, NamesAroundTheEighthByteOrderAndRepeatExactly) {
   }
   std::vector<std::string> names;
   for (const auto& [name, count] : expected) names.push_back(name);
-  ASSERT_EQ(in_order(table.root), names);
+  ASSERT_EQ(in_order(table), names);
   for (const auto& [name, count] : expected) {
     SCOPED_TRACE(name);
     const SymbolNode* node = find(table, name);
@@ -256,7 +248,7 @@ TEST(SymbolTree, NamesAroundTheEighthByteOrderAndRepeatExactly) {
 
 // Lines are kept as the growth over the line before; any sequence at all must come back as it went
 // in, over many pieces of the list and across every width of the growth.
-TEST(SymbolTree, KeepsAnySequenceOfLines) {
+TEST(SymbolTable, KeepsAnySequenceOfLines) {
   std::vector<std::int64_t> lines = {1, 1};
   for (int bits = 1; bits < 62; ++bits) {  // growths of every width, all bits set and one more
     lines.push_back(lines.back() + (std::int64_t{1} << bits) - 1);
@@ -270,97 +262,101 @@ TEST(SymbolTree, KeepsAnySequenceOfLines) {
   SymbolTable table;
   std::int64_t counter = 0;
   for (std::int64_t line : lines) record_in_table(table, "$L", SymbolKind::variable, line, counter);
-  EXPECT_EQ(lines_of(*table.root), lines);
-  EXPECT_EQ(table.root->occurrences, static_cast<std::int64_t>(lines.size()));
+  const SymbolNode& node = only_node(table);
+  EXPECT_EQ(lines_of(node), lines);
+  EXPECT_EQ(node.occurrences, static_cast<std::int64_t>(lines.size()));
 }
 
-TEST(SymbolTree, SameNameTwiceOnOneLineGivesTwoCells) {
+TEST(SymbolTable, SameNameTwiceOnOneLineGivesTwoCells) {
   SymbolTable table;
   std::int64_t counter = 0;
   record_in_table(table, "$A", SymbolKind::variable, 2, counter);
   record_in_table(table, "$A", SymbolKind::variable, 2, counter);
-  EXPECT_EQ(lines_of(*table.root), (std::vector<std::int64_t>{2, 2}));
+  EXPECT_EQ(lines_of(only_node(table)), (std::vector<std::int64_t>{2, 2}));
   EXPECT_EQ(table.symbol_space, 2 + 36 + 6);
 }
 
-TEST(SymbolTree, KeepsTheNameAsItsOwnCopy) {
+TEST(SymbolTable, KeepsTheNameAsItsOwnCopy) {
   SymbolTable table;
   std::int64_t counter = 0;
   char buffer[] = "NAME";
   record_in_table(table, buffer, SymbolKind::variable, 1, counter);
   buffer[0] = 'X';
-  EXPECT_STREQ(table.root->name, "NAME");
+  EXPECT_STREQ(only_node(table).name, "NAME");
 }
 
-}  // namespace
-
-// A run records into a table that orders its names only after the last line; that table must
-// hold exactly what the tree built along the way holds, over names that share their first eight
-// bytes and names the index meets only after it has grown several times.
-TEST(SymbolTree, DeferredOrderHoldsWhatTheTreeHolds) {
+// A std::map as the model of the table: over names that share their first eight bytes, every
+// kind, and names the index meets only after it has grown several times, the ordered table
+// holds each name's kind, declaration line, count and lines as the recordings give them.
+TEST(SymbolTable, OrderedTableHoldsWhatTheRecordingsGive) {
+  struct Model {
+    SymbolKind kind;
+    std::int64_t declared_line;
+    std::vector<std::int64_t> lines;
+  };
   const char letters[] = {'A', 'B', '\xC0'};
   const SymbolKind kinds[] = {SymbolKind::variable, SymbolKind::label, SymbolKind::procedure,
                               SymbolKind::call, SymbolKind::jump};
+  auto declares = [](SymbolKind kind) {
+    return kind == SymbolKind::label || kind == SymbolKind::procedure;
+  };
   std::mt19937 random(5);
-  SymbolTable eager;
-  SymbolTable deferred;
-  deferred.defer_order = true;
-  std::int64_t eager_counter = 0;
-  std::int64_t deferred_counter = 0;
+  std::map<std::string, Model> model;
+  std::int64_t model_counter = 0;
+  SymbolTable table;
+  std::int64_t counter = 0;
   for (int i = 0; i < 30000; ++i) {
     std::string name(random() % 13, 'A');
     for (char& byte : name) byte = letters[random() % 3];
     if (random() % 2 == 0 && name.size() >= 8) name.replace(0, 8, "ABABABAB");
     SymbolKind kind = kinds[random() % 5];
-    record_in_table(eager, name.c_str(), kind, i + 1, eager_counter);
-    record_in_table(deferred, name.c_str(), kind, i + 1, deferred_counter);
+    std::int64_t line = i / 3 + 1;
+    record_in_table(table, name.c_str(), kind, line, counter);
+    auto [entry, is_new] = model.try_emplace(name, Model{kind, declares(kind) ? line : 0, {}});
+    if (!is_new && declares(kind) && kind != entry->second.kind) {
+      entry->second.kind = kind;
+      entry->second.declared_line = line;
+    }
+    entry->second.lines.push_back(line);
+    if (is_new || kind != SymbolKind::variable) ++model_counter;
   }
-  EXPECT_EQ(deferred.root, nullptr);
-  order_symbols(eager);
-  order_symbols(deferred);
-  ASSERT_EQ(in_order(deferred.root), in_order(eager.root));
-  ASSERT_EQ(deferred.ordered.size(), eager.ordered.size());
-  for (std::size_t i = 0; i < eager.ordered.size(); ++i) {
-    const SymbolNode& a = *eager.ordered[i];
-    const SymbolNode& b = *deferred.ordered[i];
-    SCOPED_TRACE(a.name);
-    EXPECT_STREQ(a.name, b.name);
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.declared_line, b.declared_line);
-    EXPECT_EQ(a.occurrences, b.occurrences);
-    EXPECT_EQ(lines_of(a), lines_of(b));
+  order_symbols(table);
+  ASSERT_EQ(table.ordered.size(), model.size());
+  std::int64_t space = 0;
+  auto node = table.ordered.begin();
+  for (const auto& [name, entry] : model) {
+    SCOPED_TRACE(name);
+    const SymbolNode& ordered = **node++;
+    EXPECT_EQ(ordered.name, name);
+    EXPECT_EQ(ordered.kind, entry.kind);
+    EXPECT_EQ(ordered.declared_line, entry.declared_line);
+    EXPECT_EQ(ordered.occurrences, static_cast<std::int64_t>(entry.lines.size()));
+    EXPECT_EQ(lines_of(ordered), entry.lines);
+    space += 23 + static_cast<std::int64_t>(name.size()) + 1 +
+             6 * (1 + static_cast<std::int64_t>(entry.lines.size()));
   }
-  EXPECT_EQ(deferred_counter, eager_counter);
-  EXPECT_EQ(deferred.symbol_count, eager.symbol_count);
-  EXPECT_EQ(deferred.symbol_space, eager.symbol_space);
-  EXPECT_LE(height_of(deferred.root), 1 + static_cast<int>(std::log2(deferred.symbol_count)));
-  EXPECT_EQ(deferred.root->height, height_of(deferred.root));
+  EXPECT_EQ(counter, model_counter);
+  EXPECT_EQ(table.symbol_count, static_cast<std::int64_t>(model.size()));
+  EXPECT_EQ(table.symbol_space, space);
 }
 
-TEST(SymbolTree, NodesInOrderFollowsNamesRecordedAfterOrdering) {
+TEST(SymbolTable, OrderingIsDoneOnce) {
   struct Case {
     const char* what;
-    bool defer_order;
-    bool order_before_the_last_name;  // a tree built along the way may be ordered twice
-  };
-  const Case cases[] = {
-      {"never ordered: the tree is walked", false, false},
-      {"ordered, then a new name: the tree is walked again", false, true},
-      {"deferred, ordered after the last name", true, false},
+    std::vector<const char*> names;
+    std::vector<std::string> ordered;
+  } cases[] = {
+      {"names", {"C", "A", "B"}, {"A", "B", "C"}},
+      {"a table that holds no name", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SymbolTable table;
-    table.defer_order = c.defer_order;
     std::int64_t counter = 0;
-    record_in_table(table, "C", SymbolKind::variable, 1, counter);
-    record_in_table(table, "A", SymbolKind::variable, 2, counter);
-    if (c.order_before_the_last_name) order_symbols(table);
-    record_in_table(table, "B", SymbolKind::variable, 3, counter);
-    if (c.defer_order) order_symbols(table);
-    std::vector<const SymbolNode*> scratch;
-    std::vector<std::string> names;
-    for (const SymbolNode* node : nodes_in_order(table, scratch)) names.push_back(node->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    for (const char* name : c.names) record_in_table(table, name, SymbolKind::variable, 1, counter);
+    EXPECT_EQ(in_order(table), c.ordered);
+    EXPECT_EQ(in_order(table), c.ordered);  // a second ordering changes nothing
   }
 }
+
+}  // namespace

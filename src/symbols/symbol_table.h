@@ -1,9 +1,12 @@
-// The symbol table: one node per distinct name in a balanced search tree ordered by the name's
-// unsigned bytes, each with its kind, its number of occurrences and its occurrence list.
+// The symbol table: one node per distinct name, each with its kind, its number of occurrences
+// and its occurrence list. While the analysis records, a hash index finds each name's node; after
+// the last recording the nodes are put once in the order of the names' unsigned bytes, the order
+// in which the report lists them (that of an in-order walk of a search tree of the names).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "symbols/name_index.h"
@@ -50,32 +53,24 @@ struct alignas(64) SymbolNode {
   std::uint8_t pending_used;             // bytes of `pending` in use
   unsigned char pending[kPendingBytes];  // the latest lines, encoded as in a LineCell,
                                          // after all lines of the pieces
-  // What the searches, the report and declarations touch.
+  // What the ordering, the report and declarations touch.
   const char* name;            // the node's own zero-terminated copy of the name
-  SymbolNode* left;            // names that sort before `name`
-  SymbolNode* right;           // names that sort after `name`
   std::int64_t declared_line;  // the declaration line, or 0 for a name never declared
   LineCell* first_cell;        // the pieces of the earlier lines, in recording order; null
                                // without line numbers or while all lines are pending
-  std::int8_t height;          // of the subtree rooted here, for balancing; a leaf has 1
 };
 
-// The tree, the index in front of it and the run-wide totals. `symbol_space` follows fixed figures
-// (23 per node, 6 per cell, length + 1 per name) rather than the real sizes, so the figure users
-// see never changes.
+// The nodes, the index in front of them and the run-wide totals. `symbol_space` follows fixed
+// figures (23 per node, 6 per cell, length + 1 per name) rather than the real sizes, so the figure
+// users see never changes.
 struct SymbolTable {
-  SymbolNode* root = nullptr;
   std::int64_t symbol_count = 0;
   std::int64_t symbol_space = 0;
-  bool no_line_numbers = false;  // when set, no occurrence lists are kept
-  // When set, record_in_table leaves new names out of the tree, and order_symbols builds the
-  // tree once after the last recording: a descent per new name costs a cache miss per level
-  // once the tree outgrows the caches.
-  bool defer_order = false;
+  bool no_line_numbers = false;            // when set, no occurrence lists are kept
   SymbolStorage storage;                   // the nodes
   SymbolStorage name_storage;              // the names' copies, packed
   SymbolStorage line_storage;              // the pieces of the occurrence lists
-  NameIndex index;                         // every node of record_in_table by its name
+  NameIndex index;                         // every node by its name, until order_symbols
   std::vector<const SymbolNode*> ordered;  // after order_symbols: every node in name order
 };
 
@@ -83,56 +78,27 @@ struct SymbolTable {
 // bytes after a shorter name's end zero, so that keys order as those bytes do.
 std::uint64_t name_key(const char* name);
 
-// Records one occurrence of `name` in the subtree at `root` and returns the subtree's root after
-// the recording, which the caller stores in place of `root`. Increments `counter` for every new
-// name, and for every repeat unless `kind` is a variable or a parameter. Throws std::bad_alloc
-// when storage is exhausted.
-SymbolNode* record_symbol(SymbolTable& table, SymbolNode* root, const char* name, SymbolKind kind,
-                          std::int64_t line, std::int64_t& counter);
+// Whether the name of node `a`, whose name_key is `a_key`, sorts before that of `b`: unsigned
+// byte order, and a name that ends where another goes on first, as strcmp has it. The keys,
+// kept beside the nodes where they are compared, settle most comparisons without reading a node.
+inline bool name_less(std::uint64_t a_key, const SymbolNode& a, std::uint64_t b_key,
+                      const SymbolNode& b) {
+  if (a_key != b_key) return a_key < b_key;
+  // Equal keys whose last byte is zero belong to one name that ended within them.
+  return (a_key & 0xFF) != 0 && std::strcmp(a.name + kKeyBytes, b.name + kKeyBytes) < 0;
+}
 
-// Records into the whole table as record_symbol does at its root, finding a repeat through the
-// name index instead of the tree. A table is recorded into either through this or through
-// record_symbol alone, since record_symbol does not keep the index.
+// Records one occurrence of `name` in the table. Increments `counter` for every new name, and for
+// every repeat unless `kind` is a variable or a parameter. Throws std::bad_alloc when storage is
+// exhausted.
 void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter);
 
-// After the last recording: fills `ordered` with every node in name order and, when the table
-// deferred its order, sets `root` to a balanced tree of them. For such a table this is its last
-// change: its nodes and names move to new storage in name order, so that the report reads them
-// in sequence whatever order the names came in, and the index goes; nothing may be recorded
-// into it afterwards. Throws std::bad_alloc.
+// After the last recording: fills `ordered` with every node in name order, the order the report
+// lists them in. The nodes and names move to new storage in that order, so that the report reads
+// them in sequence whatever order the names came in, and the index goes: nothing may be recorded
+// into the table afterwards. Ordering an ordered table changes nothing. Throws std::bad_alloc.
 void order_symbols(SymbolTable& table);
-
-// The merge of the `ordered` lists of tables that hold no name twice, cut into pieces that can
-// each be merged on its own: piece p takes the nodes of part i from starts[p][i] to before
-// starts[p + 1][i], and they begin at offsets[p] of the merged list.
-struct MergePlan {
-  std::vector<std::vector<std::size_t>> starts;  // a row per piece and a last one of the sizes
-  std::vector<std::size_t> offsets;
-};
-
-// Plans the merge of `parts`, each of them through order_symbols, in at most `pieces` pieces,
-// and sizes whole.ordered for all their nodes. Throws std::bad_alloc.
-MergePlan plan_merge(const std::vector<SymbolTable>& parts, std::size_t pieces, SymbolTable& whole);
-
-// Writes the nodes of piece `piece` of `plan` in name order into their place of whole.ordered;
-// pieces touch no common place, so several may be merged at once.
-void merge_piece(const std::vector<SymbolTable>& parts, const MergePlan& plan, std::size_t piece,
-                 SymbolTable& whole);
-
-// After every piece is merged: makes `whole` the table of all the names of `parts`, its totals
-// the parts' sums, keeping the parts' storage, so the parts are left empty. `whole` has no tree
-// and nothing may be recorded into it. Throws std::bad_alloc.
-void adopt_merged_parts(std::vector<SymbolTable>& parts, SymbolTable& whole);
-
-// Appends the nodes of the tree at `root` to `nodes` in name order, an in-order walk with a stack
-// of its own, so no tree is too deep for it.
-void collect_in_order(const SymbolNode* root, std::vector<const SymbolNode*>& nodes);
-
-// Every node of the table in name order: `ordered` when order_symbols has filled it since the
-// last new name, else the nodes of an in-order walk of the tree, collected into `scratch`.
-const std::vector<const SymbolNode*>& nodes_in_order(const SymbolTable& table,
-                                                     std::vector<const SymbolNode*>& scratch);
 
 // Calls visit(line) for the lines encoded in the bytes from `byte` to `end`, each grown from
 // `line`, which ends as the last of them.
