@@ -78,7 +78,6 @@ struct Session {
   PositionEncoding encoding = PositionEncoding::utf16;
   bool client_pulls_diagnostics = false;
   bool client_shows_progress = false;
-  bool snippets = false;
   std::chrono::milliseconds debounce{30};          // between the last change and its diagnostics
   std::map<std::string, Document> documents{};     // by URI
   std::vector<std::string> workspace_folders{};    // paths

@@ -115,7 +115,7 @@ TEST(ServerProcess, AnswersBadInputAndGoesOn) {
   EXPECT_NE(logged.find("tessavor: textDocument/hover 3: "), std::string::npos) << logged;
 }
 
-TEST(ServerProcess, TellsWhenTheLogCannotBeWritten) {
+TEST(ServerProcess, RefusesALogItCannotWriteAndOptionsThatClash) {
   TempDir folder;
   ChildResult result =
       run_child({"--lsp", "--log", folder.file("no/such/folder/log")}, in_directory(".", ""));
@@ -124,9 +124,24 @@ TEST(ServerProcess, TellsWhenTheLogCannotBeWritten) {
       result.errors.rfind("tessavor: " + folder.file("no/such/folder/log") + ": cannot write: ", 0),
       0u)
       << result.errors;
-  ChildResult without = run_child({"--log", "x.log"}, in_directory(folder.path(), ""));
-  EXPECT_EQ(without.status, 2);
-  EXPECT_EQ(without.errors, "tessavor: --log works with --lsp only (see tessavor --help)\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* errors;
+  } cases[] = {
+      {{"--log", "x.log"}, "tessavor: --log works with --lsp only (see tessavor --help)\n"},
+      {{"--lsp", "--log"}, "tessavor: option '--log' needs a file (see tessavor --help)\n"},
+      {{"--lsp", "A.PRJ"},
+       "tessavor: --lsp takes no file and no option but --log (see tessavor --help)\n"},
+      {{"--lsp", "--check"},
+       "tessavor: --lsp takes no file and no option but --log (see tessavor --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errors);
+    ChildResult refused = run_child(c.arguments, in_directory(folder.path(), ""));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors, c.errors);
+    EXPECT_EQ(refused.output, "");
+  }
   EXPECT_FALSE(file_exists(folder.file("x.log")));
 }
 
