@@ -61,8 +61,9 @@ Unless BEHIND-HOST, also outside the text of a host statement."
 
 (defconst tessavor-font-lock-keywords
   (let ((name "\\([^ \t\n]+\\)"))
-    `(;; COMMENT is a remark as the whole last line of a file without a final line feed.
-      ("^[ \t]*\\(COMMENT\\)\\'" 1 font-lock-comment-face)
+    `(;; A line of COMMENT alone records nothing: a remark as the last line of a file without a
+      ;; final line feed, an ordinary line without a keyword elsewhere.
+      ("^[ \t]*\\(COMMENT\\)[ \t]*$" 1 font-lock-comment-face)
       ;; Declarations at the start of a line.
       (,(concat "^[ \t]*\\(LABEL\\)[ \t]+" name)
        (1 font-lock-keyword-face) (2 font-lock-constant-face))

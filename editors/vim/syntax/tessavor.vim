@@ -34,9 +34,10 @@ syntax match tessavorCommandText /.*/ contained contains=tessavorParameter
 syntax match tessavorDeclaration /^\s*\zsLABEL\ze\s/ nextgroup=tessavorLabel skipwhite
 syntax match tessavorDeclaration /^\s*\zsPROCEDURE\ze\s/ nextgroup=tessavorProcedure skipwhite
 
-" COMMENT is a remark as the whole last line of a file that ends without a line feed.
+" A line of COMMENT alone records nothing: a remark as the last line of a file without a final
+" line feed, an ordinary line without a keyword elsewhere.
 syntax match tessavorRemark /^\s*'.*/
-syntax match tessavorRemark /^\s*COMMENT\%$/
+syntax match tessavorRemark /^\s*COMMENT\s*$/
 
 highlight default link tessavorRemark Comment
 highlight default link tessavorDeclaration Statement

@@ -87,7 +87,9 @@ When it does not compile, the source is loaded, so that the other tests still te
                     (12 "a remark" 1 (font-lock-comment-face))
                     (13 "%2" 1 (font-lock-preprocessor-face))
                     (13 "$NAME" 1 (nil))        ; behind MESSAGE: no variable
-                    (14 "COMMENT" 1 (font-lock-comment-face))))
+                    (14 "COMMENT" 1 (nil))
+                    (14 "$LATER" 1 (font-lock-variable-name-face))
+                    (15 "COMMENT" 1 (font-lock-comment-face))))
       (pcase-let ((`(,line ,text ,nth ,faces) case))
         (should (equal (list line text (tessavor-test-face-at line text nth))
                        (list line text faces)))))))

@@ -55,7 +55,9 @@ for [s:line, s:text, s:nth, s:group] in [
       \ [12, 'a remark', 1, 'tessavorRemark'],
       \ [13, '%2', 1, 'tessavorParameter'],
       \ [13, '$NAME', 1, 'tessavorHostText'],
-      \ [14, 'COMMENT', 1, 'tessavorRemark'],
+      \ [14, 'COMMENT', 1, ''],
+      \ [14, '$LATER', 1, 'tessavorVariable'],
+      \ [15, 'COMMENT', 1, 'tessavorRemark'],
       \ ]
   call s:Check(s:GroupAt(s:line, s:text, s:nth), s:group,
         \ printf('the group of %s (%d) on line %d', s:text, s:nth, s:line))
