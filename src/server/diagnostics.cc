@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kWarningSeverity = 2;
 constexpr int kInformationSeverity = 3;  // a note of --check
+// More than an editor can show to any use: a 50 MB document of unknown calls has 600,000, whose
+// message alone took 2 GB to build.
+constexpr std::size_t kMostDiagnostics = 10000;
 
 // The code of a problem, as short words an editor shows beside the text.
 const char* problem_code(Problem problem) {
@@ -138,6 +141,12 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
   FirstEvents first = first_events(log);
   json items = json::array();
   std::size_t event = 0;
+  if (findings.size() > kMostDiagnostics) {
+    log_line(session.log, "diagnostics of " + uri + ": the first " +
+                              std::to_string(kMostDiagnostics) + " of " +
+                              std::to_string(findings.size()) + " shown");
+    findings.resize(kMostDiagnostics);
+  }
   for (const Finding& finding : findings) {
     while (event < log.events.size() && !is_event_of(log, log.events[event], finding)) ++event;
     if (event == log.events.size()) {  // out of order: sought from the start once more

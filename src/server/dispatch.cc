@@ -1,6 +1,8 @@
 // Dispatch: the life cycle's rules first (nothing before initialize, nothing after shutdown),
 // then the answer of the method. Whatever an answer throws becomes the request's error
 // response; nothing a client sends ends the server but exit and the end of the input.
+#include <chrono>
+#include <cstdio>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -106,6 +108,7 @@ void answer_request(Session& session, const json& id, std::string_view method, c
     send_error(session, id, error_code::kRequestCancelled, "the request was cancelled");
     return;
   }
+  auto started = std::chrono::steady_clock::now();
   try {
     json result = answer(session, params);
     send_message(session.outbox, {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -117,6 +120,14 @@ void answer_request(Session& session, const json& id, std::string_view method, c
   } catch (const std::bad_alloc&) {
     log_line(session.log, std::string(method) + ": out of memory");
     send_error(session, id, error_code::kRequestFailed, "the server ran out of memory");
+  }
+  if (log_wanted(session.log)) {
+    auto taken =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f", taken.count());
+    log_line(session.log,
+             std::string(method) + " " + session.current_request + ": " + figure + " ms");
   }
   session.current_request.clear();
 }

@@ -24,3 +24,8 @@ void log_line(ServerLog& log, std::string_view text) {
     std::fflush(stream);
   }
 }
+
+bool log_wanted(ServerLog& log) {
+  std::lock_guard lock(log.mutex);
+  return log.file != nullptr || log.to_standard_error;
+}

@@ -41,6 +41,9 @@ struct ServerLog {
 
 void log_line(ServerLog& log, std::string_view text);
 
+// True when the log is kept, so that what only the log shows need not be put together otherwise.
+bool log_wanted(ServerLog& log);
+
 enum class Stage { waiting, running, shut_down, exited };
 
 struct Document {

@@ -12,6 +12,7 @@
 #include "server/file_uri.h"
 #include "server/server_harness.h"
 #include "support/child_process.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,6 +84,23 @@ TEST(Diagnostics, WaitForAPauseInTheTyping) {
   sent = client.take_sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["params"]["diagnostics"], json::array());
+}
+
+TEST(Diagnostics, AreCutAfterTenThousand) {
+  TestSession client;
+  client.initialize();
+  std::FILE* log = scratch_stream();
+  client.log.file = log;
+  std::string text;
+  for (int i = 0; i < 10005; ++i) text += "JUMP NOWHERE\n";
+  client.open("untitled:MANY", text);
+  json items = client.request("textDocument/diagnostic",
+                              {{"textDocument", {{"uri", "untitled:MANY"}}}})["result"]["items"];
+  EXPECT_EQ(items.size(), 10000u);
+  EXPECT_EQ(items.back()["range"], range(9999, 5, 9999, 12));
+  EXPECT_TRUE(contains(stream_contents(log),
+                       "tessavor: diagnostics of untitled:MANY: the first 10000 of 10005 shown\n"));
+  std::fclose(log);
 }
 
 std::string read_text(const std::string& path) {

@@ -112,6 +112,7 @@ TEST(ServerProcess, AnswersBadInputAndGoesOn) {
   EXPECT_NE(logged.find("tessavor: a Content-Length that is not a number of bytes\n"),
             std::string::npos)
       << logged;
+  EXPECT_NE(logged.find("tessavor: textDocument/hover 3: "), std::string::npos) << logged;
 }
 
 TEST(ServerProcess, TellsWhenTheLogCannotBeWritten) {

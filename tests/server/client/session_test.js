@@ -169,6 +169,32 @@ async function largeDocument() {
   await finish(client);
 }
 
+// A 50 MB document: opened, analysed, answered, and closed again.
+async function fiftyMegabytes() {
+  const client = start(['utf-8']);
+  await initialize(client);
+  const parts = [];
+  let size = 0;
+  for (let i = 0; size < 50 * 1024 * 1024 || i % 4 !== 0; ++i) {  // whole groups: every label jumped to
+    const line = i % 4 === 0 ? `LABEL L${i}\n` : i % 4 === 1 ? `   JUMP L${i - 1}\n` :
+                 i % 4 === 2 ? `   $V${i % 1000} = %1 + $W\n` : `' a remark that is read and passed over ${i}\n`;
+    parts.push(line);
+    size += line.length;
+  }
+  const began = process.hrtime.bigint();
+  await client.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+      {textDocument: {uri, languageId: 'tessavor', version: 1, text: parts.join('')}});
+  assert.deepEqual(await client.diagnosticsOf(1), []);
+  const hover = await client.connection.sendRequest(lsp.HoverRequest.type, at(4, 7));
+  assert.equal(hover.contents.value, '**L4**: label, 2 occurrences\n\ndeclared on line 5\n\non lines 5, 6');
+  const seconds = Number(process.hrtime.bigint() - began) / 1e9;
+  console.log(`${parts.length} lines, ${(size / 1048576).toFixed(0)} MB: diagnostics and a hover ` +
+              `${seconds.toFixed(1)} s after it was opened`);
+  await client.connection.sendNotification(lsp.DidCloseTextDocumentNotification.type,
+      {textDocument: {uri}});
+  await finish(client);
+}
+
 function frame(body) {
   return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 }
@@ -221,6 +247,7 @@ async function malformedInput() {
   await session(['utf-8', 'utf-16'], 'utf-8', 12);
   console.log('a session in UTF-8 positions');
   await largeDocument();
+  await fiftyMegabytes();
   await malformedInput();
   console.log('malformed input');
 })().catch((error) => {
