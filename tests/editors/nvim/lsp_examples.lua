@@ -145,6 +145,7 @@ local function check_rename(buffer, folder, example, entry, listing, original, r
   expected[new_name].name = new_name
   H.eq(saved_listing(buffer, folder), expected,
     example .. ': the listing after ' .. entry.name .. ' is renamed to ' .. new_name)
+  -- The client sends this change before its next request, so that one is on the text restored.
   vim.api.nvim_buf_set_lines(buffer, 0, -1, true, original)
 end
 
@@ -169,7 +170,6 @@ H.run(function()
         if references then
           check_rename(buffer, folder, example, entry, listing, original, references)
         end
-        H.settle(buffer)
         checked = checked + 1
       end
     end
