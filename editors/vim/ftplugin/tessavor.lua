@@ -11,10 +11,12 @@ if vim.lsp.start then  -- Neovim 0.8 and later: reuses the server of the same na
   vim.lsp.start({ name = 'tessavor', cmd = command, root_dir = folder })
   return
 end
--- Neovim 0.7: the client of the folder is kept here and attached to each buffer.
+-- Neovim 0.7: the client of the folder is kept here and attached to each buffer; one still
+-- starting counts (client_is_stopped says yes to it).
 _G.tessavor_clients = _G.tessavor_clients or {}
 local client = _G.tessavor_clients[folder]
-if client == nil or vim.lsp.client_is_stopped(client) then
+local running = client and vim.lsp.get_client_by_id(client)
+if not running or running.is_stopped() then
   client = vim.lsp.start_client({ name = 'tessavor', cmd = command, root_dir = folder })
   _G.tessavor_clients[folder] = client
 end

@@ -51,7 +51,26 @@ local function check_definitions(buffer)
     H.eq({ vim.fn.expand('%:t'), vim.api.nvim_win_get_cursor(0) }, { file, cursor },
       'the definition of ' .. name .. ' on line ' .. line)
   end
+  -- The file the definition opened is served by the same server, as one folder's files are.
+  H.eq(vim.tbl_keys(vim.lsp.buf_get_clients(0)), vim.tbl_keys(vim.lsp.buf_get_clients(buffer)),
+    'the clients of OTHER.PRJ and EDITOR.PRJ')
   vim.api.nvim_set_current_buf(buffer)
+end
+
+-- Two files of one folder opened at once, before the server has answered initialize: one
+-- server for both.
+local function check_one_server_a_folder()
+  local folder = H.work_folder({ fixtures .. '/EDITOR.PRJ', fixtures .. '/OTHER.PRJ' })
+  local before = #vim.lsp.get_active_clients()
+  vim.cmd('edit ' .. folder .. '/EDITOR.PRJ')
+  vim.cmd('edit ' .. folder .. '/OTHER.PRJ')
+  local first, second = vim.fn.bufnr(folder .. '/EDITOR.PRJ'), vim.fn.bufnr(folder .. '/OTHER.PRJ')
+  H.wait(function()
+    return next(vim.lsp.buf_get_clients(first)) and next(vim.lsp.buf_get_clients(second))
+  end, 'the clients of two files opened at once')
+  H.eq(#vim.lsp.get_active_clients() - before, 1, 'the servers started for one folder')
+  H.eq(vim.tbl_keys(vim.lsp.buf_get_clients(first)), vim.tbl_keys(vim.lsp.buf_get_clients(second)),
+    'the clients of two files of one folder')
 end
 
 -- vim.lsp.buf.references fills the quickfix list: each entry is { line, byte column from 1 }.
@@ -234,4 +253,5 @@ H.run(function()
   H.agrees_with_check(buffer, 'after the completion lines are taken away')
   check_editing(buffer, original)
   check_rename(buffer, original)
+  check_one_server_a_folder()
 end)
