@@ -21,6 +21,7 @@
 (setq tessavor-program (getenv "TESSAVOR"))
 
 (defvar tessavor-test-folder (make-temp-file "tessavor-eglot-test" t))
+(add-hook 'kill-emacs-hook (lambda () (delete-directory tessavor-test-folder t)))
 (dolist (name '("EDITOR.PRJ" "OTHER.PRJ"))
   (copy-file (expand-file-name name (getenv "TESSAVOR_FIXTURES"))
              (expand-file-name name tessavor-test-folder)))
@@ -156,5 +157,23 @@ Flymake starts then.  Batch Emacs reads no keys, so it is never idle by itself."
                                                                   (and (= (car a) (car b))
                                                                        (< (cadr a) (cadr b)))))))
                          (list name expected))))))))
+
+;; eglot-rename applies the server's edit: the name changes where the analysis recorded it, and
+;; not in the message on line 7.
+(ert-deftest tessavor-eglot-renames-through-the-server ()
+  (with-current-buffer (tessavor-test-buffer)
+    (let ((before (split-string (buffer-string) "\n")))
+      (tessavor-test-goto 5 "GREET" 1)
+      (eglot-rename "WELCOME")
+      (let ((expected (copy-sequence before)))
+        (setf (nth 4 expected) "CALL WELCOME" (nth 7 expected) "PROCEDURE WELCOME")
+        (should (equal (split-string (buffer-string) "\n") expected)))
+      (tessavor-test-goto 4 "FINISH")   ; behind the "ë": UTF-16 columns both ways
+      (eglot-rename "DONE")
+      (should (equal (nth 3 (split-string (buffer-string) "\n")) "IF $NAME = \"Zoë\" JUMP DONE"))
+      (should (equal (nth 11 (split-string (buffer-string) "\n")) "LABEL DONE"))
+      (tessavor-test-agrees-with-check)
+      (revert-buffer t t)
+      (should (equal (split-string (buffer-string) "\n") before)))))
 
 ;;; eglot-test.el ends here

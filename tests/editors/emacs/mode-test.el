@@ -14,6 +14,7 @@
   (expand-file-name "emacs/tessavor-mode.el" (getenv "TESSAVOR_EDITORS")))
 (defvar tessavor-test-fixtures (getenv "TESSAVOR_FIXTURES"))
 (defvar tessavor-test-folder (make-temp-file "tessavor-mode-test" t))
+(add-hook 'kill-emacs-hook (lambda () (delete-directory tessavor-test-folder t)))
 
 (defun tessavor-test-compile ()
   "Byte-compile a copy of the mode and load it; the compile log when it warns, else nil.
