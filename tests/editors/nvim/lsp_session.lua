@@ -150,6 +150,31 @@ local function check_symbols()
   }, 'the document symbols (line, column, kind and name)')
 end
 
+-- vim.lsp.buf.workspace_symbol lists the declarations of every project file of the folder, the
+-- one not opened included.
+local function check_workspace_symbols()
+  local cases = {
+    { 'TOP', { { 'OTHER.PRJ', 2, 7, '[Key] TOP' } } },
+    { 'GREET', { { 'EDITOR.PRJ', 8, 11, '[Function] GREET' } } },
+  }
+  for _, case in ipairs(cases) do
+    local query, expected = unpack(case)
+    vim.fn.setqflist({}, ' ', { title = 'waiting' })
+    local window = vim.api.nvim_get_current_win()
+    vim.lsp.buf.workspace_symbol(query)
+    H.wait(function() return vim.fn.getqflist({ title = 1 }).title ~= 'waiting' end,
+      'the workspace symbols of ' .. query)
+    local shown = {}
+    for _, item in ipairs(vim.fn.getqflist()) do
+      table.insert(shown, { vim.fn.fnamemodify(vim.fn.bufname(item.bufnr), ':t'), item.lnum,
+        item.col, item.text })
+    end
+    vim.cmd('cclose')
+    vim.api.nvim_set_current_win(window)
+    H.eq(shown, expected, 'the workspace symbols of ' .. query)
+  end
+end
+
 -- Completion at the end of a line typed below the others, through the client's conversion of the
 -- answer into Vim's complete-items; the line is taken away again. The cursor stands past the end
 -- of the line as in Insert mode, which 'virtualedit' allows in Normal mode.
@@ -249,6 +274,7 @@ H.run(function()
   check_references()
   check_hover()
   check_symbols()
+  check_workspace_symbols()
   check_completion(buffer)
   H.agrees_with_check(buffer, 'after the completion lines are taken away')
   check_editing(buffer, original)
