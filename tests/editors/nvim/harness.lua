@@ -222,7 +222,8 @@ function H.request(method, extra)
   local answers = vim.lsp.buf_request_sync(0, method, params, 10000)
   if not answers then error('no answer to ' .. method, 2) end
   for _, answer in pairs(answers) do
-    if answer.err then error(method .. ': ' .. vim.inspect(answer.err), 2) end
+    local err = answer.err or answer.error  -- the key is 'error' before Neovim 0.10
+    if err then error(method .. ': ' .. vim.inspect(err), 2) end
     return answer.result
   end
 end

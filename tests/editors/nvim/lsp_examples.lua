@@ -77,7 +77,8 @@ local function locations_at(client, buffer, method, place, extra)
   for key, value in pairs(extra or {}) do params[key] = value end
   local answers = vim.lsp.buf_request_sync(buffer, method, params, 10000) or {}
   local answer = answers[client.id] or {}
-  if answer.err then error(method .. ': ' .. vim.inspect(answer.err)) end
+  local err = answer.err or answer.error  -- the key is 'error' before Neovim 0.10
+  if err then error(method .. ': ' .. vim.inspect(err)) end
   local result = answer.result
   if result == nil or vim.tbl_isempty(result) then return {} end
   if result.uri then result = { result } end
