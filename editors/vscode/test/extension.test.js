@@ -6,6 +6,7 @@
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
 const projectFile = require('../src/project_file');
@@ -58,13 +59,18 @@ test('the server is tessavor --lsp, the check tessavor --check of the named file
 });
 
 const noProgram = !process.env.TESSAVOR && 'TESSAVOR names no program';
-test('the problem matcher reads every line tessavor --check prints', {skip: noProgram}, () => {
+test('the problem matcher reads every line tessavor --check prints', {skip: noProgram}, (t) => {
   const [matcher] = manifest.contributes.problemMatchers;
   const pattern = new RegExp(matcher.pattern.regexp);
   const names = ['CLINIC.PRJ', 'NIGHTLY.PRJ', 'OFFICE.PRJ'];
+  // Copied without examples/tessavor.decl, which declares what they use from elsewhere, these
+  // examples stand alone and warn.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessavor-matcher-'));
+  t.after(() => fs.rmSync(folder, {recursive: true, force: true}));
+  for (const name of names) fs.copyFileSync(path.join(examples, name), path.join(folder, name));
   const run = childProcess.spawnSync(process.env.TESSAVOR, ['--check', ...names],
-      {cwd: examples, encoding: 'latin1'});
-  assert.equal(run.status, 1, run.stderr);  // the examples that stand alone warn
+      {cwd: folder, encoding: 'latin1'});
+  assert.equal(run.status, 1, run.stderr);
   const lines = run.stdout.split('\n').filter((line) => line !== '');
   assert.ok(lines.length > 10, run.stdout);
   const severities = new Set();
@@ -73,6 +79,8 @@ test('the problem matcher reads every line tessavor --check prints', {skip: noPr
     assert.ok(match, line);
     assert.ok(names.includes(match[matcher.pattern.file]), line);
     assert.match(match[matcher.pattern.line], /^[1-9][0-9]*$/, line);
+    assert.match(match[matcher.pattern.column], /^[1-9][0-9]*$/, line);
+    assert.match(match[matcher.pattern.code], /^TSV[0-9]{3}$/, line);
     severities.add(match[matcher.pattern.severity]);
     assert.ok(match[matcher.pattern.message].length > 0, line);
   }

@@ -54,15 +54,32 @@ Flymake starts then.  Batch Emacs reads no keys, so it is never idle by itself."
         (tessavor-test-wait (lambda () (bound-and-true-p eglot--managed-mode)) "Eglot")))
     buffer))
 
+(defun tessavor-test-byte-column (position)
+  "The column of POSITION in bytes from 1, as --check counts it; 0 for a position an edit took
+away (none, or past the end), which Flymake shows until the server's next answer."
+  (if (not (and position (<= position (point-max))))
+      0
+    (save-excursion
+      (goto-char position)
+      (1+ (string-bytes (buffer-substring-no-properties (line-beginning-position) position))))))
+
 (defun tessavor-test-shown ()
-  "Flymake's diagnostics as --check prints them: \"LINE: SEVERITY: TEXT\", sorted."
+  "Flymake's diagnostics as --check prints them: \"LINE:COLUMN: SEVERITY: TEXT [CODE]\", sorted."
   (sort (mapcar (lambda (d)
-                  (format "%d: %s: %s"
-                          (line-number-at-pos (flymake-diagnostic-beg d))
-                          (if (eq (flymake-diagnostic-type d) 'eglot-warning) "warning" "note")
-                          ;; Eglot writes "SOURCE [CODE]: " before the text.
-                          (replace-regexp-in-string "\\`tessavor \\[[a-z-]+\\]: " ""
-                                                    (flymake-diagnostic-text d))))
+                  ;; Eglot writes "SOURCE [CODE]: " before the text.
+                  (let* ((text (flymake-diagnostic-text d))
+                         (code (and (string-match "\\`tessavor \\[\\(TSV[0-9]+\\)\\]: " text)
+                                    (match-string 1 text)))
+                         (message (if code (substring text (match-end 0)) text)))
+                    (format "%d:%d: %s: %s [%s]"
+                            (line-number-at-pos (flymake-diagnostic-beg d))
+                            ;; The server puts a keyword with no name (TSV101) on the keyword
+                            ;; itself; --check points just past it, where the name would stand.
+                            (tessavor-test-byte-column (if (equal code "TSV101")
+                                                           (flymake-diagnostic-end d)
+                                                         (flymake-diagnostic-beg d)))
+                            (if (eq (flymake-diagnostic-type d) 'eglot-warning) "warning" "note")
+                            message code)))
                 (flymake-diagnostics))
         #'string<))
 
@@ -102,15 +119,15 @@ Flymake starts then.  Batch Emacs reads no keys, so it is never idle by itself."
                                            (save-excursion (goto-char beg) (current-column))
                                            (save-excursion (goto-char end) (current-column))
                                            (flymake-diagnostic-type d)
-                                           (and (string-match "\\[\\([a-z-]+\\)\\]"
+                                           (and (string-match "\\[\\(TSV[0-9]+\\)\\]"
                                                               (flymake-diagnostic-text d))
                                                 (match-string 1 (flymake-diagnostic-text d))))))
                                  (flymake-diagnostics))
                          (lambda (a b) (< (car a) (car b))))
-                   '((2 6 11 eglot-note "never-jumped-to")
-                     (6 5 12 eglot-warning "no-label")
-                     (13 6 11 eglot-warning "declared-again")
-                     (14 0 4 eglot-warning "no-name"))))
+                   '((2 6 11 eglot-note "TSV301")
+                     (6 5 12 eglot-warning "TSV102")
+                     (13 6 11 eglot-warning "TSV104")
+                     (14 0 4 eglot-warning "TSV101"))))
     ;; Typed in the buffer, sent as Eglot's changes: a jump to START, then undone.
     (goto-char (point-min))
     (forward-line 2)

@@ -146,8 +146,12 @@ function H.shown_findings(buffer)
     [vim.diagnostic.severity.INFO] = 'note' }
   local findings = {}
   for _, d in ipairs(vim.diagnostic.get(buffer)) do
-    table.insert(findings, string.format('%d: %s: %s', d.lnum + 1,
-      severities[d.severity] or ('severity ' .. d.severity), d.message))
+    -- The server puts a keyword with no name (TSV101) on the keyword itself; --check points
+    -- past it and its blank, where the name would stand. Every other finding starts where
+    -- --check's column points.
+    local column = d.code == 'TSV101' and d.end_col + 1 or d.col + 1
+    table.insert(findings, string.format('%d:%d: %s: %s [%s]', d.lnum + 1, column,
+      severities[d.severity] or ('severity ' .. d.severity), d.message, d.code))
   end
   table.sort(findings)
   return findings

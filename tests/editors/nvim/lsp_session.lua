@@ -22,11 +22,11 @@ local function check_diagnostics(buffer)
   table.sort(shown, function(a, b) return a[1] < b[1] end)
   local warn, info = vim.diagnostic.severity.WARN, vim.diagnostic.severity.INFO
   H.eq(shown, {
-    { 1, 6, 11, info, 'never-jumped-to', 'LABEL START: no JUMP goes to START' },
-    { 5, 5, 12, warn, 'no-label', 'JUMP NOWHERE: no LABEL declares NOWHERE' },
-    { 12, 6, 11, warn, 'declared-again', 'LABEL START: START is already declared on line 2', 1,
+    { 1, 6, 11, info, 'TSV301', 'LABEL START: no JUMP goes to START' },
+    { 5, 5, 12, warn, 'TSV102', 'JUMP NOWHERE: no LABEL declares NOWHERE' },
+    { 12, 6, 11, warn, 'TSV104', 'LABEL START: START is already declared on line 2', 1,
       'first declared here' },
-    { 13, 0, 4, warn, 'no-name', 'CALL with no name behind it records nothing' },
+    { 13, 0, 4, warn, 'TSV101', 'CALL with no name behind it records nothing' },
   }, 'the diagnostics of EDITOR.PRJ (line, column, end, severity, code, text, related)')
   H.agrees_with_check(buffer, 'of the file as opened')
 end

@@ -55,19 +55,22 @@ function! s:Run() abort
   endif
 
   " ALE puts the code before the text and shows a note as a warning.
-  let shown = map(getloclist(0), {_, d -> printf('%d:%d: %s', d.lnum, d.col,
-        \ substitute(d.text, '^[a-z-]\+: ', '', ''))})
+  let shown = map(getloclist(0), {_, d -> printf('%d:%d: %s', d.lnum, d.col, d.text)})
   call s:Check(shown, [
-        \ '2:7: LABEL START: no JUMP goes to START',
-        \ '6:6: JUMP NOWHERE: no LABEL declares NOWHERE',
-        \ '13:7: LABEL START: START is already declared on line 2',
-        \ '14:1: CALL with no name behind it records nothing',
-        \ ], 'the diagnostics (line:column: text)')
+        \ '2:7: TSV301: LABEL START: no JUMP goes to START',
+        \ '6:6: TSV102: JUMP NOWHERE: no LABEL declares NOWHERE',
+        \ '13:7: TSV104: LABEL START: START is already declared on line 2',
+        \ '14:1: TSV101: CALL with no name behind it records nothing',
+        \ ], 'the diagnostics (line:column: code: text)')
   let checked = systemlist('cd ' . shellescape(folder) . ' && ' . shellescape($TESSAVOR)
         \ . ' --check EDITOR.PRJ')
-  call map(checked, {_, line -> substitute(line, '^EDITOR.PRJ:\(\d\+\): [a-z]\+: ', '\1: ', '')})
-  call s:Check(map(copy(shown), {_, d -> substitute(d, ':\d\+:', ':', '')}), checked,
-        \ 'the diagnostics against --check')
+  call map(checked, {_, line -> substitute(line,
+        \ '^EDITOR.PRJ:\(\d\+:\d\+\): [a-z]\+: \(.*\) \[\(TSV\d\+\)\]$', '\1: \3: \2', '')})
+  " The server puts a keyword with no name (TSV101) on the keyword itself; --check points just
+  " past it, where the name would stand. Every other column is the same.
+  let PastKeyword = {_, d -> substitute(d, '^\(\d\+\):\(\d\+\): TSV101: \(\S\+\)',
+        \ {m -> m[1] . ':' . (m[2] + strlen(m[3])) . ': TSV101: ' . m[3]}, '')}
+  call s:Check(map(copy(shown), PastKeyword), checked, 'the diagnostics against --check')
 
   " Line 4 holds an "ë" before FINISH: ALE's positions in UTF-16 both ways.
   for [line, name, to] in [[4, 'FINISH', [12, 7]], [5, 'GREET', [8, 11]]]
