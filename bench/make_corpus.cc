@@ -3,8 +3,8 @@
 //
 //   make_corpus KIND LINES OUTPUT
 //
-// KIND is one of typical, report, listing, ascending, shuffled, dense, long, repeat, colliding,
-// random.
+// KIND is one of typical, report, listing, scripts, ascending, shuffled, distinct, dense, long,
+// repeat, colliding, random.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +104,58 @@ std::string listing_line(Random& random) {
          number("%" PRIu64, below(random, 1500000));
 }
 
+// Script-like text of a second kind: words of 5 to 24 bytes, most of them longer than the 8
+// bytes a key holds, drawn with a skew toward the first of each pool (a script uses its few
+// common names most), inside procedures of a few dozen lines with indented bodies.
+std::string script_word(std::uint64_t n) {
+  static const char* const kParts[] = {"ACCT", "BAL",  "CUST", "DATE", "FILE", "INV",  "LOAD",
+                                       "MENU", "NEXT", "ORD",  "PRT",  "REC",  "SAVE", "TOT",
+                                       "UPD",  "VAL",  "ITEM", "LIST", "SORT", "KEY"};
+  std::string word = kParts[n % 20];
+  for (n /= 20; n > 0; n /= 20) {
+    word += '_';
+    word += kParts[n % 20];
+  }
+  return word;
+}
+
+std::uint64_t skewed(Random& random, std::uint64_t pool) {
+  return below(random, below(random, pool) + 1);
+}
+
+std::string script_line(Random& random) {
+  std::string var = "$";
+  var += script_word(skewed(random, 30000));
+  switch (below(random, 20)) {
+    case 0:
+      return "PROCEDURE " + script_word(skewed(random, 8000) + 400);
+    case 1:
+      return "LABEL " + script_word(skewed(random, 6000) + 8400) + "_AT";
+    case 2:
+    case 3:
+      return "\tCALL " + script_word(skewed(random, 8000) + 400) + " " + var + " $" +
+             script_word(skewed(random, 30000));
+    case 4:
+      return "\tIF " + var + " = %" + number("%" PRIu64, below(random, 10)) + " JUMP " +
+             script_word(skewed(random, 6000) + 8400) + "_AT";
+    case 5:
+      return "\tEXECUTE " + script_word(skewed(random, 1500) + 20) + ".PRJ %1 " + var;
+    case 6:
+      return "\tMESSAGE Processing " + var + " of $TOTAL_COUNT";
+    case 7:
+      return "\tASK Enter the " + script_word(skewed(random, 3000)) + " " + var;
+    case 8:
+      return "' " + script_word(below(random, 100000)) + " is checked before it is saved";
+    case 9:
+      return "";
+    case 10:
+      return "\tCOMMAND COPY " + script_word(skewed(random, 200) + 20) + ".DAT B:\\ /V";
+    default:
+      return "\t" + var + " = $" + script_word(skewed(random, 30000)) + " + %" +
+             number("%" PRIu64, below(random, 10));
+  }
+}
+
 // Every name declared and used in ascending order: five lines for each of lines / 5 names.
 std::vector<std::string> ascending_lines(std::uint64_t lines) {
   std::vector<std::string> result;
@@ -112,6 +164,22 @@ std::vector<std::string> ascending_lines(std::uint64_t lines) {
     for (std::string line : {"LABEL L" + id, "PROCEDURE P" + id, "   CALL P" + id, "   JUMP L" + id,
                              "   $V" + id + " = %1"}) {
       if (result.size() < lines) result.push_back(line);
+    }
+  }
+  return result;
+}
+
+// LINES distinct names, each used twice: the first half of the lines names them in a random
+// order, two to a line, the second half again in another; names of 9 bytes, one past the key.
+std::vector<std::string> distinct_lines(std::uint64_t lines, Random& random) {
+  std::vector<std::uint64_t> ids(lines - lines % 2);
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = i;
+  std::vector<std::string> result;
+  for (int half = 0; half < 2; ++half) {
+    for (std::size_t i = ids.size(); i > 1; --i) std::swap(ids[i - 1], ids[below(random, i)]);
+    for (std::size_t i = 0; i + 1 < ids.size(); i += 2) {
+      result.push_back("   $N" + number("%07" PRIu64, ids[i]) + " = $N" +
+                       number("%07" PRIu64, ids[i + 1]));
     }
   }
   return result;
@@ -146,9 +214,8 @@ std::string long_line(Random& random) {
 
 int usage() {
   std::fputs(
-      "usage: make_corpus "
-      "typical|report|listing|ascending|shuffled|dense|long|repeat|colliding|random LINES "
-      "OUTPUT\n",
+      "usage: make_corpus typical|report|listing|scripts|ascending|shuffled|distinct|dense|long|"
+      "repeat|colliding|random LINES OUTPUT\n",
       stderr);
   return 2;
 }
@@ -171,15 +238,20 @@ int main(int argc, char** argv) {
       for (std::size_t i = all.size(); i > 1; --i) std::swap(all[i - 1], all[below(random, i)]);
     }
     for (const std::string& line : all) std::fprintf(out, "%s\n", line.c_str());
+  } else if (kind == "distinct") {
+    for (const std::string& line : distinct_lines(lines, random)) {
+      std::fprintf(out, "%s\n", line.c_str());
+    }
   } else if (kind == "colliding" || kind == "random") {
     // LINES / 2 procedures, each declared and called.
     std::vector<std::string> names = procedure_names(lines / 2, kind == "colliding");
     for (const std::string& line : procedure_lines(names)) std::fprintf(out, "%s\n", line.c_str());
-  } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "dense" ||
-             kind == "long" || kind == "repeat") {
+  } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "scripts" ||
+             kind == "dense" || kind == "long" || kind == "repeat") {
     auto make = kind == "typical"   ? typical_line
                 : kind == "report"  ? report_line
                 : kind == "listing" ? listing_line
+                : kind == "scripts" ? script_line
                 : kind == "dense"   ? dense_line
                 : kind == "long"    ? long_line
                                     : repeat_line;

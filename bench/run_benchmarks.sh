@@ -26,6 +26,11 @@
 # line-number rows taken out of both; every other byte, and every file below 100,000 lines,
 # is compared as it stands.
 #
+# With the outside floor program beside the source folder (../shared/perf-floor, or FLOOR_DIR),
+# the script also times the program against it on its own corpora and prints the floor targets
+# (bench/floor_comparison.sh); FLOOR_ONLY=1 prints those alone, FLOOR_LARGE=1 adds the files of
+# 8, 50 and 64 million lines.
+#
 # Corpora are generated once into build/bench/corpus (about 2.5 GB, of which the 1 GB file of
 # few names serves the memory check with /NL) and kept for later runs.
 set -euo pipefail
@@ -125,21 +130,7 @@ processor_keys+=(typical_one report_one)
 keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep listing ascend
   shuffle dense dense_nl long typical5 repeat_nl collide random demo cat "${processor_keys[@]}")
 
-echo "Cores: $(nproc) (nproc); processors this run may use: $(allowed_processors);" \
-  "restricted runs on $one_processor and on ${two_processors:-(fewer than 2)}"
-[ -n "$reference" ] && echo "Reference: $reference"
-echo
-echo "Peak memory, one run of each command under /usr/bin/time -f %M (the run also warms the page"
-echo "cache):"
-printf '%-36s %12s %12s\n' "command" "peak KiB" "ref KiB"
-for key in "${keys[@]}"; do
-  peak[$key]=$(measure_peak this "$key")  # an assignment, so that a failed run stops the script
-  if [ -n "$reference" ] && runs_the_program "$key"; then
-    ref_peak[$key]=$(measure_peak ref "$key")
-  fi
-  printf '%-36s %12s %12s\n' "${label[$key]}" "${peak[$key]}" "${ref_peak[$key]:-}"
-done
-
+row_format='%-42s %9s %9s %7s   %9s %9s %7s   %s\n'
 # The rounds of a ratio A / B: this build's A and B, then, with a reference, the reference's A
 # and, when B is a run of the program too, its B. Records in `layout` the columns of the
 # reference's A and B.
@@ -157,11 +148,6 @@ alternate_pair() {  # NAME ROUNDS KEY_A KEY_B
   layout[$name]="3 $ref_b"
 }
 
-row_format='%-42s %9s %9s %7s   %9s %9s %7s   %s\n'
-printf '\nWhole-process wall times from alternating runs (A B A B ..., %s rounds, DEMO %s):\n' \
-  "$runs" "$demo_runs"
-printf '%s\n' "medians of each command's times and of the pair ratios A / B, this build and the reference"
-printf "$row_format" "" "A s" "B s" "A / B" "ref A s" "ref B s" "A / B" ""
 # One line of a ratio from the rounds NAME: A over B (or, with INVERTED set, B over A), times
 # SCALE, for this build and the reference.
 ratio_line() {  # NAME LABEL SCALE INVERTED TARGET_TEXT
@@ -180,7 +166,36 @@ ratio_line() {  # NAME LABEL SCALE INVERTED TARGET_TEXT
     "$(pair_median "$name" $a $b "$3")" "$ref_a" "$ref_b" "$ref_ratio" "$5"
 }
 size_ratio() { awk -v a="$(stat -c %s "$corpus/$1")" -v b="$(stat -c %s "$corpus/$2")" 'BEGIN { printf "%.6f", a / b }'; }
+space_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a * 1024 / b : 0) }'; }
 
+source "$root/bench/floor_comparison.sh"
+
+echo "Cores: $(nproc) (nproc); processors this run may use: $(allowed_processors);" \
+  "restricted runs on $one_processor and on ${two_processors:-(fewer than 2)}"
+[ -n "$reference" ] && echo "Reference: $reference"
+if [ "${FLOOR_ONLY:-0}" = 1 ]; then
+  compare_with_floor
+  [ -z "$reference" ] && exit 0
+  printf '\nReports and redirected console output against the reference:\n'
+  compare_outputs both $(floor_corpus_files)
+  exit
+fi
+echo
+echo "Peak memory, one run of each command under /usr/bin/time -f %M (the run also warms the page"
+echo "cache):"
+printf '%-36s %12s %12s\n' "command" "peak KiB" "ref KiB"
+for key in "${keys[@]}"; do
+  peak[$key]=$(measure_peak this "$key")  # an assignment, so that a failed run stops the script
+  if [ -n "$reference" ] && runs_the_program "$key"; then
+    ref_peak[$key]=$(measure_peak ref "$key")
+  fi
+  printf '%-36s %12s %12s\n' "${label[$key]}" "${peak[$key]}" "${ref_peak[$key]:-}"
+done
+
+printf '\nWhole-process wall times from alternating runs (A B A B ..., %s rounds, DEMO %s):\n' \
+  "$runs" "$demo_runs"
+printf '%s\n' "medians of each command's times and of the pair ratios A / B, this build and the reference"
+printf "$row_format" "" "A s" "B s" "A / B" "ref A s" "ref B s" "A / B" ""
 alternate_pair typical_grep "$runs" typical grep
 ratio_line typical_grep "1. typical / grep | sort" 1 0 "(target <= 0.5)"
 alternate_pair typical_wc "$runs" typical wc
@@ -239,7 +254,6 @@ done
 typical_space=$(symbol_space "$corpus/TYPICAL.XRJ")
 "$tessavor" "$corpus/REPORT.PRJ" >/dev/null
 report_space=$(symbol_space "$corpus/REPORT.XRJ")
-space_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a * 1024 / b : 0) }'; }
 printf '\nPeak memory:\n'
 printf '%-42s %9s %9s   %s\n' "" "this" "ref" ""
 printf '%-42s %9s %9s   %s\n' "5. typical peak memory / symbol space" \
@@ -253,13 +267,15 @@ printf '%-42s %9s %9s   %s\n' "   report-heavy peak memory / symbol space" \
 printf '%-42s %9s %9s   %s\n' "   /NL on 1 GB of few names, peak MiB" "$((peak[repeat_nl] / 1024))" \
   "${ref_peak[repeat_nl]:+$((ref_peak[repeat_nl] / 1024))}" "(target < 64)"
 
+compare_with_floor
+
 if [ -n "$reference" ]; then
   echo
   echo "7. reports and redirected console output against the reference:"
   same=0
   compare_outputs both "$root"/examples/*.PRJ \
-    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5,COLLIDE,RANDOM}.PRJ ||
-    same=1
+    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5,COLLIDE,RANDOM}.PRJ \
+    $(floor_corpus_files) || same=1
   # With line numbers, the 1 GB file's report would list 180 million of them.
   compare_outputs /NL "$corpus/REPEAT.PRJ" || same=1
   exit "$same"

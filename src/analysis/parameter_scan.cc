@@ -30,8 +30,9 @@ void record_parameters(Analysis& analysis, const char* line, const char* text,
     analysis.name_buffer[0] = '%';
     analysis.name_buffer[1] = text[at + 1];
     analysis.name_buffer[2] = '\0';
+    std::size_t length = text[at + 1] == '\0' ? 1 : 2;
     log_name(analysis, StatementKeyword::parameter, line, text + at, line_number);
-    record_name(analysis, analysis.name_buffer, SymbolKind::parameter, line_number,
+    record_name(analysis, {analysis.name_buffer, length}, SymbolKind::parameter, line_number,
                 &RunCounters::parameters_used);
     text += at + 1;
   }
@@ -44,14 +45,15 @@ void record_variables(Analysis& analysis, const char* line, const char* text,
   char* name = analysis.name_buffer;
   for (int at = find_char('$', text); at != kNotFound; at = find_char('$', text)) {
     ++analysis.counters.variable_refs;
-    read_word(text + at, name);  // always a word, since "$" is not white space
+    int length = read_word(text + at, name);  // always a word, since "$" is not white space
     text += at + 1;
-    if (name[1] == '\0') continue;
+    if (length == 1) continue;
     int end = 1;
     while (is_variable_name_byte(static_cast<unsigned char>(name[end]))) ++end;
     name[end] = '\0';
     log_name(analysis, StatementKeyword::variable, line, text - 1, line_number);
-    record_name(analysis, name, SymbolKind::variable, line_number, &RunCounters::variables_used);
+    record_name(analysis, {name, static_cast<std::size_t>(end)}, SymbolKind::variable, line_number,
+                &RunCounters::variables_used);
   }
 }
 

@@ -80,13 +80,14 @@ int word_column(const NameAt& at) {
 // line's name. A check run's log hears of it all the same.
 void record_word(Analysis& analysis, const NameAt& at, SymbolKind kind, std::int64_t line_number,
                  std::int64_t RunCounters::*counter) {
-  bool found = read_word(at.line + at.scan_position, analysis.name_buffer);
+  int length = read_word(at.line + at.scan_position, analysis.name_buffer);
   if (analysis.log != nullptr) {
-    log_statement(*analysis.log, at.keyword, found ? analysis.name_buffer : nullptr,
+    log_statement(*analysis.log, at.keyword, length > 0 ? analysis.name_buffer : nullptr,
                   word_column(at), line_number);
   }
-  if (!found) return;
-  record_name(analysis, analysis.name_buffer, kind, line_number, counter);
+  if (length == 0) return;
+  record_name(analysis, {analysis.name_buffer, static_cast<std::size_t>(length)}, kind, line_number,
+              counter);
 }
 
 // LABEL and PROCEDURE stand at the start of the line, and the one byte behind them is skipped
@@ -135,8 +136,8 @@ Taken command(Analysis& analysis, const char* line, int at, std::int64_t line_nu
   if (analysis.log != nullptr && analysis.log->every_name) {
     log_statement(*analysis.log, StatementKeyword::command, analysis.name_buffer, 0, line_number);
   }
-  record_name(analysis, analysis.name_buffer, SymbolKind::dos_command, line_number,
-              &RunCounters::dos_commands);
+  record_name(analysis, {analysis.name_buffer, static_cast<std::size_t>(length - 1)},
+              SymbolKind::dos_command, line_number, &RunCounters::dos_commands);
   return {0, Branch::command};
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "analysis/statement_log.h"
 #include "parallel/deferred_recording.h"
@@ -30,7 +31,7 @@ struct Analysis {
 
 // Records one occurrence of `name`, counted in `counter`, into the symbol table, or holds it
 // back when the analysis defers its recordings.
-inline void record_name(Analysis& analysis, const char* name, SymbolKind kind,
+inline void record_name(Analysis& analysis, std::string_view name, SymbolKind kind,
                         std::int64_t line_number, std::int64_t RunCounters::*counter) {
   if (analysis.symbols != nullptr) [[likely]] {
     record_in_table(*analysis.symbols, name, kind, line_number, analysis.counters.*counter);

@@ -68,12 +68,12 @@ int is_guarded(const char* text, int limit) {
   return 0;
 }
 
-bool read_word(const char* text, char* buffer) {
+int read_word(const char* text, char* buffer) {
   const unsigned char* byte = reinterpret_cast<const unsigned char*>(text);
   while (is_white_space(*byte)) ++byte;
-  if (*byte == '\0') return false;
+  if (*byte == '\0') return 0;
   char* out = buffer;
   while (*byte != '\0' && !is_white_space(*byte)) *out++ = static_cast<char>(*byte++);
   *out = '\0';
-  return true;
+  return static_cast<int>(out - buffer);
 }

@@ -37,6 +37,6 @@ int find_char(char byte, const char* text);
 int is_guarded(const char* text, int limit);
 
 // Copies the first word of `text` (after any leading white space, up to the next white space or
-// the end) into `buffer` with a terminator and returns true. Returns false and writes nothing,
+// the end) into `buffer` with a terminator and returns its length. Returns 0 and writes nothing,
 // not even a terminator, when only white space is left. `buffer` must hold the whole text.
-bool read_word(const char* text, char* buffer);
+int read_word(const char* text, char* buffer);

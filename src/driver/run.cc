@@ -29,11 +29,16 @@ constexpr int kFailure = 1;
 // thread does, becomes the limit, and on REPORT.PRJ 8 threads were no faster than 6, 15 slower.
 constexpr int kMostListingThreads = 6;
 
-// Past this many threads the analysis gains too little for what each more thread costs.
-constexpr int kMostAnalysisThreads = 8;
-// Below this size a file is analysed before the threads would have paid for themselves: on two
-// processors they start to pay between 1 and 2 MiB.
-constexpr std::int64_t kSmallestParallelFile = 2 << 20;
+// Past this many threads the analysis gains too little for what each more thread costs, and on a
+// busy machine loses: the pipeline on TYPICAL.PRJ took 58 ms on 8 threads, 51 on 10, 49 to 51 on
+// 12, 54 to 57 on 14 and 56 to 57 on 15 of 15 processors; with a load average of 7 the whole
+// run on 10 threads took 0.97 of its time on 8, on 12 threads 1.09.
+constexpr int kMostAnalysisThreads = 10;
+// The analysis takes a thread for each this many bytes of the file, so that it starts threads,
+// two of them, at 128 KiB, and more as the file grows: on all 15 processors a file of 128 KiB
+// took 0.97 of its time on one thread on two threads (1.10 on ten), 256 KiB 0.81 on four, 1 MiB
+// 0.66 on four; on two processors 128 KiB 1.00 and 512 KiB 0.91 on two.
+constexpr std::int64_t kBytesPerAnalysisThread = 64 << 10;
 
 void print(const RunEnvironment& environment, const char* text) {
   std::fputs(text, environment.out);
@@ -72,36 +77,6 @@ std::optional<std::string> ask_project_name(const std::string& given,
 
 enum class ReadOutcome { complete, read_error, out_of_memory };
 
-ReadOutcome read_project_file(int fd, ProgressDisplay& progress, Analysis& analysis,
-                              const RunEnvironment& environment) {
-  const SymbolTable& symbols = *analysis.symbols;
-  LineReader reader = line_reader_for_fd(fd);
-  if (environment.test_seams.read_bytes != nullptr)
-    reader.read_bytes = environment.test_seams.read_bytes;
-  char line[kLineBufferSize];
-  std::int64_t& lines_read = analysis.counters.lines_read;
-  try {
-    for (;;) {
-      ReadStatus status = read_line(reader, line);
-      if (status == ReadStatus::error) {
-        settle_progress(progress);
-        return ReadOutcome::read_error;
-      }
-      if (status == ReadStatus::end) break;
-      ++lines_read;
-      if (lines_read % 32 == 0) {
-        refresh_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
-      }
-      classify_line(analysis, line, lines_read);
-    }
-  } catch (const std::bad_alloc&) {
-    settle_progress(progress);
-    return ReadOutcome::out_of_memory;
-  }
-  finish_progress(progress, lines_read, symbols.symbol_count, symbols.symbol_space);
-  return ReadOutcome::complete;
-}
-
 // The processors a run may spread its work over: the run setting, or when it leaves the choice
 // open, those the process may use, but one under an address-space limit.
 int processors_for_threads(const RunEnvironment& environment) {
@@ -109,24 +84,24 @@ int processors_for_threads(const RunEnvironment& environment) {
   return address_space_is_limited() ? 1 : usable_processors();
 }
 
-// How the analysis of the file open at `fd` is spread over the pool's threads, or nothing when
-// it stays on the calling thread: a single processor, an address-space limit, a small file, or a
-// test's reads.
-std::optional<ParallelPlan> parallel_plan(int fd, const WorkerPool& pool,
-                                          const RunEnvironment& environment) {
-  if (environment.test_seams.read_bytes != nullptr) return std::nullopt;
-  std::int64_t smallest = environment.test_seams.smallest_parallel_file >= 0
-                              ? environment.test_seams.smallest_parallel_file
-                              : kSmallestParallelFile;
-  if (descriptor_size(fd) < smallest) return std::nullopt;
+// How the analysis of the file open at `fd` is spread over the pool's threads: on the calling
+// thread alone for a single processor, an address-space limit or a small file, and on more
+// threads the larger the file.
+ParallelPlan parallel_plan(int fd, const WorkerPool& pool, const RunEnvironment& environment) {
+  ParallelPlan plan;
+  plan.read_bytes = environment.test_seams.read_bytes;
+  if (environment.test_seams.parallel_chunk_bytes > 0)
+    plan.chunk_bytes = environment.test_seams.parallel_chunk_bytes;
   int threads = pool.threads;
   // A count the run setting gives is taken as it is: the tests spread small files that way.
   if (environment.worker_threads == 0) threads = std::min(threads, kMostAnalysisThreads);
-  if (threads < 2) return std::nullopt;
-  ParallelPlan plan;
-  plan.threads = threads;
-  if (environment.test_seams.parallel_chunk_bytes > 0)
-    plan.chunk_bytes = environment.test_seams.parallel_chunk_bytes;
+  std::int64_t size = descriptor_size(fd);
+  if (environment.test_seams.smallest_parallel_file >= 0) {
+    if (size >= environment.test_seams.smallest_parallel_file) plan.threads = threads;
+    return plan;
+  }
+  plan.threads = static_cast<int>(
+      std::clamp<std::int64_t>(size / kBytesPerAnalysisThread, 1, std::max(threads, 1)));
   return plan;
 }
 
@@ -140,13 +115,8 @@ ReadOutcome read_outcome(ParallelOutcome outcome) {
 ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& progress,
                                  SymbolTable& symbols, RunCounters& counters,
                                  const RunEnvironment& environment) {
-  if (std::optional<ParallelPlan> plan = parallel_plan(fd, pool, environment)) {
-    return read_outcome(analyse_in_parallel(fd, *plan, pool, progress, symbols, counters));
-  }
-  Analysis analysis{&symbols, counters};
-  ReadOutcome outcome = read_project_file(fd, progress, analysis, environment);
-  if (outcome == ReadOutcome::complete) order_symbols(symbols);
-  return outcome;
+  return read_outcome(analyse_in_parallel(fd, parallel_plan(fd, pool, environment), pool, progress,
+                                          symbols, counters));
 }
 
 // The threads a run's report formats its listings on: the pool's, up to where more stop paying

@@ -24,8 +24,8 @@ struct RunTestSeams {
   // The report's and the tags file's writes: write_descriptor when empty.
   ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
   // About how many bytes of the file one chunk of the analysis on threads holds (0: the built-in
-  // size), and the smallest file whose analysis is spread (negative: the built-in size, below
-  // which threads do not pay).
+  // size), and the smallest file whose analysis is spread over all the pool's threads (negative:
+  // the run's own choice, a thread for each 64 KiB of the file).
   std::size_t parallel_chunk_bytes = 0;
   std::int64_t smallest_parallel_file = -1;
   // When set, the report's listings are spread over the run's pool exactly as it says (its

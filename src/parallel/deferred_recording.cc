@@ -1,7 +1,9 @@
-// Deferred recordings. Each one is stored as its kind, its counter, its name's length and its
-// line in four bytes, then the name with its terminator, which the replay passes on in place.
+// Deferred recordings. Each one is stored as its kind, its counter, its name's length and its line
+// in four bytes, then the name's bytes, which the replay passes on in place. The name's hash,
+// which chose its shard, is worked out again by the replay: that costs less than carrying it.
 #include "parallel/deferred_recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "symbols/name_index.h"
@@ -15,6 +17,7 @@ constexpr std::int64_t RunCounters::*kRecordingCounters[] = {
     &RunCounters::label_jumps,     &RunCounters::dos_commands,
 };
 
+constexpr std::size_t kLineAt = 3;
 constexpr std::size_t kHeaderBytes = 7;
 
 unsigned char counter_index(std::int64_t RunCounters::*counter) {
@@ -23,48 +26,88 @@ unsigned char counter_index(std::int64_t RunCounters::*counter) {
   return index;
 }
 
+std::string_view name_at(const unsigned char* recording) {
+  return {reinterpret_cast<const char*>(recording + kHeaderBytes), recording[2]};
+}
+
+std::uint64_t hash_at(const unsigned char* recording, std::uint64_t seed) {
+  std::string_view name = name_at(recording);
+  return seeded_name_hash(name, name_key(name), seed);
+}
+
+const unsigned char* after(const unsigned char* recording) {
+  return recording + kHeaderBytes + recording[2];
+}
+
+// Gives the stream room for half as many bytes again as `needed`, at least a few recordings'.
+void grow_stream(RecordingStream& stream, std::size_t needed) {
+  std::size_t capacity = std::max<std::size_t>(needed + needed / 2, 1024);
+  auto grown = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+  if (stream.used > 0) std::memcpy(grown.get(), stream.bytes.get(), stream.used);
+  stream.bytes = std::move(grown);
+  stream.capacity = capacity;
+}
+
+// How many recordings ahead the places, and then the nodes, are fetched: far enough for the
+// memory to answer, near enough that what is fetched is still there.
+constexpr std::size_t kPlacesAhead = 16;
+constexpr std::size_t kNodesAhead = 8;
+constexpr std::size_t kHashRing = 32;  // more than kPlacesAhead
+
 }  // namespace
 
-std::size_t shard_of_name(const char* name, std::size_t shard_count) {
+std::size_t shard_of_hash(std::uint64_t hash, std::size_t shard_count) {
   // The index places a name by the low bits of the same hash: the shards take the high ones, so
   // that each shard's index still spreads its names over all its places.
-  std::uint64_t high = name_hash(name, name_key(name)) >> 32;
+  std::uint64_t high = hash >> 32;
   return static_cast<std::size_t>((high * shard_count) >> 32);
 }
 
-void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKind kind,
+void defer_recording(DeferredRecordings& recordings, std::string_view name, SymbolKind kind,
                      std::int64_t line, std::int64_t RunCounters::*counter) {
-  std::size_t length = std::strlen(name);
-  RecordingStream& stream = recordings.shards[shard_of_name(name, recordings.shards.size())];
-  std::size_t at = stream.used;
-  stream.used += kHeaderBytes + length + 1;
-  recordings.used += kHeaderBytes + length + 1;
-  if (stream.used > stream.bytes.size()) stream.bytes.resize(stream.used * 2);
-  unsigned char* bytes = stream.bytes.data() + at;
+  const std::uint64_t hash = seeded_name_hash(name, name_key(name), recordings.name_seed);
+  RecordingStream& stream = recordings.shards[shard_of_hash(hash, recordings.shards.size())];
+  const std::size_t at = stream.used;
+  const std::size_t size = kHeaderBytes + name.size();
+  if (at + size > stream.capacity) grow_stream(stream, at + size);
+  stream.used += size;
+  recordings.used += size;
+  unsigned char* bytes = stream.bytes.get() + at;
   auto part_line = static_cast<std::uint32_t>(line);
   bytes[0] = static_cast<unsigned char>(kind);
   bytes[1] = counter_index(counter);
-  bytes[2] = static_cast<unsigned char>(length);
-  std::memcpy(bytes + 3, &part_line, sizeof part_line);
-  std::memcpy(bytes + kHeaderBytes, name, length + 1);
+  bytes[2] = static_cast<unsigned char>(name.size());
+  std::memcpy(bytes + kLineAt, &part_line, sizeof part_line);
+  std::memcpy(bytes + kHeaderBytes, name.data(), name.size());
 }
 
 void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
                        RunCounters& counters, StretchGrowth& growth) {
-  const unsigned char* bytes = stream.bytes.data();
+  const unsigned char* bytes = stream.bytes.get();
   const unsigned char* end = bytes + stream.used;
-  while (bytes != end) {
+  // The hashes of the recordings from the one recorded now to the last whose place is fetched,
+  // in a ring, so that each is worked out once.
+  std::uint64_t hashes[kHashRing];
+  std::size_t hashed = 0;  // recordings hashed, and their places fetched, so far
+  const unsigned char* to_hash = bytes;
+  for (std::size_t at = 0; bytes != end; ++at) {
+    for (; hashed < at + kPlacesAhead && to_hash != end; ++hashed) {
+      hashes[hashed % kHashRing] = hash_at(to_hash, table.name_seed);
+      fetch_place(table, hashes[hashed % kHashRing]);
+      to_hash = after(to_hash);
+    }
+    if (at + kNodesAhead < hashed) fetch_node(table, hashes[(at + kNodesAhead) % kHashRing]);
     std::uint32_t part_line = 0;
-    std::memcpy(&part_line, bytes + 3, sizeof part_line);
+    std::memcpy(&part_line, bytes + kLineAt, sizeof part_line);
     std::int64_t line = line_base + part_line;
     std::int64_t count_before = table.symbol_count;
     std::int64_t space_before = table.symbol_space;
-    const char* name = reinterpret_cast<const char*>(bytes + kHeaderBytes);
-    record_in_table(table, name, static_cast<SymbolKind>(bytes[0]), line,
-                    counters.*kRecordingCounters[bytes[1]]);
+    std::string_view name = name_at(bytes);
+    record_hashed(table, name, name_key(name), hashes[at % kHashRing],
+                  static_cast<SymbolKind>(bytes[0]), line, counters.*kRecordingCounters[bytes[1]]);
     GroupGrowth& group = growth.groups[static_cast<std::size_t>(line / 32 - growth.first_group)];
     group.symbol_count += table.symbol_count - count_before;
     group.symbol_space += table.symbol_space - space_before;
-    bytes += kHeaderBytes + bytes[2] + 1;
+    bytes = after(bytes);
   }
 }

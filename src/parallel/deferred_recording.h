@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "symbols/run_counters.h"
@@ -13,23 +15,27 @@
 
 // The recordings of one chunk for one shard, in the order the analysis made them.
 struct RecordingStream {
-  std::vector<unsigned char> bytes;  // grown ahead, so that a recording is never zeroed first
-  std::size_t used = 0;              // bytes of `bytes` that hold recordings
+  // Left uninitialised: only the bytes [0, used) are ever read, and each was written first, so
+  // room grown ahead is never touched before it is used.
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t capacity = 0;  // the size of `bytes`
+  std::size_t used = 0;      // bytes of `bytes` that hold recordings
 };
 
 // One chunk's recordings: a stream per shard.
 struct DeferredRecordings {
   std::vector<RecordingStream> shards;
-  std::size_t used = 0;  // bytes in use in all the shards' streams together
+  std::uint64_t name_seed = run_name_seed();  // the run's, kept at hand for every recording
+  std::size_t used = 0;                       // bytes in use in all the shards' streams together
 };
 
-// The shard of `name` among `shard_count`: the same for every recording of one name, and names
-// spread evenly over the shards.
-std::size_t shard_of_name(const char* name, std::size_t shard_count);
+// The shard among `shard_count` of the name whose name_hash is `hash`: the same for every
+// recording of one name, and names spread evenly over the shards.
+std::size_t shard_of_hash(std::uint64_t hash, std::size_t shard_count);
 
 // Appends one recording of `name` (at most 254 bytes) to the stream of its shard. `line` counts
 // within the chunk, from 1, and stays below 2^32.
-void defer_recording(DeferredRecordings& recordings, const char* name, SymbolKind kind,
+void defer_recording(DeferredRecordings& recordings, std::string_view name, SymbolKind kind,
                      std::int64_t line, std::int64_t RunCounters::*counter);
 
 // What the recordings of one group of 32 lines (line number / 32) add to the progress figures.
@@ -47,6 +53,8 @@ struct StretchGrowth {
 // Records the recordings of `stream` into `table`, each line moved on by `line_base`, exactly as
 // record_in_table records them, their counts going to `counters`, and adds what each one adds
 // to the table's symbol count and space to the group of its line in `growth`, which covers all
-// their lines. Throws std::bad_alloc when storage is exhausted.
+// their lines. Each name's hash is worked out again, and the index places and nodes of later
+// recordings are fetched ahead, so that the table's waits for memory overlap. Throws
+// std::bad_alloc when storage is exhausted.
 void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
                        RunCounters& counters, StretchGrowth& growth);

@@ -1,104 +1,184 @@
-// The analysis spread over threads, round after round on the run's pool. In a window's first
-// round the threads take chunk after chunk, read and classify its lines and hold back its
-// recordings; in the second they take shard after shard and replay its streams into the shard's
-// table, noting what each recording adds to the progress figures by its group. The figures of
-// every refresh are then the running sums of those groups. Work is taken rather than dealt out,
-// so a thread that the system holds back delays a round by a chunk, not by a whole share.
+// The analysis as a pipeline over the run's pool, in one round: any thread takes whatever work is
+// ready, in this order: the refreshes of the oldest chunk once every shard has replayed it, a
+// shard's replay of the next chunk it is due, a chunk's classification, and the cutting of the
+// next chunk out of the file. A chunk waits for nothing but the chunks before it in its shards,
+// so no round ends before all its threads meet, and a thread the system holds back delays only
+// the chunk it works on. On one thread the same work comes one chunk after another.
 #include "parallel/parallel_analysis.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <vector>
 
-#include "analysis/statement_classifier.h"
-#include "driver/line_reader.h"
-#include "parallel/deferred_recording.h"
+#include "parallel/chunks.h"
 #include "parallel/shard_merge.h"
-#include "parallel/windows.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 
-// Chunks of a window and shards of the names per thread: enough for the threads to even out
-// their work, few enough that the shards' tables merge quickly.
-constexpr int kChunksPerThread = 4;
-constexpr int kShardsPerThread = 2;
-// The recordings a window's chunks may hold back together, shared out evenly among the chunks
-// that hold lines. A line may name 32 KiB of them (253 "$" bytes give 252 variables), so a chunk
-// of such lines stops early and its window ends there, and later windows take smaller chunks:
-// what the threads hold back stays bounded whatever the lines are.
-constexpr std::size_t kWindowRecordingBytes = 8 << 20;
+// Chunks in flight and shards of the names per thread: enough for the threads to even out their
+// work, few enough that the shards' tables merge quickly.
+constexpr std::size_t kChunksPerThread = 3;
+constexpr std::size_t kShardsPerThread = 2;
+// The recordings the chunks in flight may hold back together, shared out evenly among them. A
+// line may name 32 KiB of them (253 "$" bytes give 252 variables), so a chunk of such lines
+// stops at its share, is replayed, and goes on: what is held back stays bounded whatever the
+// lines are.
+constexpr std::size_t kHeldRecordingBytes = 8 << 20;
+// Up to this many names a lone thread's table stays in its processor's caches (64 bytes a node,
+// 14 or so in the index), and the thread records straight into it: on one processor DENSE.PRJ,
+// a few thousand names, took 1.31 x as long holding its recordings back as the build before it
+// recorded straight, TYPICAL.PRJ, 20,000, 0.95 x, REP1.PRJ, 220,000, 0.77 x.
+constexpr std::size_t kMostDirectNodes = 8192;
 
-// Runs `work` for each of the `count` items on `threads` threads of the pool, each taking the
-// next item as it finishes one; the calling thread first runs `first`, the round's serial work,
-// while the others start on the items. Returns false when storage ran out.
-bool run_round(WorkerPool& pool, int threads, std::size_t count,
-               const std::function<void(std::size_t)>& work, const std::function<void()>& first) {
-  std::atomic<std::size_t> next{0};
-  try {
-    run_shares(pool, threads, [&](int share) {
-      if (share == 0) first();
-      for (std::size_t item = next++; item < count; item = next++) work(item);
-    });
-  } catch (const std::bad_alloc&) {
-    return false;
+struct ShardState {
+  std::size_t next_chunk = 0;  // the number of the chunk it replays next
+  int replayed = 0;            // batches of that chunk it has replayed
+  bool busy = false;
+  RunCounters counters;  // the counts its replays add
+};
+
+// plan: cut the next chunk and classify it; classify: go on with a chunk that stopped.
+enum class Work { wait, plan, classify, replay, refresh, done };
+
+struct Task {
+  Work work = Work::wait;
+  std::size_t chunk = 0;   // its number: the first of them for a replay
+  std::size_t chunks = 1;  // a replay's: the shard replays this many chunks in a row
+  std::size_t shard = 0;
+};
+
+// The most chunks one replay takes in a row: enough that a shard which has fallen behind catches
+// up in one task, few enough that the refreshes follow soon.
+constexpr std::size_t kChunksPerReplay = 8;
+
+// The run's state; the fields from `mutex` on are guarded by it. A chunk belongs to the thread
+// whose task works on it, a shard's table to the thread replaying into it, the planner to the
+// thread planning, and the progress figures to the thread refreshing.
+struct Pipeline {
+  Pipeline(const ParallelPlan& given_plan, WorkerPool& given_pool, ProgressDisplay& given_progress)
+      : plan(given_plan), pool(given_pool), progress(given_progress) {}
+  const ParallelPlan& plan;
+  WorkerPool& pool;
+  ProgressDisplay& progress;
+  std::size_t most_recordings = 0;  // a chunk's share of the recordings held back
+  ChunkPlanner planner;
+  std::vector<SymbolTable> tables;  // one per shard
+  // The progress figures after the chunks refreshed so far, and what the lines beyond them add.
+  std::int64_t symbol_count = 0;
+  std::int64_t symbol_space = 0;
+  std::deque<GroupGrowth> pending;  // by group from `pending_group` on
+  std::int64_t pending_group = 0;
+  std::mutex mutex{};
+  std::condition_variable changed{};
+  int waiting = 0;
+  std::vector<Chunk> slots;  // chunk n in slots[n % slots.size()]
+  std::vector<ShardState> shards;
+  std::size_t chunk_bytes = 0;    // about the size of the next chunk cut
+  std::size_t largest_chunk = 0;  // what chunk_bytes grows back to
+  std::size_t planned = 0;        // chunks cut, and taken for their first classification
+  std::size_t refreshed = 0;      // chunks done; their slots are free
+  std::size_t based = 0;          // chunks whose line base is known and final
+  std::int64_t next_base = 0;     // the line base of chunk `based`
+  bool planning = false;
+  bool planned_all = false;
+  bool refreshing = false;
+  bool out_of_storage = false;
+  RunCounters chunk_counters;  // what the chunks refreshed counted themselves
+};
+
+Chunk& slot_of(Pipeline& run, std::size_t chunk) { return run.slots[chunk % run.slots.size()]; }
+
+bool replayed_by_all(Pipeline& run, std::size_t chunk) {
+  return std::all_of(run.shards.begin(), run.shards.end(),
+                     [chunk](const ShardState& shard) { return shard.next_chunk > chunk; });
+}
+
+// Whether shard `state` may replay the next batch of the chunk it is due.
+bool batch_ready(Pipeline& run, const ShardState& state) {
+  if (state.busy || state.next_chunk >= run.planned) return false;
+  const Chunk& chunk = slot_of(run, state.next_chunk);
+  return !chunk.classifying && chunk.line_base >= 0 && chunk.batches > state.replayed;
+}
+
+// The replay a shard may take now: the chunk it is due, and those after it whose classification
+// is done; nothing when its due chunk's batch is not ready.
+Task replay_of(Pipeline& run, std::size_t shard) {
+  const ShardState& state = run.shards[shard];
+  if (!batch_ready(run, state)) return {};
+  std::size_t chunks = 1;
+  while (chunks < kChunksPerReplay && slot_of(run, state.next_chunk + chunks - 1).finished &&
+         state.next_chunk + chunks < run.planned) {
+    const Chunk& next = slot_of(run, state.next_chunk + chunks);
+    if (next.classifying || next.line_base < 0 || next.batches == 0) break;
+    ++chunks;
   }
-  return true;
+  return {Work::replay, state.next_chunk, chunks, shard};
 }
 
-// What one chunk of a window gives in the first phase, kept per chunk for the whole run.
-struct ChunkWork {
-  RunCounters counters;         // the references it counts itself
-  RunCounters counters_before;  // `counters` before this window, for a window ended before it
-  DeferredRecordings recordings;
-  std::int64_t lines = 0;        // the lines of the chunk just analysed
-  std::int64_t line_base = 0;    // the lines of the file before them
-  std::size_t analysed_end = 0;  // where in the window its analysis stopped
-  bool stopped_early = false;    // its recordings reached their bound before its end
-};
-
-// One shard of the names, replayed in the second phase.
-struct ShardWork {
-  RunCounters counters;  // the counts its recordings add
-  StretchGrowth growth;  // the window's growth of the progress figures, by group of 32 lines
-};
-
-void forget_recordings(ChunkWork& chunk) {
-  for (RecordingStream& stream : chunk.recordings.shards) stream.used = 0;
-  chunk.recordings.used = 0;
-  chunk.lines = 0;
-}
-
-// Analyses the chunk's lines until its recordings reach their bound. The reader, started afresh
-// where it stopped, delivers the lines it would have delivered reading on.
-void analyse_chunk(const Window& window, std::size_t begin, std::size_t end,
-                   std::size_t most_recordings, ChunkWork& chunk) {
-  forget_recordings(chunk);
-  chunk.counters_before = chunk.counters;
-  chunk.stopped_early = false;
-  Analysis analysis{nullptr, chunk.counters};  // every recording is held back, into no table
-  analysis.deferred = &chunk.recordings;
-  LineReader reader = line_reader_for_bytes(window.bytes.data() + begin, end - begin);
-  char line[kLineBufferSize];
-  std::int64_t lines = 0;
-  while (read_line(reader, line) == ReadStatus::line) {
-    classify_line(analysis, line, ++lines);
-    if (chunk.recordings.used >= most_recordings && reader.begin != reader.end) {
-      chunk.stopped_early = true;
-      break;
+// The next task for thread `me` of `threads`. Each thread replays its own shards first, so that
+// a shard's table stays in the caches of one processor, and another's only when it has nothing
+// else to do.
+Task next_task(Pipeline& run, std::size_t me, std::size_t threads) {
+  if (run.out_of_storage) return {Work::done};
+  if (!run.refreshing && run.refreshed < run.planned && replayed_by_all(run, run.refreshed)) {
+    return {Work::refresh, run.refreshed};
+  }
+  for (std::size_t shard = me; shard < run.shards.size(); shard += threads) {
+    if (Task task = replay_of(run, shard); task.work == Work::replay) return task;
+  }
+  for (std::size_t chunk = run.refreshed; chunk < run.planned; ++chunk) {
+    const Chunk& held = slot_of(run, chunk);
+    if (!held.classifying && !held.finished && held.batches > 0 &&
+        held.shards_done == static_cast<int>(run.shards.size())) {
+      return {Work::classify, chunk};
     }
   }
-  chunk.lines = lines;
-  chunk.analysed_end = begin + reader.begin;
+  if (!run.planning && !run.planned_all && run.planned < run.refreshed + run.slots.size()) {
+    return {Work::plan, run.planned};
+  }
+  for (std::size_t shard = 0; shard < run.shards.size(); ++shard) {
+    if (Task task = replay_of(run, shard); task.work == Work::replay) return task;
+  }
+  if (run.planned_all && run.refreshed == run.planned) return {Work::done};
+  return {Work::wait};
 }
 
-void replay_shard(const std::vector<ChunkWork>& chunks, std::size_t shard, SymbolTable& table,
-                  ShardWork& work) {
-  for (const ChunkWork& chunk : chunks) {
-    replay_recordings(chunk.recordings.shards[shard], chunk.line_base, table, work.counters,
-                      work.growth);
+// Marks the task as taken, so that no other thread takes it.
+void take(Pipeline& run, const Task& task) {
+  if (task.work == Work::plan) run.planning = true;
+  if (task.work == Work::refresh) run.refreshing = true;
+  if (task.work == Work::replay) run.shards[task.shard].busy = true;
+  if (task.work == Work::classify) {
+    Chunk& chunk = slot_of(run, task.chunk);
+    chunk.classifying = true;
+    chunk.shards_done = 0;
+  }
+}
+
+// Gives the chunks whose line bases have become known their bases: a chunk's is known once every
+// chunk before it is classified to its end.
+void settle_bases(Pipeline& run) {
+  while (run.based < run.planned) {
+    Chunk& chunk = slot_of(run, run.based);
+    if (chunk.line_base < 0) chunk.line_base = run.next_base;
+    if (!chunk.finished) return;
+    run.next_base += chunk.lines;
+    ++run.based;
+  }
+}
+
+// Later chunks are cut smaller behind one that stopped at its share of the recordings, about what
+// it classified before that, and grow back behind those that stay well within it.
+void adapt_chunk_size(Pipeline& run, const Chunk& chunk) {
+  if (!chunk.finished && chunk.first_stop == chunk.analysed) {
+    run.chunk_bytes = std::max<std::size_t>(std::min(run.chunk_bytes, chunk.first_stop), 1);
+  } else if (chunk.finished && chunk.first_stop == 0 && chunk.most_held < run.most_recordings / 4) {
+    run.chunk_bytes = std::min(run.chunk_bytes * 2, run.largest_chunk);
   }
 }
 
@@ -115,176 +195,180 @@ void add_counters(RunCounters& into, const RunCounters& from) {
   into.dos_commands += from.dos_commands;
 }
 
-// The run's state between windows.
-struct ParallelRun {
-  ParallelRun(const ParallelPlan& given_plan, WorkerPool& given_pool,
-              ProgressDisplay& given_progress)
-      : plan(given_plan), pool(given_pool), progress(given_progress) {}
-  const ParallelPlan& plan;
-  WorkerPool& pool;
-  ProgressDisplay& progress;
-  std::vector<ChunkWork> chunks;
-  std::vector<ShardWork> shards;
-  std::vector<SymbolTable> tables;             // one per shard
-  std::size_t chunk_bytes = plan.chunk_bytes;  // of the next window: smaller after dense lines
-  std::int64_t lines_read = 0;
-  std::int64_t symbol_count = 0;  // the figures after the lines read so far
-  std::int64_t symbol_space = 0;
-};
-
-// Numbers the window's chunks in the file and readies the shards' groups for its lines.
-void place_chunks(ParallelRun& run) {
-  std::int64_t line_base = run.lines_read;
-  for (ChunkWork& chunk : run.chunks) {
-    chunk.line_base = line_base;
-    line_base += chunk.lines;
+// Adds the figures of the groups below `group` to the running figures.
+void add_groups_below(Pipeline& run, std::int64_t group) {
+  for (; run.pending_group < group && !run.pending.empty(); ++run.pending_group) {
+    run.symbol_count += run.pending.front().symbol_count;
+    run.symbol_space += run.pending.front().symbol_space;
+    run.pending.pop_front();
   }
-  std::int64_t first_group = (run.lines_read + 1) / 32;
-  auto groups = static_cast<std::size_t>(line_base / 32 - first_group + 1);
-  for (ShardWork& shard : run.shards) {
-    shard.growth.first_group = first_group;
-    shard.growth.groups.assign(groups, GroupGrowth{});
-  }
+  run.pending_group = std::max(run.pending_group, group);
 }
 
-// Adds the growth of group `group` of every shard to the figures.
-void add_group(ParallelRun& run, std::int64_t group) {
-  for (const ShardWork& shard : run.shards) {
-    const GroupGrowth& growth =
-        shard.growth.groups[static_cast<std::size_t>(group - shard.growth.first_group)];
-    run.symbol_count += growth.symbol_count;
-    run.symbol_space += growth.symbol_space;
+// The refreshes of the chunk's lines: the one before line 32 k shows the figures of the lines
+// before it, the groups below k, which may hold lines of the chunks before.
+void refresh_chunk(Pipeline& run, const Chunk& chunk) {
+  for (const StretchGrowth& growth : chunk.growth) {
+    for (std::size_t i = 0; i < growth.groups.size(); ++i) {
+      auto at = static_cast<std::size_t>(growth.first_group + static_cast<std::int64_t>(i) -
+                                         run.pending_group);
+      if (run.pending.size() <= at) run.pending.resize(at + 1);
+      run.pending[at].symbol_count += growth.groups[i].symbol_count;
+      run.pending[at].symbol_space += growth.groups[i].symbol_space;
+    }
   }
-}
-
-// The refreshes of the window's lines: the one before line 32 k shows the figures of the lines
-// before it, the groups below k.
-void refresh_window(ParallelRun& run, std::int64_t window_lines) {
-  const ShardWork& first = run.shards.front();
-  std::int64_t group = first.growth.first_group;
-  std::int64_t end_group = group + static_cast<std::int64_t>(first.growth.groups.size());
-  std::int64_t last_line = run.lines_read + window_lines;
-  for (std::int64_t line = (run.lines_read / 32 + 1) * 32; line <= last_line; line += 32) {
-    for (; group < line / 32; ++group) add_group(run, group);
+  std::int64_t last_line = chunk.line_base + chunk.lines;
+  for (std::int64_t line = (chunk.line_base / 32 + 1) * 32; line <= last_line; line += 32) {
+    add_groups_below(run, line / 32);
     refresh_progress(run.progress, line, run.symbol_count, run.symbol_space);
   }
-  for (; group < end_group; ++group) add_group(run, group);
-  run.lines_read = last_line;
 }
 
-std::int64_t lines_of_chunks(const ParallelRun& run) {
-  std::int64_t lines = 0;
-  for (const ChunkWork& chunk : run.chunks) lines += chunk.lines;
-  return lines;
+void wake_waiting(Pipeline& run) {
+  if (run.waiting > 0) run.changed.notify_all();
 }
 
-// Ends the window's analysed bytes behind the first chunk that stopped early, if one did, and
-// leaves the chunks after it to the next window as if they had not been analysed; later windows
-// take chunks of about what that chunk could take, and grow back while their recordings stay
-// well within bounds. Returns where the analysed bytes end.
-std::size_t end_at_first_stop(ParallelRun& run, const std::vector<std::size_t>& starts,
-                              std::size_t cut, std::size_t most_recordings) {
-  auto stopped = std::find_if(run.chunks.begin(), run.chunks.end(),
-                              [](const ChunkWork& chunk) { return chunk.stopped_early; });
-  if (stopped == run.chunks.end()) {
-    std::size_t most = 0;
-    for (const ChunkWork& chunk : run.chunks) most = std::max(most, chunk.recordings.used);
-    if (most < most_recordings / 4) {
-      run.chunk_bytes = std::min(run.chunk_bytes * 2, run.plan.chunk_bytes);
+// Classifies the chunk, taken by this thread, with the lock released, and notes its batch.
+void classify_taken(Pipeline& run, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
+  // A lone thread records straight into its table while the table is small: one thread's
+  // chunks come one after another, so the chunk's line base is known.
+  SymbolTable* direct = nullptr;
+  if (run.tables.size() == 1 && chunk.batches == 0 && chunk.line_base >= 0 &&
+      run.tables.front().nodes.count < kMostDirectNodes) {
+    direct = &run.tables.front();
+  }
+  lock.unlock();
+  if (chunk.batches > 0) forget_recordings(chunk);
+  bool finished = true;
+  if (direct != nullptr) {
+    classify_into_table(chunk, *direct);
+  } else {
+    finished = classify_chunk(chunk, run.most_recordings);
+  }
+  lock.lock();
+  chunk.classifying = false;
+  chunk.finished = finished;
+  ++chunk.batches;
+  adapt_chunk_size(run, chunk);
+  settle_bases(run);
+}
+
+// Cuts the next chunk and classifies it on this thread, whose caches then hold its bytes; the
+// next chunk can be cut as soon as this one is.
+void plan_and_classify(Pipeline& run, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
+  const std::size_t chunk_bytes = run.chunk_bytes;
+  lock.unlock();
+  reset_chunk(chunk, run.shards.size());
+  bool planned = plan_chunk(run.planner, chunk, chunk_bytes);
+  lock.lock();
+  run.planning = false;
+  if (!planned) {
+    run.planned_all = true;
+    return;
+  }
+  ++run.planned;
+  chunk.classifying = true;
+  settle_bases(run);
+  wake_waiting(run);
+  classify_taken(run, chunk, lock);
+}
+
+// Does the task, with the lock released, and notes what it leaves done.
+void work_on(Pipeline& run, const Task& task, std::unique_lock<std::mutex>& lock) {
+  Chunk& chunk = slot_of(run, task.chunk);
+  if (task.work == Work::plan) {
+    plan_and_classify(run, chunk, lock);
+  } else if (task.work == Work::classify) {
+    classify_taken(run, chunk, lock);
+  } else if (task.work == Work::replay) {
+    ShardState& shard = run.shards[task.shard];
+    lock.unlock();
+    for (std::size_t i = 0; i < task.chunks; ++i) {
+      replay_batch(slot_of(run, task.chunk + i), task.shard, run.tables[task.shard],
+                   shard.counters);
     }
-    return cut;
+    lock.lock();
+    shard.busy = false;
+    for (std::size_t i = 0; i < task.chunks; ++i) {
+      Chunk& replayed = slot_of(run, task.chunk + i);
+      ++replayed.shards_done;
+      ++shard.replayed;
+      if (replayed.finished) {
+        ++shard.next_chunk;
+        shard.replayed = 0;
+      }
+    }
+  } else if (task.work == Work::refresh) {
+    lock.unlock();
+    refresh_chunk(run, chunk);
+    lock.lock();
+    run.refreshing = false;
+    add_counters(run.chunk_counters, chunk.counters);
+    ++run.refreshed;
   }
-  for (auto later = stopped + 1; later != run.chunks.end(); ++later) {
-    forget_recordings(*later);
-    later->counters = later->counters_before;
-  }
-  std::size_t taken = stopped->analysed_end - starts[stopped - run.chunks.begin()];
-  run.chunk_bytes = std::max<std::size_t>(std::min(taken, run.chunk_bytes), 1);
-  return stopped->analysed_end;
 }
 
-// The recordings each chunk that holds lines may hold back.
-std::size_t recordings_per_chunk(const std::vector<std::size_t>& starts) {
-  std::size_t holding = 0;
-  for (std::size_t chunk = 0; chunk + 1 < starts.size(); ++chunk) {
-    if (starts[chunk] < starts[chunk + 1]) ++holding;
-  }
-  return kWindowRecordingBytes / std::max<std::size_t>(holding, 1);
-}
-
-// The serial work hides behind the threads' rounds: a window's refreshes are printed while the
-// next one is classified, and the next window is read while this one is replayed, since the
-// replay reads only the recordings.
-ParallelOutcome read_windows(int fd, ParallelRun& run) {
-  const auto no_serial_work = [] {};
-  Window window;
-  bool read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
-  std::int64_t unshown_lines = 0;  // the lines analysed whose refreshes are not printed yet
+// Thread `me`'s share: task after task until the pipeline is done, or storage runs out.
+void work_through(Pipeline& run, std::size_t me, std::size_t threads) {
+  std::unique_lock<std::mutex> lock(run.mutex);
   for (;;) {
-    if (!read) {
-      refresh_window(run, unshown_lines);
-      settle_progress(run.progress);
-      return ParallelOutcome::read_error;
-    }
-    const std::size_t window_bytes = run.chunk_bytes * run.chunks.size();
-    std::size_t cut = window_cut(window, window_bytes);
-    if (cut == 0 && !window.file_ended) {
-      // A long line's first piece is not whole yet.
-      drop_returns(window);
-      read = fill_window(fd, window, window.size + window_bytes);
+    Task task = next_task(run, me, threads);
+    if (task.work == Work::done) break;
+    if (task.work == Work::wait) {
+      ++run.waiting;
+      run.changed.wait(lock);
+      --run.waiting;
       continue;
     }
-    std::vector<std::size_t> starts = chunk_starts(window, cut, run.chunks.size());
-    const std::size_t most_recordings = recordings_per_chunk(starts);
-    bool stored = run_round(
-        run.pool, run.plan.threads, run.chunks.size(),
-        [&](std::size_t chunk) {
-          analyse_chunk(window, starts[chunk], starts[chunk + 1], most_recordings,
-                        run.chunks[chunk]);
-        },
-        [&] { refresh_window(run, unshown_lines); });
-    if (!stored) break;
-    cut = end_at_first_stop(run, starts, cut, most_recordings);
-    place_chunks(run);
-    const bool last = window.file_ended && cut == window.size;
-    stored = run_round(
-        run.pool, run.plan.threads, run.shards.size(),
-        [&](std::size_t shard) {
-          replay_shard(run.chunks, shard, run.tables[shard], run.shards[shard]);
-        },
-        last ? std::function<void()>(no_serial_work) : [&] {
-          drop_analysed(window, cut);
-          read = fill_window(fd, window, run.chunk_bytes * run.chunks.size());
-        });
-    if (!stored) break;
-    unshown_lines = lines_of_chunks(run);
-    if (last) {
-      refresh_window(run, unshown_lines);
-      return ParallelOutcome::complete;
+    take(run, task);
+    try {
+      work_on(run, task, lock);
+    } catch (const std::bad_alloc&) {
+      if (!lock.owns_lock()) lock.lock();
+      run.out_of_storage = true;
     }
+    wake_waiting(run);
   }
-  settle_progress(run.progress);
-  return ParallelOutcome::out_of_memory;
+  run.changed.notify_all();
 }
 
-ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCounters& counters) {
-  // The ordering copies every node: the recordings' buffers go first, so as not to add to it.
-  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards = {};
-  bool stored = run_round(
-      run.pool, run.plan.threads, run.tables.size(),
-      [&](std::size_t shard) { order_symbols(run.tables[shard]); }, [] {});
-  if (!stored) return ParallelOutcome::out_of_memory;
+// Runs `work` for each of the `count` items on the plan's threads, each taking the next item as
+// it finishes one. Returns false when storage ran out.
+bool run_items(Pipeline& run, std::size_t count, const std::function<void(std::size_t)>& work) {
+  std::mutex mutex;
+  std::size_t next = 0;
+  auto take_next = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return next++;
+  };
+  try {
+    run_shares(run.pool, run.plan.threads, [&](int) {
+      for (std::size_t item = take_next(); item < count; item = take_next()) work(item);
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Orders the shards' tables and merges them into `symbols`; a single shard's table is the run's.
+bool order_and_merge(Pipeline& run, SymbolTable& symbols) {
+  if (run.tables.size() == 1) {
+    order_symbols(run.tables.front());
+    symbols = std::move(run.tables.front());
+    return true;
+  }
+  if (!run_items(run, run.tables.size(),
+                 [&](std::size_t shard) { sort_symbols(run.tables[shard]); })) {
+    return false;
+  }
   MergePlan merge = plan_merge(run.tables, run.tables.size(), symbols);
-  stored = run_round(
-      run.pool, run.plan.threads, merge.offsets.size() - 1,
-      [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); }, [] {});
-  if (!stored) return ParallelOutcome::out_of_memory;
+  if (!run_items(run, merge.offsets.size() - 1,
+                 [&](std::size_t piece) { merge_piece(run.tables, merge, piece, symbols); })) {
+    return false;
+  }
   adopt_merged_parts(run.tables, symbols);
-  counters = RunCounters{};
-  counters.lines_read = run.lines_read;
-  for (const ChunkWork& chunk : run.chunks) add_counters(counters, chunk.counters);
-  for (const ShardWork& shard : run.shards) add_counters(counters, shard.counters);
-  return ParallelOutcome::complete;
+  return true;
 }
 
 }  // namespace
@@ -292,15 +376,38 @@ ParallelOutcome order_and_merge(ParallelRun& run, SymbolTable& symbols, RunCount
 ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
                                     ProgressDisplay& progress, SymbolTable& symbols,
                                     RunCounters& counters) {
-  ParallelRun run(plan, pool, progress);
-  auto threads = static_cast<std::size_t>(plan.threads);
-  run.chunks.resize(threads * kChunksPerThread);
-  run.shards.resize(threads * kShardsPerThread);
-  for (ChunkWork& chunk : run.chunks) chunk.recordings.shards.resize(run.shards.size());
+  Pipeline run(plan, pool, progress);
+  const auto threads = static_cast<std::size_t>(std::max(plan.threads, 1));
+  run.slots.resize(threads * kChunksPerThread);
+  run.shards.resize(threads == 1 ? 1 : threads * kShardsPerThread);
   run.tables.resize(run.shards.size());
   for (SymbolTable& table : run.tables) table.no_line_numbers = symbols.no_line_numbers;
-  ParallelOutcome outcome = read_windows(fd, run);
-  if (outcome != ParallelOutcome::complete) return outcome;
-  finish_progress(progress, run.lines_read, run.symbol_count, run.symbol_space);
-  return order_and_merge(run, symbols, counters);
+  run.most_recordings = kHeldRecordingBytes / run.slots.size();
+  run.chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes
+                    : threads == 1       ? kLoneChunkBytes
+                                         : kParallelChunkBytes;
+  run.largest_chunk = run.chunk_bytes;
+  run.planner.fd = fd;
+  run.planner.read_bytes = plan.read_bytes != nullptr ? plan.read_bytes : read_descriptor;
+  try {
+    run_shares(pool, static_cast<int>(threads), [&run, threads](int share) {
+      work_through(run, static_cast<std::size_t>(share), threads);
+    });
+  } catch (const std::bad_alloc&) {
+    run.out_of_storage = true;
+  }
+  if (run.out_of_storage || run.planner.read_failed) {
+    settle_progress(progress);
+    return run.out_of_storage ? ParallelOutcome::out_of_memory : ParallelOutcome::read_error;
+  }
+  add_groups_below(run, run.next_base / 32 + 1);
+  finish_progress(progress, run.next_base, run.symbol_count, run.symbol_space);
+  // The chunks' buffers go first, so as not to add to the ordering.
+  run.slots = std::vector<Chunk>();
+  if (!order_and_merge(run, symbols)) return ParallelOutcome::out_of_memory;
+  counters = RunCounters{};
+  counters.lines_read = run.next_base;
+  add_counters(counters, run.chunk_counters);
+  for (const ShardState& shard : run.shards) add_counters(counters, shard.counters);
+  return ParallelOutcome::complete;
 }

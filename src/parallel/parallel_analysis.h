@@ -1,36 +1,45 @@
-// The analysis of a project file spread over threads. It gives the very symbol table, counters
-// and progress refreshes that the analysis on the calling thread gives, for every split.
+// The analysis of a project file, on the calling thread alone or spread over threads: the same
+// symbol table, counters and progress refreshes for every number of threads and every split.
 //
 // The words of its files:
-// - window: the bytes read ahead of the analysis, a few chunks per thread, analysed in one round
-//   and cut behind a line end, so that the line reader, started afresh behind the cut, delivers
-//   the lines it would have delivered reading on (parallel/windows.h).
-// - chunk: a part of a window cut at a line feed, which one thread classifies at a time, its
-//   lines numbered from 1 within it; its recordings are held back, one stream per shard
-//   (parallel/deferred_recording.h), until every chunk of the window is classified.
+// - window: the bytes read from the file and not yet cut into a chunk (parallel/windows.h).
+// - chunk: a part of the file cut behind a line end, so that the line reader, started afresh on
+//   it, delivers the lines it would have delivered reading on, which one thread classifies at a
+//   time, its lines numbered from 1 within it; its recordings are held back, one stream per
+//   shard (parallel/deferred_recording.h, parallel/chunks.h).
 // - shard: a share of the names, by the high bits of the name index's hash. One thread at a time
 //   replays a shard's recordings, chunk after chunk, so in line order, into the shard's own
-//   table; after the last window the shards' tables are ordered and merged into the run's one
+//   table; after the last chunk the shards' tables are sorted and merged into the run's one
 //   table (parallel/shard_merge.h).
 // - group: 32 consecutive lines, line number / 32, the lines between two progress refreshes.
 //   What each recording adds to the symbol count and space is summed by its group, so that
-//   every refresh shows the figures that the analysis on one thread would show.
+//   every refresh shows the figures that the recordings before it give.
 #pragma once
 
 #include <cstddef>
 
 #include "driver/progress.h"
+#include "parallel/windows.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 #include "threads/worker_pool.h"
 
-// About how many bytes of the file one chunk holds when nothing else is asked for.
+// About how many bytes of the file one chunk holds when nothing else is asked for: small enough
+// that several threads share the work evenly and that a chunk's recordings stay in the caches
+// until they are replayed; but a lone thread that records straight into its table reads in few
+// calls (on one processor LONG.PRJ, lines of 300 to 1000 bytes, took 1.12 to 1.17 x the time of
+// the line reader's blocks of 256 KiB in chunks of 32 KiB, 1.02 to 1.03 x in chunks of 256 KiB;
+// REPORT.PRJ, whose recordings are held back, 1.21 x in chunks of 256 KiB).
 inline constexpr std::size_t kParallelChunkBytes = 32 * 1024;
+inline constexpr std::size_t kLoneChunkBytes = 256 * 1024;
 
 // How the work is spread.
 struct ParallelPlan {
-  int threads = 2;  // at least 2 and at most the pool's, the calling thread among them
-  std::size_t chunk_bytes = kParallelChunkBytes;  // about how many bytes one chunk holds
+  int threads = 1;  // at most the pool's, the calling thread among them; 1: it alone
+  // About how many bytes one chunk holds; 0: kParallelChunkBytes, or kLoneChunkBytes on one
+  // thread while it records straight into its table.
+  std::size_t chunk_bytes = 0;
+  ReadBytes read_bytes = nullptr;  // the file's reads; null: read_descriptor
 };
 
 enum class ParallelOutcome {

@@ -1,6 +1,6 @@
-// The merge of the shards' tables into the run's one table: each shard's table ordered on its
-// own, then their ordered lists merged, in pieces that several threads merge at once, into the
-// one list the report reads.
+// The merge of the shards' tables into the run's one table: each shard's nodes sorted where they
+// stand, then merged, in pieces that several threads merge at once, into the one ordered list
+// the report reads.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +8,15 @@
 
 #include "symbols/symbol_table.h"
 
-// The merge of the `ordered` lists of tables that hold no name twice, cut into pieces that can
-// each be merged on its own: piece p takes the nodes of part i from starts[p][i] to before
+// The merge of the sorted nodes of tables that hold no name twice, cut into pieces that can each
+// be merged on its own: piece p takes the nodes of part i numbered from starts[p][i] to before
 // starts[p + 1][i], and they begin at offsets[p] of the merged list.
 struct MergePlan {
   std::vector<std::vector<std::size_t>> starts;  // a row per piece and a last one of the sizes
   std::vector<std::size_t> offsets;
 };
 
-// Plans the merge of `parts`, each of them through order_symbols, in at most `pieces` pieces,
+// Plans the merge of `parts`, each of them through sort_symbols, in at most `pieces` pieces,
 // and sizes whole.ordered for all their nodes. Throws std::bad_alloc.
 MergePlan plan_merge(const std::vector<SymbolTable>& parts, std::size_t pieces, SymbolTable& whole);
 

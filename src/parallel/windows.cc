@@ -9,7 +9,6 @@
 
 #include "analysis/statement_classifier.h"
 #include "driver/line_reader.h"
-#include "platform/descriptor_io.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ namespace {
 // place yet.
 std::size_t cut_within(const Window& window, std::size_t size) {
   if (window.file_ended && size == window.size) return size;
-  std::size_t feed = std::string_view(window.bytes.data(), size).rfind('\n');
+  std::size_t feed = std::string_view(window.bytes.bytes.get(), size).rfind('\n');
   std::size_t cut = feed == std::string_view::npos ? 0 : feed + 1;
   // The rest holds no line feed: the reader itself tells where its pieces end.
-  LineReader rest = line_reader_for_bytes(window.bytes.data() + cut, size - cut);
+  LineReader rest = line_reader_for_bytes(window.bytes.bytes.get() + cut, size - cut);
   char line[kLineBufferSize];
   for (std::size_t start = cut;;) {
     if (read_line(rest, line) == ReadStatus::end) return size;  // nothing but returns
@@ -33,11 +32,19 @@ std::size_t cut_within(const Window& window, std::size_t size) {
 
 }  // namespace
 
-bool fill_window(int fd, Window& window, std::size_t target) {
-  if (window.bytes.size() < target) window.bytes.resize(target);
+void make_room(ByteBuffer& buffer, std::size_t capacity, std::size_t keep) {
+  if (buffer.capacity >= capacity) return;
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (keep > 0) std::memcpy(grown.get(), buffer.bytes.get(), keep);
+  buffer.bytes = std::move(grown);
+  buffer.capacity = capacity;
+}
+
+bool fill_window(int fd, ReadBytes read, Window& window, std::size_t target) {
+  make_room(window.bytes, target, window.size);
   while (!window.file_ended && window.size < target) {
-    char* fresh = window.bytes.data() + window.size;
-    ssize_t got = read_descriptor(fd, fresh, target - window.size);
+    char* fresh = window.bytes.bytes.get() + window.size;
+    ssize_t got = read(fd, fresh, target - window.size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) {
@@ -63,24 +70,6 @@ std::size_t window_cut(const Window& window, std::size_t window_bytes) {
 }
 
 void drop_returns(Window& window) {
-  char* first = window.bytes.data();
+  char* first = window.bytes.bytes.get();
   window.size = static_cast<std::size_t>(std::remove(first, first + window.size, '\r') - first);
-}
-
-std::vector<std::size_t> chunk_starts(const Window& window, std::size_t cut, std::size_t chunks) {
-  std::vector<std::size_t> starts(chunks + 1, cut);
-  starts[0] = 0;
-  std::string_view bytes(window.bytes.data(), cut);
-  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
-    std::size_t from = std::max(cut * chunk / chunks, starts[chunk - 1]);
-    if (from == 0) continue;
-    std::size_t feed = bytes.find('\n', from - 1);
-    starts[chunk] = feed == std::string_view::npos ? cut : feed + 1;
-  }
-  return starts;
-}
-
-void drop_analysed(Window& window, std::size_t cut) {
-  std::memmove(window.bytes.data(), window.bytes.data() + cut, window.size - cut);
-  window.size -= cut;
 }

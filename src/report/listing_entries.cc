@@ -140,7 +140,7 @@ void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const Line
   };
   // Every line is stored as its growth over the one before it, which is the previous line.
   auto line = static_cast<std::uint64_t>(previous);
-  for (const LineCell* cell = from; cell != to; cell = cell->next) {
+  for (const LineCell* cell = from; cell != to; cell = next_piece(node, cell)) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
     for_each_encoded_line(bytes, bytes + cell->used, line, put_field);
   }
@@ -162,10 +162,10 @@ bool is_selected(const SymbolNode& node, char selector) {
 }
 
 void put_entry_line(TextWriter& out, const SymbolNode& node) {
-  std::string_view name = node.name;
+  std::string_view name = symbol_name(node);
   std::string_view label = kind_label(node.kind);
   if (name.size() > kLongestPlacedName) {
-    std::string text(node.name);
+    std::string text(name);
     if (name.size() < kNameWidth) text.append(kNameWidth - name.size(), ' ');
     char count[24];
     char* end = put_number(count, node.occurrences, kCountWidth, false);
@@ -195,7 +195,7 @@ void put_line_rows(TextWriter& out, const SymbolNode& node) {
 void put_first_rows(TextWriter& out, const SymbolNode& node, const LineCell* to, RowPlace& place) {
   place = RowPlace{};
   char* at = put_marker(reserve_bytes(out, kLongestRow), node, place);
-  put_rows_from(out, at, node, node.first_cell, to, place);
+  put_rows_from(out, at, node, first_piece(node), to, place);
 }
 
 void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* from,
@@ -217,10 +217,13 @@ void pass_piece(const LineCell& cell, RowPlace& place) {
 
 void put_entries(TextWriter& out, const std::vector<const SymbolNode*>& nodes, std::size_t begin,
                  std::size_t end, char selector, bool no_line_numbers) {
-  // Nodes of names met in random order lie scattered in storage: fetch ahead of the listing.
-  constexpr std::size_t kFetchAhead = 8;
+  // The nodes of a merged table lie in several places, and the names in the order they came in:
+  // the nodes are fetched ahead of the listing, and their names once the nodes are there.
+  constexpr std::size_t kFetchAhead = 16;
+  constexpr std::size_t kFetchNameAhead = 8;
   for (std::size_t i = begin; i < end; ++i) {
     if (i + kFetchAhead < end) __builtin_prefetch(nodes[i + kFetchAhead]);
+    if (i + kFetchNameAhead < end) __builtin_prefetch(nodes[i + kFetchNameAhead]->name);
     const SymbolNode& node = *nodes[i];
     if (!is_selected(node, selector)) continue;
     put_entry_line(out, node);

@@ -5,6 +5,7 @@
 // slots per thread are in use, so memory stays bounded whatever the size of the listings.
 #include "report/parallel_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <exception>
@@ -51,7 +52,7 @@ struct Planner {
 };
 
 bool is_cut_into_parts(const Planner& planner, const SymbolNode& node) {
-  return !planner.no_line_numbers && node.first_cell != nullptr &&
+  return !planner.no_line_numbers && node.last_cell != nullptr &&
          estimated_bytes(node, false) > planner.slice_bytes;
 }
 
@@ -60,12 +61,13 @@ bool is_cut_into_parts(const Planner& planner, const SymbolNode& node) {
 void plan_parts(Planner& planner, std::size_t at) {
   planner.parts.clear();
   RowPlace rows;
-  for (const LineCell* piece = planner.nodes[at]->first_cell; piece != nullptr;) {
+  const SymbolNode& node = *planner.nodes[at];
+  for (const LineCell* piece = first_piece(node); piece != nullptr;) {
     ListingSlice part{0, at, at + 1, true, planner.parts.empty(), piece, nullptr, rows};
     std::int64_t first = rows.written;
     do {
       pass_piece(*piece, rows);
-      piece = piece->next;
+      piece = next_piece(node, piece);
     } while (piece != nullptr && estimated_row_bytes(rows.written - first) < planner.slice_bytes);
     part.to = piece;
     planner.parts.push_back(part);
@@ -141,9 +143,10 @@ void plan_slices(ReportListings& listings) {
 
 enum class SlotState { free, formatting, formatted };
 
-// A slice's text goes through a small buffer into `bytes`, which keeps its room from one slice to
-// the next.
-constexpr std::size_t kSlotBufferBytes = 8 * 1024;
+// A slice's text stays in its writer's buffer, which holds a slice of the usual size whole, and
+// only what goes beyond it flows into `bytes`, which keeps its room from one slice to the next:
+// the calling thread hands the buffer to the file as it stands, with no copy.
+constexpr std::size_t kSlotBufferBytes = kListingSliceBytes + kListingSliceBytes / 4;
 
 struct Slot {
   std::string bytes;
@@ -214,10 +217,13 @@ bool format_into_slot(Listing& listing, std::unique_lock<std::mutex>& lock) {
   std::exception_ptr failure{};
   bool lacks_storage = false;
   try {
+    // The slot's buffer is had by the first thread that formats into it, so that a thread
+    // that finds no storage for it leaves the slice to the calling thread as for any other lack.
+    if (slot.text.buffer == nullptr)
+      slot.text = text_writer_for_string(slot.bytes, kSlotBufferBytes);
     slot.text.used = 0;  // what a slice that lacked storage left
     slot.bytes.clear();
     format_slice(slot.text, listing, number);
-    flush_text(slot.text);
   } catch (const std::bad_alloc&) {
     lacks_storage = true;
   } catch (...) {
@@ -274,6 +280,7 @@ bool hand_over(TextWriter& out, Listing& listing, std::size_t end) {
       format_slice(out, listing, number);
     } else {
       put_finished_bytes(out, due.bytes.data(), due.bytes.size());
+      put_finished_bytes(out, due.text.buffer.get(), due.text.used);
     }
     lock.lock();
     due.lacks_storage = false;
@@ -300,11 +307,13 @@ struct StopAtEnd {
 void write_on_threads(TextWriter& out, const ReportListings& listings,
                       const std::function<void(std::size_t)>& before_listing) {
   const ListingThreads& threads = listings.threads;
+  // No more threads than slices: a small report starts few.
+  const int shares =
+      static_cast<int>(std::min(static_cast<std::size_t>(threads.threads), listings.slices.size()));
   Listing listing{listings};
-  listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(threads.threads));
-  for (Slot& slot : listing.slots) slot.text = text_writer_for_string(slot.bytes, kSlotBufferBytes);
+  listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(shares));
   // A share that no worker takes runs after the calling thread's, which leaves it nothing to do.
-  run_shares(*threads.pool, threads.threads, [&](int share) {
+  run_shares(*threads.pool, shares, [&](int share) {
     if (share != 0) {
       format_slices(listing);
       return;

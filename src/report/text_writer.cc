@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Finished text of at least this many bytes that does not fit behind what is buffered is handed
+// to the sink without a copy.
+constexpr std::size_t kDirectBytes = 8 * 1024;
 
 // The file: every byte handed to `write_bytes`, over as many calls as it takes.
 struct DescriptorSink final : TextSink {
@@ -136,8 +139,8 @@ void put_finished_bytes(TextWriter& writer, const char* data, std::size_t size) 
     return;
   }
   flush_buffer(writer);
-  // What would fill most of the buffer again goes out as it stands.
-  if (size >= writer.capacity / 2) {
+  // A block of some pages goes out as it stands: copying it first costs more than the call.
+  if (size >= kDirectBytes) {
     write_out(writer, data, size);
   } else {
     put_bytes(writer, data, size);

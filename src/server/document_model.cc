@@ -84,18 +84,12 @@ void place_piece(const Placing& placing, const LinePiece& piece, std::size_t fir
 void index_names(DocumentModel& model) {
   const StatementLog& log = model.checked.log;
   model.event_names.assign(log.events.size(), kUnnamed);
-  std::string name;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     if (!log.events[i].named) continue;
     std::string_view text = event_name(log, log.events[i]);
     auto [entry, is_new] =
         model.name_index.try_emplace(text, static_cast<std::uint32_t>(model.names.size()));
-    if (is_new) {
-      name.assign(text);
-      const SymbolNode* node =
-          find_name_slot(model.symbols.index, name.c_str(), name_key(name.c_str())).node;
-      model.names.push_back({text, node, 0, 0});
-    }
+    if (is_new) model.names.push_back({text, find_recorded_symbol(model.symbols, text), 0, 0});
     model.event_names[i] = entry->second;
     ++model.names[entry->second].count;
   }

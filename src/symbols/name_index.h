@@ -1,30 +1,68 @@
-// The name index: a hash table from a name to its node in the symbol table, so that a repeat, by
-// far the most common recording, finds its node in a probe or two.
+// The name index: a hash table from a name to the number of its node in the symbol table, so that
+// a repeat, by far the most common recording, finds its node in a probe or two.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
-struct SymbolNode;
-
-// One place of the index: the node's key beside its pointer, so that probing past other names
-// rarely has to read a node. An empty place has no node.
+// One place of the index: the low half of the name's hash beside its node's number, so that
+// probing past other names rarely reads a node, and the index grows without reading any.
 struct NameSlot {
-  std::uint64_t key = 0;
-  SymbolNode* node = nullptr;
+  std::uint32_t tag = 0;   // the low 32 bits of the name's hash, which also place it
+  std::uint32_t node = 0;  // the node's number + 1; 0 for an empty place
 };
 
-// Open addressing with linear probing over a power-of-two number of places, at most 70 % full.
+// Open addressing with linear probing, at most 70 % full. The index grows by half each time, not
+// doubling, so that it stays between 47 and 70 % full and takes about 14 bytes a name: a name's
+// first place is its tag scaled to the number of places, which need not be a power of two.
 struct NameIndex {
   std::vector<NameSlot> slots;
   std::size_t used = 0;
 };
 
+// Where a name with `tag` is looked for first among `places`.
+inline std::size_t home_place(std::uint32_t tag, std::size_t places) {
+  return static_cast<std::size_t>((std::uint64_t{tag} * places) >> 32);
+}
+
+// The finaliser of SplitMix64: every input bit moves every output bit.
+inline std::uint64_t mix_bits(std::uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ULL;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBULL;
+  return value ^ (value >> 31);
+}
+
 // The hash of `name` (whose name_key is `key`) under `seed`: names that hash alike under one
 // seed are spread under another, so that no file can be written to crowd the index of a run
-// whose seed it does not know. Its bits are evenly spread.
-std::uint64_t seeded_name_hash(const char* name, std::uint64_t key, std::uint64_t seed);
+// whose seed it does not know. Its bits are evenly spread; its low 32 bits place the name in an
+// index, so its high ones may spread names over several tables. Inline: every recording makes
+// one.
+inline std::uint64_t seeded_name_hash(std::string_view name, std::uint64_t key,
+                                      std::uint64_t seed) {
+  // The length goes into the top byte, which a name of a key's length or less leaves as its
+  // first byte: two such names never start from one value.
+  std::uint64_t hash = key ^ seed ^ (static_cast<std::uint64_t>(name.size()) << 56);
+  // Each word comes in after a multiplication, so that it cannot cancel the key's last byte:
+  // xored in first, ABCDEFGHX and ABCDEFGXH hashed alike under every seed.
+  std::size_t at = 8;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    hash = (hash * 0x9E3779B97F4A7C15ULL) ^ word;
+  }
+  if (at < name.size()) {
+    // The last eight bytes of the name, of which the ones not hashed yet are the high ones.
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + name.size() - 8, sizeof word);
+    hash = (hash * 0x9E3779B97F4A7C15ULL) ^ (word >> (8 * (8 - (name.size() - at))));
+  }
+  return mix_bits(hash);
+}
 
 // This run's seed, drawn the first time it is asked for and the same from then on, on every
 // thread: the system's random source mixed with the clock and with where the run's stack and
@@ -32,13 +70,31 @@ std::uint64_t seeded_name_hash(const char* name, std::uint64_t key, std::uint64_
 std::uint64_t run_name_seed();
 
 // The hash that places `name` (whose name_key is `key`) in the index: its seeded_name_hash under
-// run_name_seed(), so its high bits may also spread names over several tables of one run.
-std::uint64_t name_hash(const char* name, std::uint64_t key);
+// run_name_seed().
+inline std::uint64_t name_hash(std::string_view name, std::uint64_t key) {
+  return seeded_name_hash(name, key, run_name_seed());
+}
 
-// The place of `name` (whose name_key is `key`): the one holding its node, or the empty place
-// where its node belongs. The place stays valid until the next note_new_name. Throws
-// std::bad_alloc when the first places cannot be had.
-NameSlot& find_name_slot(NameIndex& index, const char* name, std::uint64_t key);
+// Gives the index its first places when it has none. Throws std::bad_alloc.
+void ready_index(NameIndex& index);
+
+// The place of the name with `hash`: the one holding a node for which matches(number) holds, or
+// the empty place where its node belongs. The place stays valid until the next note_new_name.
+// The index must be ready.
+template <typename Matches>
+NameSlot& find_name_slot(NameIndex& index, std::uint64_t hash, Matches matches) {
+  const std::size_t places = index.slots.size();
+  const auto tag = static_cast<std::uint32_t>(hash);
+  for (std::size_t at = home_place(tag, places);; at = at + 1 == places ? 0 : at + 1) {
+    NameSlot& slot = index.slots[at];
+    if (slot.node == 0 || (slot.tag == tag && matches(slot.node - 1))) return slot;
+  }
+}
+
+// Where the name with `hash` is looked for first, to fetch it ahead.
+inline const NameSlot* first_place(const NameIndex& index, std::uint64_t hash) {
+  return index.slots.data() + home_place(static_cast<std::uint32_t>(hash), index.slots.size());
+}
 
 // Counts a node just stored into the place find_name_slot gave, and grows the index when it
 // gets too full. Throws std::bad_alloc, leaving the index as it was, when it cannot grow.

@@ -1,4 +1,4 @@
-// Storage for nodes, line cells and name copies: large blocks, never released during a run.
+// Storage for line cells and name copies: large blocks, never released during a run.
 #pragma once
 
 #include <cstddef>

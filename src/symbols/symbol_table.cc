@@ -3,8 +3,8 @@
 #include "symbols/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace {
@@ -21,23 +21,28 @@ bool counts_repeats(SymbolKind kind) {
   return kind != SymbolKind::variable && kind != SymbolKind::parameter;
 }
 
-void* new_symbol_node(SymbolTable& table) {
-  table.symbol_space += kNodeSpace;
-  return request_storage(table.storage, sizeof(SymbolNode), alignof(SymbolNode));
-}
-
-// Pieces grow with the list, so a frequent name takes few of them; the first takes a full
-// set of pending lines.
+// Pieces grow with the list, so a frequent name takes few of them.
 constexpr std::uint32_t kFirstCellBytes = 32;
 constexpr std::uint32_t kLargestCellBytes = 1024;
+// Up to this many nodes (512 KiB of them) a table and its pieces stay in a processor's caches.
+constexpr std::size_t kCachedNodes = 8192;
 // The most bytes one line takes: 64 bits, seven to a byte.
-constexpr std::uint32_t kLongestEncodedLine = 10;
-static_assert(kFirstCellBytes >= kPendingBytes);
+constexpr std::size_t kLongestEncodedLine = 10;
+static_assert(kFirstCellBytes >= kPendingBytes && kPendingBytes >= kLongestEncodedLine);
 
-LineCell* new_line_cell(SymbolTable& table, std::uint32_t capacity) {
+// Adds an empty piece after the node's last one, twice its size up to the largest.
+LineCell* add_cell(SymbolTable& table, SymbolNode& node) {
+  LineCell* cell = node.last_cell;
+  std::uint32_t capacity =
+      cell == nullptr ? kFirstCellBytes : std::min(cell->capacity * 2, kLargestCellBytes);
   void* storage =
       request_storage(table.line_storage, sizeof(LineCell) + capacity, alignof(LineCell));
-  return new (storage) LineCell{nullptr, 0, capacity};
+  auto* added = new (storage) LineCell{nullptr, 0, capacity};
+  // The pieces form a ring, the new one last.
+  added->next = cell == nullptr ? added : cell->next;
+  if (cell != nullptr) cell->next = added;
+  node.last_cell = added;
+  return added;
 }
 
 // Moves the node's pending lines to the end of its pieces, into a new piece when the last one
@@ -45,11 +50,7 @@ LineCell* new_line_cell(SymbolTable& table, std::uint32_t capacity) {
 void flush_pending(SymbolTable& table, SymbolNode& node) {
   LineCell* cell = node.last_cell;
   if (cell == nullptr || cell->capacity - cell->used < node.pending_used) {
-    std::uint32_t capacity =
-        cell == nullptr ? kFirstCellBytes : std::min(cell->capacity * 2, kLargestCellBytes);
-    LineCell* added = new_line_cell(table, capacity);
-    (cell == nullptr ? node.first_cell : cell->next) = added;
-    node.last_cell = cell = added;
+    cell = add_cell(table, node);
   }
   std::memcpy(reinterpret_cast<unsigned char*>(cell + 1) + cell->used, node.pending,
               node.pending_used);
@@ -57,46 +58,63 @@ void flush_pending(SymbolTable& table, SymbolNode& node) {
   node.pending_used = 0;
 }
 
-// Appends `line` to the node's pending lines, first moving them to the pieces when the line
-// might not fit.
+void encode_growth(unsigned char* byte, std::uint64_t growth) {
+  for (; growth >= 0x80; growth >>= 7) *byte++ = static_cast<unsigned char>(growth | 0x80);
+  *byte = static_cast<unsigned char>(growth);
+}
+
+// Appends `line` to the node's pending lines, first moving them to the pieces when it does not
+// fit beside them. While the table is small its pieces are at hand, and a name that has pieces
+// writes its lines straight into the last one, with nothing pending (the pending lines always
+// follow the pieces' lines): in a large table a piece is mostly a fetch from memory, which the
+// node's few pending bytes put off for several lines.
 void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
-  if (node.pending_used > kPendingBytes - kLongestEncodedLine) flush_pending(table, node);
-  unsigned char* byte = node.pending + node.pending_used;
-  unsigned char* start = byte;
   std::uint64_t growth =
       static_cast<std::uint64_t>(line) - static_cast<std::uint64_t>(node.last_line);
-  for (; growth >= 0x80; growth >>= 7) *byte++ = static_cast<unsigned char>(growth | 0x80);
-  *byte++ = static_cast<unsigned char>(growth);
-  node.pending_used = static_cast<std::uint8_t>(node.pending_used + (byte - start));
+  auto size = static_cast<std::uint32_t>(std::bit_width(growth | 1) + 6) / 7;
   node.last_line = line;
+  LineCell* cell = node.last_cell;
+  if (cell == nullptr || node.pending_used != 0 || table.nodes.count > kCachedNodes) {
+    if (node.pending_used + size <= kPendingBytes) {
+      encode_growth(node.pending + node.pending_used, growth);
+      node.pending_used = static_cast<std::uint8_t>(node.pending_used + size);
+      return;
+    }
+    flush_pending(table, node);
+    cell = node.last_cell;
+  }
+  if (cell->capacity - cell->used < size) cell = add_cell(table, node);
+  encode_growth(reinterpret_cast<unsigned char*>(cell + 1) + cell->used, growth);
+  cell->used += size;
 }
 
-const char* copy_name(SymbolStorage& storage, const char* name, std::size_t size) {
-  auto* copy = static_cast<char*>(request_storage(storage, size, 1));
-  std::memcpy(copy, name, size);
-  return copy;
+bool names_match(const SymbolNode& node, std::string_view name, std::uint64_t key) {
+  return node.key == key && node.name_length == name.size() &&
+         (name.size() <= kKeyBytes || std::memcmp(node.name + kKeyBytes, name.data() + kKeyBytes,
+                                                  name.size() - kKeyBytes) == 0);
 }
 
-const char* copy_symbol_name(SymbolTable& table, const char* name) {
-  std::size_t size = std::strlen(name) + 1;
-  table.symbol_space += static_cast<std::int64_t>(size);
-  return copy_name(table.name_storage, name, size);
-}
-
-// The accounting still counts a head cell and one cell per occurrence.
-SymbolNode* new_symbol(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
-                       std::int64_t& counter) {
+// The accounting counts a head cell and one cell per occurrence. The name is copied before the
+// node is added, so that running out of storage leaves no node without one.
+SymbolNode& new_symbol(SymbolTable& table, std::string_view name, std::uint64_t key,
+                       SymbolKind kind, std::int64_t line, std::int64_t& counter) {
+  auto* copy = static_cast<char*>(request_storage(table.name_storage, name.size() + 1, 1));
+  std::memcpy(copy, name.data(), name.size());
+  copy[name.size()] = '\0';
+  SymbolNode& node = add_node(table.nodes);
+  node = SymbolNode{};
+  node.key = key;
+  node.occurrences = 1;
+  node.kind = kind;
+  node.name = copy;
+  node.name_length = static_cast<std::uint32_t>(name.size());
+  node.declared_line = is_declaring(kind) ? line : 0;
   ++counter;
   ++table.symbol_count;
-  SymbolNode* node = new (new_symbol_node(table)) SymbolNode{};
-  node->key = name_key(name);
-  node->occurrences = 1;
-  node->kind = kind;
-  node->name = copy_symbol_name(table, name);
-  node->declared_line = is_declaring(kind) ? line : 0;
+  table.symbol_space += kNodeSpace + static_cast<std::int64_t>(name.size()) + 1;
   if (!table.no_line_numbers) {
     table.symbol_space += 2 * kCellSpace;
-    append_line(table, *node, line);
+    append_line(table, node, line);
   }
   return node;
 }
@@ -117,63 +135,91 @@ void record_repeat(SymbolTable& table, SymbolNode& node, SymbolKind kind, std::i
   }
 }
 
+// A table numbers its nodes in 32 bits, in the index's places.
+constexpr std::size_t kMostNodes = 0xFFFFFFFE;
+
 }  // namespace
 
-std::uint64_t name_key(const char* name) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < kKeyBytes && name[i] != '\0'; ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (kKeyBytes - 1 - i));
-  }
-  return key;
-}
-
-void record_in_table(SymbolTable& table, const char* name, SymbolKind kind, std::int64_t line,
+void record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter) {
   const std::uint64_t key = name_key(name);
-  NameSlot& slot = find_name_slot(table.index, name, key);
-  if (slot.node != nullptr) {
-    record_repeat(table, *slot.node, kind, line, counter);
+  record_hashed(table, name, key, seeded_name_hash(name, key, table.name_seed), kind, line,
+                counter);
+}
+
+void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key, std::uint64_t hash,
+                   SymbolKind kind, std::int64_t line, std::int64_t& counter) {
+  ready_index(table.index);
+  SymbolNode* found = nullptr;
+  NameSlot& slot = find_name_slot(table.index, hash, [&](std::uint32_t number) {
+    found = &node_at(table.nodes, number);
+    return names_match(*found, name, key);
+  });
+  if (slot.node != 0) {
+    record_repeat(table, *found, kind, line, counter);
     return;
   }
-  slot = NameSlot{key, new_symbol(table, name, kind, line, counter)};
+  if (table.nodes.count >= kMostNodes) throw std::bad_alloc();
+  new_symbol(table, name, key, kind, line, counter);
+  slot = NameSlot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(table.nodes.count)};
   note_new_name(table.index);
 }
 
-void order_symbols(SymbolTable& table) {
-  // An ordered table has no index left; nor has one that holds no name.
+SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name) {
+  if (table.index.slots.empty()) return nullptr;
+  const std::uint64_t key = name_key(name);
+  SymbolNode* found = nullptr;
+  const NameSlot& slot = find_name_slot(table.index, seeded_name_hash(name, key, table.name_seed),
+                                        [&](std::uint32_t number) {
+                                          found = &node_at(table.nodes, number);
+                                          return names_match(*found, name, key);
+                                        });
+  return slot.node != 0 ? found : nullptr;
+}
+
+void fetch_place(const SymbolTable& table, std::uint64_t hash) {
+  if (!table.index.slots.empty()) __builtin_prefetch(first_place(table.index, hash));
+}
+
+void fetch_node(const SymbolTable& table, std::uint64_t hash) {
   if (table.index.slots.empty()) return;
-  // The index holds every node with its key, so most comparisons read no node. It is sorted in
-  // place, since it is not searched again.
-  std::vector<NameSlot>& sorted = table.index.slots;
-  sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
-                              [](const NameSlot& slot) { return slot.node == nullptr; }),
-               sorted.end());
-  std::sort(sorted.begin(), sorted.end(), [](const NameSlot& a, const NameSlot& b) {
-    return name_less(a.key, *a.node, b.key, *b.node);
-  });
-  table.ordered.clear();
-  SymbolStorage nodes;
-  SymbolStorage names;
-  table.ordered.reserve(sorted.size());
-  // The old nodes and names lie in the order the names came in: both lines of a node are
-  // fetched ahead, and its name once the node is there.
-  constexpr std::size_t kFetchAhead = 16;
-  constexpr std::size_t kFetchNameAhead = 8;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i + kFetchAhead < sorted.size()) {
-      __builtin_prefetch(sorted[i + kFetchAhead].node);
-      __builtin_prefetch(reinterpret_cast<const char*>(sorted[i + kFetchAhead].node) + 64);
-    }
-    if (i + kFetchNameAhead < sorted.size())
-      __builtin_prefetch(sorted[i + kFetchNameAhead].node->name);
-    const SymbolNode& old = *sorted[i].node;
-    auto* moved =
-        new (request_storage(nodes, sizeof(SymbolNode), alignof(SymbolNode))) SymbolNode(old);
-    moved->name = copy_name(names, old.name, std::strlen(old.name) + 1);
-    sorted[i].node = moved;
-    table.ordered.push_back(moved);
+  const NameSlot& slot = *first_place(table.index, hash);
+  if (slot.node != 0 && slot.tag == static_cast<std::uint32_t>(hash)) {
+    __builtin_prefetch(&node_at(table.nodes, slot.node - 1), 1);
   }
-  table.storage = std::move(nodes);
-  table.name_storage = std::move(names);
+}
+
+void sort_symbols(SymbolTable& table) {
+  // A sorted table has no index left; nor has one that holds no name.
+  if (table.index.slots.empty()) return;
+  // The index goes first, so that its room is free for what the report needs.
   table.index = NameIndex{};
+  // First by key alone, which reads no name: names that share a key, which only their bytes
+  // past it can tell apart, then lie side by side, and are sorted by those bytes with their
+  // names fetched ahead, rather than each read at random while the whole table is sorted.
+  NodePosition first = first_node(table.nodes);
+  NodePosition end = end_of_nodes(table.nodes);
+  std::sort(first, end, [](const SymbolNode& a, const SymbolNode& b) { return a.key < b.key; });
+  constexpr std::ptrdiff_t kFetchAhead = 16;
+  for (NodePosition run = first; run != end;) {
+    NodePosition run_end = run + 1;
+    while (run_end != end && run_end->key == run->key) ++run_end;
+    if (run_end - run > 1) {
+      for (NodePosition at = run_end; at != end && at - run_end < kFetchAhead; ++at) {
+        __builtin_prefetch(at->name);
+      }
+      std::sort(run, run_end, [](const SymbolNode& a, const SymbolNode& b) {
+        return name_less(a.key, a, b.key, b);
+      });
+    }
+    run = run_end;
+  }
+}
+
+void order_symbols(SymbolTable& table) {
+  sort_symbols(table);
+  const std::size_t count = table.nodes.count;
+  if (count == 0 || table.ordered.size() == count) return;
+  table.ordered.resize(count);
+  for (std::size_t i = 0; i < count; ++i) table.ordered[i] = &node_at(table.nodes, i);
 }

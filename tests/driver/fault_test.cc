@@ -104,12 +104,13 @@ TEST(Faults, ExhaustedStorageWhileReadingOnSeveralThreads) {
   TempDir dir;
   write_file(dir.file("BIG.PRJ"), distinct_labels(3'000'000));
   write_file(dir.file("BIG.XRJ"), kEarlier);
-  // The limit leaves room for the threads but not for three million names.
+  // The limit leaves room for the threads but not for three million names (about 290 MB of
+  // nodes, names, index and list).
   ForkedRun run = run_forked(
       dir, {dir.file("BIG.PRJ")},
       [](RunEnvironment& environment) { environment.worker_threads = 3; },
       [] {
-        rlimit limit{512 << 20, 512 << 20};
+        rlimit limit{256 << 20, 256 << 20};
         ::setrlimit(RLIMIT_AS, &limit);
       });
   EXPECT_EQ(run.status, 1);
