@@ -158,7 +158,8 @@ compare_with_floor() {
   printf '\nOn one processor (%s) against the reference, in turn (%s rounds):\n' \
     "$one_processor" "$runs"
   printf '%-42s %9s %9s %7s   %s\n' "" "s" "ref s" "/ ref" ""
-  for file in TYPICAL.PRJ SCRIPTS.PRJ REP1.PRJ REPORT.PRJ DISTINCT.PRJ; do
+  for file in TYPICAL.PRJ SCRIPTS.PRJ REP1.PRJ REPORT.PRJ DISTINCT.PRJ DENSE.PRJ LONG.PRJ \
+    LISTING.PRJ SHUFFLE.PRJ; do
     key=one_${file%.PRJ}
     register_program "$key" "${file%.PRJ} on 1 processor" "$file" "$one_processor"
     local entries=("this:$key") ref_time="" ref_ratio=""

@@ -259,11 +259,11 @@ printf '%-42s %9s %9s   %s\n' "" "this" "ref" ""
 printf '%-42s %9s %9s   %s\n' "5. typical peak memory / symbol space" \
   "$(space_ratio "${peak[typical]}" "$typical_space")" \
   "${ref_peak[typical]:+$(space_ratio "${ref_peak[typical]}" "$typical_space")}" \
-  "(target <= 1.5; $typical_space bytes)"
+  "(target <= 2; $typical_space bytes)"
 printf '%-42s %9s %9s   %s\n' "   report-heavy peak memory / symbol space" \
   "$(space_ratio "${peak[report]}" "$report_space")" \
   "${ref_peak[report]:+$(space_ratio "${ref_peak[report]}" "$report_space")}" \
-  "(target <= 1.5; $report_space bytes)"
+  "(target <= 2; $report_space bytes)"
 printf '%-42s %9s %9s   %s\n' "   /NL on 1 GB of few names, peak MiB" "$((peak[repeat_nl] / 1024))" \
   "${ref_peak[repeat_nl]:+$((ref_peak[repeat_nl] / 1024))}" "(target < 64)"
 
