@@ -29,11 +29,6 @@ constexpr std::size_t kShardsPerThread = 2;
 // stops at its share, is replayed, and goes on: what is held back stays bounded whatever the
 // lines are.
 constexpr std::size_t kHeldRecordingBytes = 8 << 20;
-// Up to this many names a lone thread's table stays in its processor's caches (64 bytes a node,
-// 14 or so in the index), and the thread records straight into it: on one processor DENSE.PRJ,
-// a few thousand names, took 1.31 x as long holding its recordings back as the build before it
-// recorded straight, TYPICAL.PRJ, 20,000, 0.95 x, REP1.PRJ, 220,000, 0.77 x.
-constexpr std::size_t kMostDirectNodes = 8192;
 
 struct ShardState {
   std::size_t next_chunk = 0;  // the number of the chunk it replays next
@@ -80,6 +75,7 @@ struct Pipeline {
   std::vector<ShardState> shards;
   std::size_t chunk_bytes = 0;    // about the size of the next chunk cut
   std::size_t largest_chunk = 0;  // what chunk_bytes grows back to
+  bool lone_chunks = false;       // a lone thread's large chunks, until it holds recordings back
   std::size_t planned = 0;        // chunks cut, and taken for their first classification
   std::size_t refreshed = 0;      // chunks done; their slots are free
   std::size_t based = 0;          // chunks whose line base is known and final
@@ -234,8 +230,14 @@ void classify_taken(Pipeline& run, Chunk& chunk, std::unique_lock<std::mutex>& l
   // chunks come one after another, so the chunk's line base is known.
   SymbolTable* direct = nullptr;
   if (run.tables.size() == 1 && chunk.batches == 0 && chunk.line_base >= 0 &&
-      run.tables.front().nodes.count < kMostDirectNodes) {
+      run.tables.front().nodes.count < kCachedNodes) {
     direct = &run.tables.front();
+  } else if (run.lone_chunks) {
+    // Held back, the recordings are replayed from the caches only out of small chunks: REPORT.PRJ
+    // took 1.21 x as long in chunks of 256 KiB as in chunks of 32 KiB.
+    run.lone_chunks = false;
+    run.largest_chunk = kParallelChunkBytes;
+    run.chunk_bytes = std::min(run.chunk_bytes, kParallelChunkBytes);
   }
   lock.unlock();
   if (chunk.batches > 0) forget_recordings(chunk);
@@ -387,6 +389,7 @@ ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool
                     : threads == 1       ? kLoneChunkBytes
                                          : kParallelChunkBytes;
   run.largest_chunk = run.chunk_bytes;
+  run.lone_chunks = plan.chunk_bytes == 0 && threads == 1;
   run.planner.fd = fd;
   run.planner.read_bytes = plan.read_bytes != nullptr ? plan.read_bytes : read_descriptor;
   try {

@@ -24,8 +24,6 @@ bool counts_repeats(SymbolKind kind) {
 // Pieces grow with the list, so a frequent name takes few of them.
 constexpr std::uint32_t kFirstCellBytes = 32;
 constexpr std::uint32_t kLargestCellBytes = 1024;
-// Up to this many nodes (512 KiB of them) a table and its pieces stay in a processor's caches.
-constexpr std::size_t kCachedNodes = 8192;
 // The most bytes one line takes: 64 bits, seven to a byte.
 constexpr std::size_t kLongestEncodedLine = 10;
 static_assert(kFirstCellBytes >= kPendingBytes && kPendingBytes >= kLongestEncodedLine);

@@ -104,6 +104,21 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
   }
 }
 
+// The one thread of the reference records straight into its table while the table is small
+// and holds its recordings back once it is not, in smaller chunks from then on: a file whose
+// first chunk of 256 KiB brings some 14,000 names crosses over within the run, and the threads,
+// which always hold back, must still agree with it.
+TEST(ParallelAnalysis, ALoneThreadPastASmallTableGivesTheSameBytes) {
+  TempDir dir;
+  ChildOptions generator;
+  generator.program = TESSAVOR_MAKE_CORPUS;
+  ChildResult made = run_child({"listing", "30000", dir.file("CORPUS.PRJ")}, generator);
+  ASSERT_EQ(made.status, 0) << made.output << made.errors;
+  std::string bytes = read_file(dir.file("CORPUS.PRJ"));
+  ASSERT_GT(bytes.size(), std::size_t{2} * 256 * 1024);
+  expect_same_as_one_thread(bytes, {4096});
+}
+
 // Lines of new names and of names met before, so that refreshes fall on chunk boundaries of
 // every size below and the figures of each depend on the lines before it.
 std::string names_old_and_new(int lines) {
