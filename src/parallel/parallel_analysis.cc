@@ -73,13 +73,14 @@ struct Pipeline {
   int waiting = 0;
   std::vector<Chunk> slots;  // chunk n in slots[n % slots.size()]
   std::vector<ShardState> shards;
-  std::size_t chunk_bytes = 0;    // about the size of the next chunk cut
-  std::size_t largest_chunk = 0;  // what chunk_bytes grows back to
-  bool lone_chunks = false;       // a lone thread's large chunks, until it holds recordings back
-  std::size_t planned = 0;        // chunks cut, and taken for their first classification
-  std::size_t refreshed = 0;      // chunks done; their slots are free
-  std::size_t based = 0;          // chunks whose line base is known and final
-  std::int64_t next_base = 0;     // the line base of chunk `based`
+  std::size_t chunk_bytes = 0;      // about the size of the next chunk cut
+  std::size_t largest_chunk = 0;    // what chunk_bytes grows back to
+  bool lone_chunks = false;         // a lone thread's large chunks, until it holds recordings back
+  bool sparse_chunks_grow = false;  // chunks that name little grow; not when a test sets the size
+  std::size_t planned = 0;          // chunks cut, and taken for their first classification
+  std::size_t refreshed = 0;        // chunks done; their slots are free
+  std::size_t based = 0;            // chunks whose line base is known and final
+  std::int64_t next_base = 0;       // the line base of chunk `based`
   bool planning = false;
   bool planned_all = false;
   bool refreshing = false;
@@ -169,13 +170,24 @@ void settle_bases(Pipeline& run) {
 }
 
 // Later chunks are cut smaller behind one that stopped at its share of the recordings, about what
-// it classified before that, and grow back behind those that stay well within it.
+// it classified before that, and grow back behind those that stay well within it. Lines that
+// name little (long messages, comments) make chunks that are quickly done, and the threads then
+// spend their time handing them over: LONG.PRJ, lines of 300 to 1000 bytes among 10 names, took
+// 4.6 x as long on all processors as the build before the pipeline, 3.1 s of it in the system,
+// in chunks of 32 KiB. Behind a chunk whose recordings stay under a sixteenth of its bytes the
+// chunks grow, up to kLoneChunkBytes, and go back to their usual size behind one that does not.
 void adapt_chunk_size(Pipeline& run, const Chunk& chunk) {
   if (!chunk.finished && chunk.first_stop == chunk.analysed) {
     run.chunk_bytes = std::max<std::size_t>(std::min(run.chunk_bytes, chunk.first_stop), 1);
-  } else if (chunk.finished && chunk.first_stop == 0 && chunk.most_held < run.most_recordings / 4) {
-    run.chunk_bytes = std::min(run.chunk_bytes * 2, run.largest_chunk);
+    return;
   }
+  if (!chunk.finished || chunk.first_stop != 0 || chunk.most_held >= run.most_recordings / 4) {
+    return;
+  }
+  const bool sparse = run.sparse_chunks_grow && chunk.most_held < chunk.size / 16;
+  const std::size_t largest =
+      sparse ? std::max(run.largest_chunk, kLoneChunkBytes) : run.largest_chunk;
+  run.chunk_bytes = std::min(run.chunk_bytes * 2, largest);
 }
 
 void add_counters(RunCounters& into, const RunCounters& from) {
@@ -390,6 +402,7 @@ ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool
                                          : kParallelChunkBytes;
   run.largest_chunk = run.chunk_bytes;
   run.lone_chunks = plan.chunk_bytes == 0 && threads == 1;
+  run.sparse_chunks_grow = plan.chunk_bytes == 0;
   run.planner.fd = fd;
   run.planner.read_bytes = plan.read_bytes != nullptr ? plan.read_bytes : read_descriptor;
   try {

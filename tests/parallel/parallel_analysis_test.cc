@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
@@ -21,7 +22,8 @@ struct RunBytes {
 };
 
 // Runs the program on `project` (a file named X.PRJ) with `threads` threads and chunks of about
-// `chunk_bytes`; the time stamp is fixed, so two runs' reports compare whole.
+// `chunk_bytes` (0: the run's own sizes); the time stamp is fixed, so two runs' reports compare
+// whole.
 RunBytes run_on(const std::string& project, bool no_line_numbers, int threads,
                 std::size_t chunk_bytes) {
   // Beside the project rather than a std::tmpfile(), whose names the tests running at once under
@@ -117,6 +119,21 @@ TEST(ParallelAnalysis, ALoneThreadPastASmallTableGivesTheSameBytes) {
   std::string bytes = read_file(dir.file("CORPUS.PRJ"));
   ASSERT_GT(bytes.size(), std::size_t{2} * 256 * 1024);
   expect_same_as_one_thread(bytes, {4096});
+}
+
+// Without a size set, chunks of lines that name little grow to a few hundred KiB and shrink
+// back behind lines that name much: long messages, then typical lines, in the chunks a run cuts.
+TEST(ParallelAnalysis, ChunksThatGrowAndShrinkGiveTheSameBytes) {
+  TempDir dir;
+  std::string bytes;
+  for (const auto& [kind, lines] : {std::pair{"long", "1500"}, std::pair{"typical", "20000"}}) {
+    ChildOptions generator;
+    generator.program = TESSAVOR_MAKE_CORPUS;
+    ChildResult made = run_child({kind, lines, dir.file("PART.PRJ")}, generator);
+    ASSERT_EQ(made.status, 0) << made.output << made.errors;
+    bytes += read_file(dir.file("PART.PRJ"));
+  }
+  expect_same_as_one_thread(bytes, {0});
 }
 
 // Lines of new names and of names met before, so that refreshes fall on chunk boundaries of
