@@ -232,9 +232,15 @@ void refresh_chunk(Pipeline& run, const Chunk& chunk) {
   }
 }
 
+// Wakes one waiting thread, which on taking a task wakes the next while work is left (see
+// work_through): the threads wake one by one as far as there is work for them. Waking them all
+// at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock: ten
+// threads spent 1.0 s in the system where one run on one thread takes 0.35.
 void wake_waiting(Pipeline& run) {
-  if (run.waiting > 0) run.changed.notify_all();
+  if (run.waiting > 0) run.changed.notify_one();
 }
+
+bool is_work(const Task& task) { return task.work != Work::wait && task.work != Work::done; }
 
 // Classifies the chunk, taken by this thread, with the lock released, and notes its batch.
 void classify_taken(Pipeline& run, Chunk& chunk, std::unique_lock<std::mutex>& lock) {
@@ -335,6 +341,7 @@ void work_through(Pipeline& run, std::size_t me, std::size_t threads) {
       continue;
     }
     take(run, task);
+    if (run.waiting > 0 && is_work(next_task(run, me, threads))) run.changed.notify_one();
     try {
       work_on(run, task, lock);
     } catch (const std::bad_alloc&) {
