@@ -234,8 +234,8 @@ void refresh_chunk(Pipeline& run, const Chunk& chunk) {
 
 // Wakes one waiting thread, which on taking a task wakes the next while work is left (see
 // work_through): the threads wake one by one as far as there is work for them. Waking them all
-// at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock: ten
-// threads spent 1.0 s in the system where one run on one thread takes 0.35.
+// at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock: its ten
+// threads spent 1.0 s in the system, where the build before the pipeline spent 0.35.
 void wake_waiting(Pipeline& run) {
   if (run.waiting > 0) run.changed.notify_one();
 }
