@@ -75,6 +75,17 @@ void expect_same_as_one_thread(const std::string& bytes, const std::vector<std::
   }
 }
 
+// The bytes make_corpus generates for `kind` and `lines`, through a file in `dir`; empty, with
+// the failure noted, when it fails.
+std::string generated(const TempDir& dir, const std::string& kind, int lines) {
+  // Started as a child, not through a shell, so no path needs quoting on any platform.
+  ChildOptions generator;
+  generator.program = TESSAVOR_MAKE_CORPUS;
+  ChildResult made = run_child({kind, std::to_string(lines), dir.file("CORPUS.PRJ")}, generator);
+  EXPECT_EQ(made.status, 0) << made.output << made.errors;
+  return made.status == 0 ? read_file(dir.file("CORPUS.PRJ")) : std::string();
+}
+
 TEST(ParallelAnalysis, ExamplesGiveTheSameBytes) {
   const char* examples[] = {"DEMO.PRJ", "OFFICE.PRJ", "CLINIC.PRJ", "NIGHTLY.PRJ", "SETUP.PRJ"};
   for (const char* example : examples) {
@@ -97,12 +108,9 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
   for (const Corpus& corpus : corpora) {
     SCOPED_TRACE(corpus.kind);
     TempDir dir;
-    ChildOptions generator;
-    generator.program = TESSAVOR_MAKE_CORPUS;
-    ChildResult made =
-        run_child({corpus.kind, std::to_string(corpus.lines), dir.file("CORPUS.PRJ")}, generator);
-    ASSERT_EQ(made.status, 0) << made.output << made.errors;
-    expect_same_as_one_thread(read_file(dir.file("CORPUS.PRJ")), {37, 4096});
+    std::string bytes = generated(dir, corpus.kind, corpus.lines);
+    ASSERT_FALSE(bytes.empty());
+    expect_same_as_one_thread(bytes, {37, 4096});
   }
 }
 
@@ -112,11 +120,7 @@ TEST(ParallelAnalysis, GeneratedFilesGiveTheSameBytes) {
 // which always hold back, must still agree with it.
 TEST(ParallelAnalysis, ALoneThreadPastASmallTableGivesTheSameBytes) {
   TempDir dir;
-  ChildOptions generator;
-  generator.program = TESSAVOR_MAKE_CORPUS;
-  ChildResult made = run_child({"listing", "30000", dir.file("CORPUS.PRJ")}, generator);
-  ASSERT_EQ(made.status, 0) << made.output << made.errors;
-  std::string bytes = read_file(dir.file("CORPUS.PRJ"));
+  std::string bytes = generated(dir, "listing", 30000);
   ASSERT_GT(bytes.size(), std::size_t{2} * 256 * 1024);
   expect_same_as_one_thread(bytes, {4096});
 }
@@ -126,12 +130,10 @@ TEST(ParallelAnalysis, ALoneThreadPastASmallTableGivesTheSameBytes) {
 TEST(ParallelAnalysis, ChunksThatGrowAndShrinkGiveTheSameBytes) {
   TempDir dir;
   std::string bytes;
-  for (const auto& [kind, lines] : {std::pair{"long", "1500"}, std::pair{"typical", "20000"}}) {
-    ChildOptions generator;
-    generator.program = TESSAVOR_MAKE_CORPUS;
-    ChildResult made = run_child({kind, lines, dir.file("PART.PRJ")}, generator);
-    ASSERT_EQ(made.status, 0) << made.output << made.errors;
-    bytes += read_file(dir.file("PART.PRJ"));
+  for (const auto& [kind, lines] : {std::pair{"long", 1500}, std::pair{"typical", 20000}}) {
+    std::string part = generated(dir, kind, lines);
+    ASSERT_FALSE(part.empty());
+    bytes += part;
   }
   expect_same_as_one_thread(bytes, {0});
 }
