@@ -141,8 +141,8 @@ void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const Line
   // Every line is stored as its growth over the one before it, which is the previous line.
   auto line = static_cast<std::uint64_t>(previous);
   for (const LineCell* cell = from; cell != to; cell = next_piece(node, cell)) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
-    for_each_encoded_line(bytes, bytes + cell->used, line, put_field);
+    PieceLines lines = piece_lines(node, cell);
+    for_each_encoded_line(lines.begin, lines.end, line, put_field);
   }
   if (to == nullptr) {
     for_each_encoded_line(node.pending, node.pending + node.pending_used, line, put_field);
@@ -203,7 +203,7 @@ void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* fro
   put_rows_from(out, reserve_bytes(out, kLongestRow), node, from, to, place);
 }
 
-void pass_piece(const LineCell& cell, RowPlace& place) {
+void pass_piece(const SymbolNode& node, const LineCell* cell, RowPlace& place) {
   auto pass_field = [&place](std::int64_t line) {
     place.after_number = line != place.previous;
     place.after_wide = place.after_number && is_wide_line(line);
@@ -211,8 +211,8 @@ void pass_piece(const LineCell& cell, RowPlace& place) {
     ++place.written;
   };
   auto line = static_cast<std::uint64_t>(place.previous);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&cell + 1);
-  for_each_encoded_line(bytes, bytes + cell.used, line, pass_field);
+  PieceLines lines = piece_lines(node, cell);
+  for_each_encoded_line(lines.begin, lines.end, line, pass_field);
 }
 
 void put_entries(TextWriter& out, const std::vector<const SymbolNode*>& nodes, std::size_t begin,

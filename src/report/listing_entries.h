@@ -48,5 +48,5 @@ void put_first_rows(TextWriter& out, const SymbolNode& node, const LineCell* to,
 void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* from,
                     const LineCell* to, RowPlace& place);
 
-// Moves `place` over the lines of the piece `cell`, as writing them would.
-void pass_piece(const LineCell& cell, RowPlace& place);
+// Moves `place` over the lines of the piece `cell` of `node`, as writing them would.
+void pass_piece(const SymbolNode& node, const LineCell* cell, RowPlace& place);

@@ -66,7 +66,7 @@ void plan_parts(Planner& planner, std::size_t at) {
     ListingSlice part{0, at, at + 1, true, planner.parts.empty(), piece, nullptr, rows};
     std::int64_t first = rows.written;
     do {
-      pass_piece(*piece, rows);
+      pass_piece(node, piece, rows);
       piece = next_piece(node, piece);
     } while (piece != nullptr && estimated_row_bytes(rows.written - first) < planner.slice_bytes);
     part.to = piece;

@@ -27,32 +27,46 @@ enum class SymbolKind : char {
 // header directly. A node's pieces form a ring: the last one's `next` is the first.
 struct LineCell {
   LineCell* next;
-  std::uint32_t used;      // bytes of encoded lines behind the header
-  std::uint32_t capacity;  // bytes behind the header
+  std::uint32_t used;  // bytes of encoded lines behind the header; for the last piece, see
+                       // SymbolNode::last_used
 };
 
 // How many of a name's first bytes its key holds.
 constexpr std::size_t kKeyBytes = 8;
 
 // Encoded lines a node holds itself before they move to its pieces: a name met once or twice
-// (two lines of up to four bytes, lines below 2^28) never needs a piece.
-constexpr std::size_t kPendingBytes = 10;
+// (two lines of up to six bytes, lines below 2^42) never needs a piece.
+constexpr std::size_t kPendingBytes = 12;
 
-// One cache line: everything a recording reads and writes is one fetch.
+// The longest name a node holds (the line reader's lines are far shorter).
+constexpr std::size_t kLongestName = (std::size_t{1} << 20) - 1;
+
+// One cache line: everything a recording reads and writes is one fetch. The count and the name's
+// length share a word, and the last piece's size and fill a half word (bit-fields of one type
+// each, which lay out alike with every compiler the program is built with), to leave room for
+// pending lines: in a large table a piece is mostly a fetch from memory, which the pending lines
+// put off for several lines, and which the node's own record of the last piece's fill turns into
+// stores alone.
 struct alignas(64) SymbolNode {
-  std::uint64_t key;  // name_key(name), which orders most names without reading them
-  std::int64_t occurrences;
-  std::int64_t last_line;      // the latest recorded line, which the next one grows from
-  LineCell* last_cell;         // the last piece of the earlier lines; null while there is none
-  const char* name;            // the node's own zero-terminated copy, in the table's name storage
-  std::int64_t declared_line;  // the declaration line, or 0 for a name never declared
-  std::uint32_t name_length;
+  std::uint64_t key;    // name_key(name), which orders most names without reading them
+  const char* name;     // the node's own zero-terminated copy, in the table's name storage
+  LineCell* last_cell;  // the last piece of the earlier lines; null while there is none
+  std::int64_t occurrences : 44;
+  std::uint64_t name_length : 20;
+  std::int64_t last_line;                 // the latest recorded line, which the next one grows from
+  std::int64_t declared_line;             // the declaration line, or 0 for a name never declared
+  std::uint16_t last_used : 11;           // bytes in use in the last piece
+  std::uint16_t last_capacity_class : 5;  // the last piece holds kFirstPieceBytes << this many
+  std::uint8_t pending_used;              // bytes of `pending` in use
   SymbolKind kind;
-  std::uint8_t pending_used;             // bytes of `pending` in use
   unsigned char pending[kPendingBytes];  // the latest lines, encoded as in a LineCell, after all
                                          // lines of the pieces
 };
 static_assert(sizeof(SymbolNode) == 64);
+
+// The bytes a piece holds: twice those of the one before, from the first size to the largest.
+constexpr std::uint32_t kFirstPieceBytes = 32;
+constexpr std::uint32_t kLargestPieceBytes = 1024;
 
 // The first kKeyBytes bytes of `name` as one number, the first byte most significant and the
 // bytes after a shorter name's end zero, so that keys order as those bytes do. The bytes are read
@@ -96,6 +110,16 @@ inline const LineCell* next_piece(const SymbolNode& node, const LineCell* cell) 
   return cell == node.last_cell ? nullptr : cell->next;
 }
 
+// The encoded lines of the node's piece `cell`, from `begin` to `end`.
+struct PieceLines {
+  const unsigned char* begin;
+  const unsigned char* end;
+};
+inline PieceLines piece_lines(const SymbolNode& node, const LineCell* cell) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
+  return {bytes, bytes + (cell == node.last_cell ? node.last_used : cell->used)};
+}
+
 // Calls visit(line) for the lines encoded in the bytes from `byte` to `end`, each grown from
 // `line`, which ends as the last of them.
 template <typename Visit>
@@ -117,8 +141,8 @@ template <typename Visit>
 void for_each_occurrence_line(const SymbolNode& node, Visit visit) {
   std::uint64_t line = 0;
   for (const LineCell* cell = first_piece(node); cell != nullptr; cell = next_piece(node, cell)) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cell + 1);
-    for_each_encoded_line(bytes, bytes + cell->used, line, visit);
+    PieceLines lines = piece_lines(node, cell);
+    for_each_encoded_line(lines.begin, lines.end, line, visit);
   }
   for_each_encoded_line(node.pending, node.pending + node.pending_used, line, visit);
 }

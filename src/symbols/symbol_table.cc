@@ -21,38 +21,53 @@ bool counts_repeats(SymbolKind kind) {
   return kind != SymbolKind::variable && kind != SymbolKind::parameter;
 }
 
-// Pieces grow with the list, so a frequent name takes few of them.
-constexpr std::uint32_t kFirstCellBytes = 32;
-constexpr std::uint32_t kLargestCellBytes = 1024;
 // The most bytes one line takes: 64 bits, seven to a byte.
 constexpr std::size_t kLongestEncodedLine = 10;
-static_assert(kFirstCellBytes >= kPendingBytes && kPendingBytes >= kLongestEncodedLine);
+static_assert(kFirstPieceBytes >= kPendingBytes && kPendingBytes >= kLongestEncodedLine);
+static_assert(kLargestPieceBytes < (1u << 11));  // as last_used holds it
+constexpr auto kLargestPieceClass =
+    static_cast<std::uint32_t>(std::countr_zero(kLargestPieceBytes / kFirstPieceBytes));
 
-// Adds an empty piece after the node's last one, twice its size up to the largest.
-LineCell* add_cell(SymbolTable& table, SymbolNode& node) {
+unsigned char* piece_bytes(LineCell* cell) { return reinterpret_cast<unsigned char*>(cell + 1); }
+
+std::uint32_t room_in_last_piece(const SymbolNode& node) {
+  return (kFirstPieceBytes << node.last_capacity_class) -
+         static_cast<std::uint32_t>(node.last_used);
+}
+
+// Adds an empty piece after the node's last one, twice its size up to the largest. The piece it
+// follows keeps its count of bytes from now on.
+void add_cell(SymbolTable& table, SymbolNode& node) {
   LineCell* cell = node.last_cell;
-  std::uint32_t capacity =
-      cell == nullptr ? kFirstCellBytes : std::min(cell->capacity * 2, kLargestCellBytes);
+  const std::uint32_t capacity_class =
+      cell == nullptr
+          ? 0
+          : std::min(static_cast<std::uint32_t>(node.last_capacity_class) + 1, kLargestPieceClass);
   void* storage =
-      request_storage(table.line_storage, sizeof(LineCell) + capacity, alignof(LineCell));
-  auto* added = new (storage) LineCell{nullptr, 0, capacity};
+      request_storage(table.line_storage, sizeof(LineCell) + (kFirstPieceBytes << capacity_class),
+                      alignof(LineCell));
+  auto* added = new (storage) LineCell{nullptr, 0};
   // The pieces form a ring, the new one last.
-  added->next = cell == nullptr ? added : cell->next;
-  if (cell != nullptr) cell->next = added;
+  if (cell == nullptr) {
+    added->next = added;
+  } else {
+    cell->used = static_cast<std::uint32_t>(node.last_used);
+    added->next = cell->next;
+    cell->next = added;
+  }
   node.last_cell = added;
-  return added;
+  node.last_used = 0;
+  node.last_capacity_class = capacity_class;
 }
 
 // Moves the node's pending lines to the end of its pieces, into a new piece when the last one
-// cannot hold them all.
+// cannot hold them all. The node knows where they go, so that moving them only stores.
 void flush_pending(SymbolTable& table, SymbolNode& node) {
-  LineCell* cell = node.last_cell;
-  if (cell == nullptr || cell->capacity - cell->used < node.pending_used) {
-    cell = add_cell(table, node);
+  if (node.last_cell == nullptr || room_in_last_piece(node) < node.pending_used) {
+    add_cell(table, node);
   }
-  std::memcpy(reinterpret_cast<unsigned char*>(cell + 1) + cell->used, node.pending,
-              node.pending_used);
-  cell->used += node.pending_used;
+  std::memcpy(piece_bytes(node.last_cell) + node.last_used, node.pending, node.pending_used);
+  node.last_used += node.pending_used;
   node.pending_used = 0;
 }
 
@@ -65,25 +80,23 @@ void encode_growth(unsigned char* byte, std::uint64_t growth) {
 // fit beside them. While the table is small its pieces are at hand, and a name that has pieces
 // writes its lines straight into the last one, with nothing pending (the pending lines always
 // follow the pieces' lines): in a large table a piece is mostly a fetch from memory, which the
-// node's few pending bytes put off for several lines.
+// node's pending bytes put off for several lines.
 void append_line(SymbolTable& table, SymbolNode& node, std::int64_t line) {
   std::uint64_t growth =
       static_cast<std::uint64_t>(line) - static_cast<std::uint64_t>(node.last_line);
   auto size = static_cast<std::uint32_t>(std::bit_width(growth | 1) + 6) / 7;
   node.last_line = line;
-  LineCell* cell = node.last_cell;
-  if (cell == nullptr || node.pending_used != 0 || table.nodes.count > kCachedNodes) {
+  if (node.last_cell == nullptr || node.pending_used != 0 || table.nodes.count > kCachedNodes) {
     if (node.pending_used + size <= kPendingBytes) {
       encode_growth(node.pending + node.pending_used, growth);
       node.pending_used = static_cast<std::uint8_t>(node.pending_used + size);
       return;
     }
     flush_pending(table, node);
-    cell = node.last_cell;
   }
-  if (cell->capacity - cell->used < size) cell = add_cell(table, node);
-  encode_growth(reinterpret_cast<unsigned char*>(cell + 1) + cell->used, growth);
-  cell->used += size;
+  if (room_in_last_piece(node) < size) add_cell(table, node);
+  encode_growth(piece_bytes(node.last_cell) + node.last_used, growth);
+  node.last_used += size;
 }
 
 bool names_match(const SymbolNode& node, std::string_view name, std::uint64_t key) {
@@ -157,7 +170,7 @@ void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key,
     record_repeat(table, *found, kind, line, counter);
     return;
   }
-  if (table.nodes.count >= kMostNodes) throw std::bad_alloc();
+  if (table.nodes.count >= kMostNodes || name.size() > kLongestName) throw std::bad_alloc();
   new_symbol(table, name, key, kind, line, counter);
   slot = NameSlot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(table.nodes.count)};
   note_new_name(table.index);

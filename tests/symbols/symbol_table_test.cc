@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <numeric>
 #include <random>
 #include <string>
@@ -283,6 +284,22 @@ TEST(SymbolTable, KeepsTheNameAsItsOwnCopy) {
   record_in_table(table, buffer, SymbolKind::variable, 1, counter);
   buffer[0] = 'X';
   EXPECT_STREQ(only_node(table).name, "NAME");
+}
+
+// A node holds a name's length in 20 bits: a longer name is refused as storage that ran out, not
+// recorded under a shorter length, and the table goes on as it was.
+TEST(SymbolTable, ANameTooLongForANodeIsRefusedAndTheTableKept) {
+  SymbolTable table;
+  std::int64_t counter = 0;
+  const std::string longest(kLongestName, 'A');
+  record_in_table(table, longest, SymbolKind::variable, 1, counter);
+  EXPECT_THROW(record_in_table(table, longest + "B", SymbolKind::variable, 2, counter),
+               std::bad_alloc);
+  record_in_table(table, longest, SymbolKind::variable, 3, counter);
+  const SymbolNode& node = only_node(table);
+  EXPECT_EQ(symbol_name(node), longest);
+  EXPECT_EQ(lines_of(node), (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(counter, 1);
 }
 
 // A std::map as the model of the table: over names that share their first eight bytes, every
