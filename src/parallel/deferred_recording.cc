@@ -54,6 +54,12 @@ constexpr std::size_t kPlacesAhead = 16;
 constexpr std::size_t kNodesAhead = 8;
 constexpr std::size_t kHashRing = 32;  // more than kPlacesAhead
 
+// Adds to `group` what the table's totals grew by since they were `start`.
+void add_growth(GroupGrowth& group, const GroupGrowth& start, const SymbolTable& table) {
+  group.symbol_count += table.symbol_count - start.symbol_count;
+  group.symbol_space += table.symbol_space - start.symbol_space;
+}
+
 }  // namespace
 
 std::size_t shard_of_hash(std::uint64_t hash, std::size_t shard_count) {
@@ -90,6 +96,11 @@ void replay_recordings(const RecordingStream& stream, std::int64_t line_base, Sy
   std::uint64_t hashes[kHashRing];
   std::size_t hashed = 0;  // recordings hashed, and their places fetched, so far
   const unsigned char* to_hash = bytes;
+  // What the table's totals were when the recordings of the current group began: its growth is
+  // taken when the group changes, not after every recording, whose stores to the totals would
+  // then have to reach the cache before the next one could read them.
+  GroupGrowth* group = nullptr;
+  GroupGrowth group_start;
   for (std::size_t at = 0; bytes != end; ++at) {
     for (; hashed < at + kPlacesAhead && to_hash != end; ++hashed) {
       hashes[hashed % kHashRing] = hash_at(to_hash, table.name_seed);
@@ -100,14 +111,17 @@ void replay_recordings(const RecordingStream& stream, std::int64_t line_base, Sy
     std::uint32_t part_line = 0;
     std::memcpy(&part_line, bytes + kLineAt, sizeof part_line);
     std::int64_t line = line_base + part_line;
-    std::int64_t count_before = table.symbol_count;
-    std::int64_t space_before = table.symbol_space;
+    GroupGrowth* line_group =
+        &growth.groups[static_cast<std::size_t>(line / 32 - growth.first_group)];
+    if (line_group != group) {
+      if (group != nullptr) add_growth(*group, group_start, table);
+      group = line_group;
+      group_start = GroupGrowth{table.symbol_count, table.symbol_space};
+    }
     std::string_view name = name_at(bytes);
     record_hashed(table, name, name_key(name), hashes[at % kHashRing],
                   static_cast<SymbolKind>(bytes[0]), line, counters.*kRecordingCounters[bytes[1]]);
-    GroupGrowth& group = growth.groups[static_cast<std::size_t>(line / 32 - growth.first_group)];
-    group.symbol_count += table.symbol_count - count_before;
-    group.symbol_space += table.symbol_space - space_before;
     bytes = after(bytes);
   }
+  if (group != nullptr) add_growth(*group, group_start, table);
 }
