@@ -7,7 +7,6 @@
 #include "parallel/parallel_analysis.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include "parallel/chunks.h"
 #include "parallel/shard_merge.h"
 #include "platform/descriptor_io.h"
+#include "threads/waiting_room.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ struct Pipeline {
   std::deque<GroupGrowth> pending;  // by group from `pending_group` on
   std::int64_t pending_group = 0;
   std::mutex mutex{};
-  std::condition_variable changed{};
-  int waiting = 0;
+  WaitingRoom waiting{};
   std::vector<Chunk> slots;  // chunk n in slots[n % slots.size()]
   std::vector<ShardState> shards;
   std::size_t chunk_bytes = 0;      // about the size of the next chunk cut
@@ -232,13 +231,11 @@ void refresh_chunk(Pipeline& run, const Chunk& chunk) {
   }
 }
 
-// Wakes one waiting thread, which on taking a task wakes the next while work is left (see
-// work_through): the threads wake one by one as far as there is work for them. Waking them all
-// at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock: its ten
-// threads spent 1.0 s in the system, where the build before the pipeline spent 0.35.
-void wake_waiting(Pipeline& run) {
-  if (run.waiting > 0) run.changed.notify_one();
-}
+// Offers the change to one waiting thread, which on taking a task offers the next while work is
+// left (see work_through): the threads come one by one as far as there is work for them. Waking
+// them all at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock:
+// its ten threads spent 1.0 s in the system, where the build before the pipeline spent 0.35.
+void wake_waiting(Pipeline& run) { offer_work(run.waiting); }
 
 bool is_work(const Task& task) { return task.work != Work::wait && task.work != Work::done; }
 
@@ -335,13 +332,11 @@ void work_through(Pipeline& run, std::size_t me, std::size_t threads) {
     Task task = next_task(run, me, threads);
     if (task.work == Work::done) break;
     if (task.work == Work::wait) {
-      ++run.waiting;
-      run.changed.wait(lock);
-      --run.waiting;
+      wait_for_offer(run.waiting, lock);
       continue;
     }
     take(run, task);
-    if (run.waiting > 0 && is_work(next_task(run, me, threads))) run.changed.notify_one();
+    if (is_work(next_task(run, me, threads))) offer_work(run.waiting);
     try {
       work_on(run, task, lock);
     } catch (const std::bad_alloc&) {
@@ -350,7 +345,7 @@ void work_through(Pipeline& run, std::size_t me, std::size_t threads) {
     }
     wake_waiting(run);
   }
-  run.changed.notify_all();
+  close_room(run.waiting);
 }
 
 // Runs `work` for each of the `count` items on the plan's threads, each taking the next item as
