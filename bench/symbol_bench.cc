@@ -69,6 +69,6 @@ void BM_RecordRepeats(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RecordRepeats)->Args({20000, 0})->Args({20000, 1})->Args({200000, 0});
+BENCHMARK(BM_RecordRepeats)->Args({5, 0})->Args({20000, 0})->Args({20000, 1})->Args({200000, 0});
 
 }  // namespace

@@ -53,17 +53,14 @@ void classify_into_table(Chunk& chunk, SymbolTable& table) {
   LineReader reader = line_reader_for_bytes(chunk.bytes.bytes.get(), chunk.size);
   StretchGrowth& growth = chunk.growth.front();
   growth.first_group = (chunk.line_base + 1) / 32;
+  GroupTally tally;
   char line[kLineBufferSize];
   while (read_line(reader, line) == ReadStatus::line) {
     std::int64_t number = chunk.line_base + ++chunk.lines;
-    std::int64_t count_before = table.symbol_count;
-    std::int64_t space_before = table.symbol_space;
+    if (number / 32 != tally.group) tally_group(tally, number / 32, growth, table);
     classify_line(analysis, line, number);
-    auto group = static_cast<std::size_t>(number / 32 - growth.first_group);
-    if (growth.groups.size() <= group) growth.groups.resize(group + 1);
-    growth.groups[group].symbol_count += table.symbol_count - count_before;
-    growth.groups[group].symbol_space += table.symbol_space - space_before;
   }
+  tally_group(tally, -1, growth, table);
   chunk.analysed = chunk.size;
 }
 

@@ -54,12 +54,6 @@ constexpr std::size_t kPlacesAhead = 16;
 constexpr std::size_t kNodesAhead = 8;
 constexpr std::size_t kHashRing = 32;  // more than kPlacesAhead
 
-// Adds to `group` what the table's totals grew by since they were `start`.
-void add_growth(GroupGrowth& group, const GroupGrowth& start, const SymbolTable& table) {
-  group.symbol_count += table.symbol_count - start.symbol_count;
-  group.symbol_space += table.symbol_space - start.symbol_space;
-}
-
 }  // namespace
 
 std::size_t shard_of_hash(std::uint64_t hash, std::size_t shard_count) {
@@ -87,6 +81,18 @@ void defer_recording(DeferredRecordings& recordings, std::string_view name, Symb
   std::memcpy(bytes + kHeaderBytes, name.data(), name.size());
 }
 
+void tally_group(GroupTally& tally, std::int64_t group, StretchGrowth& growth,
+                 const SymbolTable& table) {
+  if (tally.group >= 0) {
+    auto at = static_cast<std::size_t>(tally.group - growth.first_group);
+    if (growth.groups.size() <= at) growth.groups.resize(at + 1);
+    growth.groups[at].symbol_count += table.symbol_count - tally.start.symbol_count;
+    growth.groups[at].symbol_space += table.symbol_space - tally.start.symbol_space;
+  }
+  tally.group = group;
+  tally.start = GroupGrowth{table.symbol_count, table.symbol_space};
+}
+
 void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
                        RunCounters& counters, StretchGrowth& growth) {
   const unsigned char* bytes = stream.bytes.get();
@@ -96,11 +102,7 @@ void replay_recordings(const RecordingStream& stream, std::int64_t line_base, Sy
   std::uint64_t hashes[kHashRing];
   std::size_t hashed = 0;  // recordings hashed, and their places fetched, so far
   const unsigned char* to_hash = bytes;
-  // What the table's totals were when the recordings of the current group began: its growth is
-  // taken when the group changes, not after every recording, whose stores to the totals would
-  // then have to reach the cache before the next one could read them.
-  GroupGrowth* group = nullptr;
-  GroupGrowth group_start;
+  GroupTally tally;
   for (std::size_t at = 0; bytes != end; ++at) {
     for (; hashed < at + kPlacesAhead && to_hash != end; ++hashed) {
       hashes[hashed % kHashRing] = hash_at(to_hash, table.name_seed);
@@ -111,17 +113,11 @@ void replay_recordings(const RecordingStream& stream, std::int64_t line_base, Sy
     std::uint32_t part_line = 0;
     std::memcpy(&part_line, bytes + kLineAt, sizeof part_line);
     std::int64_t line = line_base + part_line;
-    GroupGrowth* line_group =
-        &growth.groups[static_cast<std::size_t>(line / 32 - growth.first_group)];
-    if (line_group != group) {
-      if (group != nullptr) add_growth(*group, group_start, table);
-      group = line_group;
-      group_start = GroupGrowth{table.symbol_count, table.symbol_space};
-    }
+    if (line / 32 != tally.group) tally_group(tally, line / 32, growth, table);
     std::string_view name = name_at(bytes);
     record_hashed(table, name, name_key(name), hashes[at % kHashRing],
                   static_cast<SymbolKind>(bytes[0]), line, counters.*kRecordingCounters[bytes[1]]);
     bytes = after(bytes);
   }
-  if (group != nullptr) add_growth(*group, group_start, table);
+  tally_group(tally, -1, growth, table);
 }

@@ -50,6 +50,20 @@ struct StretchGrowth {
   std::vector<GroupGrowth> groups;
 };
 
+// The growth of a table's totals over the recordings of one group of lines, taken when the
+// lines move on to another group rather than after every recording: a load of the totals just
+// after a recording stored them waits until the stores reach the cache, behind any earlier store
+// to a piece that is not there yet.
+struct GroupTally {
+  std::int64_t group = -1;  // the group of the lines recorded since `start`; -1 before the first
+  GroupGrowth start;        // the table's totals then
+};
+
+// Adds to the tally's group in `growth`, which grows to hold it, what `table`'s totals grew by
+// since the tally began, and begins the tally of `group` (-1 when the lines have ended).
+void tally_group(GroupTally& tally, std::int64_t group, StretchGrowth& growth,
+                 const SymbolTable& table);
+
 // Records the recordings of `stream` into `table`, each line moved on by `line_base`, exactly as
 // record_in_table records them, their counts going to `counters`, and adds what each one adds
 // to the table's symbol count and space to the group of its line in `growth`, which covers all
