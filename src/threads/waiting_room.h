@@ -10,8 +10,10 @@
 
 struct WaitingRoom {
   std::condition_variable offered;
-  std::atomic<std::uint64_t> offers{0};  // how many offers were made; a watcher reads it unlocked
-  int sleeping = 0;
+  // How many offers were made; a watcher reads it unlocked, on a cache line of its own, so that its
+  // reads do not slow the lock or the other fields' writes.
+  alignas(64) std::atomic<std::uint64_t> offers{0};
+  alignas(64) int sleeping = 0;
   bool watched = false;  // a thread watches `offers` rather than sleeping
 };
 
