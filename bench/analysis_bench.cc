@@ -74,4 +74,14 @@ void BM_IsGuardedLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_IsGuardedLongLine);
 
+// The same over words that each begin as a guard keyword does (W, as WAIT), as long messages do.
+void BM_IsGuardedLineOfWords(benchmark::State& state) {
+  std::string line;
+  while (line.size() < 240) line += "WORD84487 ";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(is_guarded(line.c_str(), 230));
+  }
+}
+BENCHMARK(BM_IsGuardedLineOfWords);
+
 }  // namespace

@@ -2,6 +2,8 @@
 // test, so each skips to candidate first bytes with the C library's vectorised strchr.
 #include "analysis/text_search.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,14 +20,19 @@ constexpr std::array<bool, 256> make_white_space_table() {
 
 constexpr std::array<bool, 256> kWhiteSpaceTable = make_white_space_table();
 
-// The bytes that begin a guard keyword, so the guard test looks closer only there.
-constexpr std::array<bool, 256> make_guard_start_table() {
-  std::array<bool, 256> table{};
-  for (const char* keyword : kGuardKeywords) table[static_cast<unsigned char>(keyword[0])] = true;
+// For each byte, the guard keywords that begin with it, one bit each, so that the guard test
+// looks closer only there, and only at those: a line of words that begin as one keyword does
+// (WORD, WAIT) is then compared with that keyword alone.
+constexpr std::array<std::uint8_t, 256> make_guard_start_table() {
+  static_assert(kGuardKeywords.size() <= 8);
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t i = 0; i < kGuardKeywords.size(); ++i) {
+    table[static_cast<unsigned char>(kGuardKeywords[i][0])] |= static_cast<std::uint8_t>(1u << i);
+  }
   return table;
 }
 
-constexpr std::array<bool, 256> kGuardStartTable = make_guard_start_table();
+constexpr std::array<std::uint8_t, 256> kGuardStartTable = make_guard_start_table();
 
 }  // namespace
 
@@ -60,9 +67,9 @@ int find_char(char byte, const char* text) {
 // below it, so one pass over the bytes before the limit answers for all seven.
 int is_guarded(const char* text, int limit) {
   for (int at = 0; at < limit && text[at] != '\0'; ++at) {
-    if (!kGuardStartTable[static_cast<unsigned char>(text[at])]) continue;
-    for (const char* keyword : kGuardKeywords) {
-      if (starts_with(text + at, keyword)) return kGuarded;
+    for (unsigned keywords = kGuardStartTable[static_cast<unsigned char>(text[at])]; keywords != 0;
+         keywords &= keywords - 1) {
+      if (starts_with(text + at, kGuardKeywords[std::countr_zero(keywords)])) return kGuarded;
     }
   }
   return 0;
