@@ -41,12 +41,12 @@ constexpr std::size_t kPendingBytes = 12;
 // The longest name a node holds (the line reader's lines are far shorter).
 constexpr std::size_t kLongestName = (std::size_t{1} << 20) - 1;
 
-// One cache line: everything a recording reads and writes is one fetch. The count and the name's
-// length share a word, and the last piece's size and fill a half word (bit-fields of one type
-// each, which lay out alike with every compiler the program is built with), to leave room for
-// pending lines: in a large table a piece is mostly a fetch from memory, which the pending lines
-// put off for several lines, and which the node's own record of the last piece's fill turns into
-// stores alone.
+// One cache line: everything a recording reads and writes is one fetch. The count (up to 2^43,
+// more than any file can name) and the name's length share a word, and the last piece's size
+// and fill a half word (bit-fields of types of one width each, which lay out alike with every
+// compiler the program is built with), to leave room for pending lines: in a large table a piece
+// is mostly a fetch from memory, which the pending lines put off for several lines, and which
+// the node's own record of the last piece's fill turns into stores alone.
 struct alignas(64) SymbolNode {
   std::uint64_t key;    // name_key(name), which orders most names without reading them
   const char* name;     // the node's own zero-terminated copy, in the table's name storage
