@@ -51,7 +51,8 @@ local function check_answers(uri)
     { { uri = uri, range = range(3, 22, 28) }, { uri = uri, range = range(11, 6, 12) } },
     'the references of FINISH')
   H.eq(H.request('textDocument/rename', { newName = 'BEGIN' }), { changes = { [uri] = {
-    { range = range(3, 22, 28), newText = 'BEGIN' }, { range = range(11, 6, 12), newText = 'BEGIN' },
+    { range = range(3, 22, 28), newText = 'BEGIN' },
+    { range = range(11, 6, 12), newText = 'BEGIN' },
   } } }, 'the edit that renames FINISH')
   local _, refused = H.answer('textDocument/rename', { newName = 'two words' })
   H.truthy(refused and vim.startswith(refused.message,
