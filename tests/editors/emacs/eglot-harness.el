@@ -13,6 +13,7 @@
   (kill-emacs 77))
 (require 'flymake)
 (require 'xref)
+(require 'subr-x)  ; string-remove-prefix
 
 (defvar tessavor-test-program (getenv "TESSAVOR") "The program under test.")
 

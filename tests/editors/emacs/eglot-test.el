@@ -2,8 +2,8 @@
 
 ;; Run as: emacs --batch -l ert -l eglot-test.el -f ert-run-tests-batch-and-exit
 ;; with TESSAVOR naming the program, TESSAVOR_EDITORS editors/ and TESSAVOR_FIXTURES
-;; tests/editors/fixtures.  Ends with status 77 (skipped) when Eglot is not installed (see
-;; eglot-harness.el, which it shares with readme-test.el).
+;; tests/editors/fixtures.  Ends with status 77 (skipped) when Eglot is not installed.  What
+;; it shares with readme-test.el is in eglot-harness.el.
 ;; EDITOR.PRJ is visited in tessavor-mode, Eglot started as its hook would start it; Flymake's
 ;; diagnostics and xref's definitions and references are checked at their lines and columns.
 ;; Line 4 holds an "ë" before FINISH, so Eglot's UTF-16 columns are part of the answers there.

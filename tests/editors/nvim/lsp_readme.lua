@@ -1,8 +1,9 @@
 -- Neovim set up by the init.lua lines of the README's "In the editor" section alone, run as they
 -- stand (no file of editors/), on tests/editors/fixtures/EDITOR.PRJ: the server's answers as the
 -- client receives them, at exact positions, and a document edited in the buffer down to its last
--- line against `tessavor --check` on what saving it would write. Lines count from 0 here and
--- columns in UTF-16 code units: on line 3, past the "ë", FINISH starts at 22, its byte at 23.
+-- line against `tessavor --check` on what saving it would write. The answers count lines from 0
+-- and columns in UTF-16 code units (H.cursor_on counts lines from 1): on the fixture's fourth
+-- line, past the "ë", FINISH starts at character 22, byte 23.
 local here = debug.getinfo(1, 'S').source:sub(2):match('(.*)/')
 local H = dofile(here .. '/harness.lua')
 local fixtures = here .. '/../fixtures'
