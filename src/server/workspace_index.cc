@@ -2,7 +2,6 @@
 // declarations kept with their positions.
 #include "server/workspace_index.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMostFiles = 100000;          // a folder of more is indexed that far
 constexpr std::uintmax_t kLargestFile = 256 << 20;  // nobody's project file; not indexed
 
 }  // namespace
@@ -23,24 +21,39 @@ bool is_project_file_name(const std::string& path) {
   return end == ".PRJ";
 }
 
-std::vector<std::string> project_files_under(const std::vector<std::string>& folders) {
+bool walk_left(const FolderWalk& walk) {
+  return !walk.folders.empty() || walk.at != std::filesystem::recursive_directory_iterator();
+}
+
+bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string>& found) {
   namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  for (const std::string& folder : folders) {
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (files.size() >= kMostFiles) break;
-      std::error_code type_error;
-      if (!it->is_regular_file(type_error)) continue;
-      std::string path = it->path().string();
-      if (is_project_file_name(path)) files.push_back(std::move(path));
+  const fs::recursive_directory_iterator end;
+  for (std::size_t looked = 0; looked < entries && walk_left(walk);) {
+    if (walk.looked_at >= kMostWalkedEntries) {
+      walk.cut_short = true;
+      walk.folders.clear();
+      walk.at = end;
+      break;
     }
+    std::error_code error;
+    if (walk.at == end) {
+      walk.at = fs::recursive_directory_iterator(
+          walk.folders.back(), fs::directory_options::skip_permission_denied, error);
+      walk.folders.pop_back();
+      if (error) walk.at = end;
+      continue;
+    }
+    ++looked;
+    ++walk.looked_at;
+    std::error_code type_error;
+    if (walk.at->is_regular_file(type_error)) {
+      std::string path = walk.at->path().string();
+      if (is_project_file_name(path)) found.push_back(std::move(path));
+    }
+    walk.at.increment(error);
+    if (error) walk.at = end;  // the rest of this folder cannot be read
   }
-  std::sort(files.begin(), files.end());
-  files.erase(std::unique(files.begin(), files.end()), files.end());
-  return files;
+  return walk_left(walk);
 }
 
 bool read_whole_file(const std::string& path, std::string& text) {
