@@ -21,37 +21,42 @@ bool is_project_file_name(const std::string& path) {
   return end == ".PRJ";
 }
 
-bool walk_left(const FolderWalk& walk) {
-  return !walk.folders.empty() || walk.at != std::filesystem::recursive_directory_iterator();
-}
+bool walk_left(const FolderWalk& walk) { return !walk.folders.empty() || !walk.open.empty(); }
 
 bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string>& found) {
   namespace fs = std::filesystem;
-  const fs::recursive_directory_iterator end;
+  constexpr auto kOptions = fs::directory_options::skip_permission_denied;
   for (std::size_t looked = 0; looked < entries && walk_left(walk);) {
     if (walk.looked_at >= kMostWalkedEntries) {
       walk.cut_short = true;
       walk.folders.clear();
-      walk.at = end;
+      walk.open.clear();
       break;
     }
     std::error_code error;
-    if (walk.at == end) {
-      walk.at = fs::recursive_directory_iterator(
-          walk.folders.back(), fs::directory_options::skip_permission_denied, error);
+    if (walk.open.empty()) {
+      fs::directory_iterator first(walk.folders.back(), kOptions, error);
       walk.folders.pop_back();
-      if (error) walk.at = end;
+      if (!error) walk.open.push_back(std::move(first));
+      continue;
+    }
+    fs::directory_iterator& at = walk.open.back();
+    if (at == fs::directory_iterator()) {
+      walk.open.pop_back();
       continue;
     }
     ++looked;
     ++walk.looked_at;
+    fs::directory_entry entry = *at;
+    at.increment(error);
+    if (error) walk.open.pop_back();  // the rest of this folder cannot be read
     std::error_code type_error;
-    if (walk.at->is_regular_file(type_error)) {
-      std::string path = walk.at->path().string();
-      if (is_project_file_name(path)) found.push_back(std::move(path));
+    if (entry.is_directory(type_error) && !entry.is_symlink(type_error)) {
+      fs::directory_iterator inner(entry.path(), kOptions, type_error);
+      if (!type_error) walk.open.push_back(std::move(inner));
+    } else if (entry.is_regular_file(type_error) && is_project_file_name(entry.path().string())) {
+      found.push_back(entry.path().string());
     }
-    walk.at.increment(error);
-    if (error) walk.at = end;  // the rest of this folder cannot be read
   }
   return walk_left(walk);
 }

@@ -26,10 +26,12 @@ inline constexpr std::size_t kMostWalkedEntries = 100000;
 // The walk of the workspace folders for their project files, a few entries at a time, so that
 // a huge folder never holds up an answer.
 struct FolderWalk {
-  std::vector<std::string> folders;                  // still to be walked, the next one last
-  std::filesystem::recursive_directory_iterator at;  // in the folder being walked, or its end
-  std::size_t looked_at = 0;                         // files and folders, over the whole walk
-  bool cut_short = false;                            // it stopped at kMostWalkedEntries
+  std::vector<std::string> folders;  // still to be walked, the next one last
+  // Where the walk stands in the folder being walked and in each folder around it, the
+  // innermost last: a folder that cannot be read is passed over alone.
+  std::vector<std::filesystem::directory_iterator> open;
+  std::size_t looked_at = 0;  // files and folders, over the whole walk
+  bool cut_short = false;     // it stopped at kMostWalkedEntries
 };
 
 struct WorkspaceIndex {
@@ -46,7 +48,7 @@ struct WorkspaceIndex {
 
 // Walks on over at most `entries` files and folders, adding to `found` the project files among
 // them: regular files whose name ends in .PRJ in any letter case. Folders that cannot be read
-// are passed over. True while the walk has entries left.
+// are passed over, and links to folders are not followed. True while the walk has entries left.
 bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string>& found);
 
 // True while the walk has folders left to look through.
