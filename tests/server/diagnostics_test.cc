@@ -87,6 +87,28 @@ TEST(Diagnostics, WaitForAPauseInTheTyping) {
   EXPECT_EQ(sent[0]["params"]["diagnostics"], json::array());
 }
 
+// Pushed diagnostics stop for a message at any of their looks, stay due, and are made whole
+// once it is answered; the looks come before they begin and between their steps.
+TEST(Diagnostics, GiveWayToAMessageAndFollowIt) {
+  for (int free_looks : {0, 1, 2}) {
+    SCOPED_TRACE(free_looks);
+    TestSession client;
+    client.initialize();
+    client.open("untitled:A", "JUMP NOWHERE\n");
+    int looks = 0;
+    client.session.hooks.message_waiting = [&] { return ++looks > free_looks; };
+    auto now = std::chrono::steady_clock::now();
+    EXPECT_EQ(publish_due_diagnostics(client.session, now), now);
+    EXPECT_TRUE(client.take_sent().empty());
+    EXPECT_GT(looks, free_looks);
+    client.session.hooks.message_waiting = [] { return false; };
+    publish_due_diagnostics(client.session, now);
+    std::vector<json> sent = client.take_sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["params"]["diagnostics"].size(), 1u);
+  }
+}
+
 // eglot takes seconds to show a few thousand: the cap is a few hundred unless the client sets
 // it in its initialization options.
 TEST(Diagnostics, AreCutAtTheLimitTheClientSets) {
