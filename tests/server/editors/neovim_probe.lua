@@ -92,6 +92,22 @@ f.edited_text = table.concat(vim.api.nvim_buf_get_lines(0, 0, -1, false), '\n') 
 answers.fixture = f
 vim.cmd('silent write! ' .. vim.fn.fnameescape(fixture .. '.edited'))
 
+-- A target that appears: saving another document tells the first one's diagnostics again.
+local folder = vim.fn.fnamemodify(fixture, ':h')
+open(folder .. '/STALE.PRJ')
+local stale = vim.api.nvim_get_current_buf()
+local function messages_of(buffer)
+  local found = {}
+  for _, d in ipairs(vim.diagnostic.get(buffer)) do table.insert(found, d.message) end
+  return found
+end
+answers.stale = { before = messages_of(stale) }
+vim.fn.writefile({ 'LABEL X' }, folder .. '/GONE.PRJ')
+open(folder .. '/OTHER.PRJ')
+vim.cmd('silent write')
+vim.wait(5000, function() return #vim.diagnostic.get(stale) == 0 end, 10)
+answers.stale.after = messages_of(stale)
+
 -- Every label and procedure of each example: its references, the definition from each of
 -- them, and the lines a rename would touch.
 for i = 3, #rest do

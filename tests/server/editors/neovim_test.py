@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """tessavor --lsp in headless Neovim's built-in client, started as the README's "In the editor"
 section says: answers at exact positions of a fixture, diagnostics of a document edited in the
-client equal to those --check gives for the saved result, and on every bundled example the
-references, definitions and renames of every label and procedure on the lines the report lists
-for it. Exits 77 (skipped) when Neovim is not installed.
+client equal to those --check gives for the saved result, the diagnostics of an open document
+told again once its EXECUTE target is there and another document is saved, and on every bundled
+example the references, definitions and renames of every label and procedure on the lines the
+report lists for it. Exits 77 (skipped) when Neovim is not installed.
 
     neovim_test.py TESSAVOR SOURCE_DIR
 """
@@ -102,6 +103,14 @@ def check_edits(program, answers, fixture_path):
           "diagnostics of the edited document are those of the saved file: %s" % got)
 
 
+def check_stale(answers):
+    stale = answers["stale"]
+    check(stale["before"] == ["EXECUTE GONE.PRJ: no project file of that name beside this one"],
+          "the missing target: %s" % stale["before"])
+    check(stale["after"] == [], "after another file's save, with the target there: %s" %
+          stale["after"])
+
+
 def check_examples(answers, folder):
     compared = 0
     for entry in answers["files"]:
@@ -141,6 +150,8 @@ def main():
         open(os.path.join(folder, "init.lua"), "w").write(init)
         fixture = os.path.join(folder, "NEOVIM.PRJ")
         open(fixture, "w").write(FIXTURE)
+        open(os.path.join(folder, "STALE.PRJ"), "w").write("EXECUTE GONE.PRJ\n")
+        open(os.path.join(folder, "OTHER.PRJ"), "w").write("LABEL O\nJUMP O\n")
         paths = []
         for name in EXAMPLES:
             shutil.copy(os.path.join(source, "examples", name), folder)
@@ -158,6 +169,7 @@ def main():
             print(json.dumps(answers["fixture"], indent=1))
         check_fixture(program, answers, fixture)
         check_edits(program, answers, fixture)
+        check_stale(answers)
         check_examples(answers, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
