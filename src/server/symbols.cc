@@ -138,7 +138,7 @@ void ask_for_progress(Session& session) {
   ++session.next_server_request;
 }
 
-// Walks on for a part of the step's time, queueing the project files found.
+// Walks on until `until`, queueing the project files found.
 void walk_for_a_while(Session& session, std::chrono::steady_clock::time_point until) {
   WorkspaceIndex& index = session.workspace;
   std::vector<std::string> found;
