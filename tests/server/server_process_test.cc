@@ -209,7 +209,7 @@ TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
 // first, and they follow.
 TEST(ServerLoop, AnswersARequestBeforeTheDiagnosticsItMeets) {
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "' tessavor disable-file=TSV103\nJUMP NOWHERE\n";
+  for (int i = 0; i < 20000; ++i) text += "JUMP NOWHERE\n";
   std::string input =
       request(1, "initialize", {{"processId", nullptr}, {"capabilities", json::object()}}) +
       notification("initialized", json::object()) +
