@@ -25,13 +25,17 @@ void check_cancelled(const Session& session) {
   }
 }
 
-const DocumentModel& model_of(Session& session, Document& document, const std::string& uri) {
+const DocumentModel& model_of(Session& session, Document& document, const std::string& uri,
+                              const GiveWay& give_way) {
   if (document.model == nullptr) {
     bool superseded = false;
+    bool gave_way = false;
     auto stop = [&] {
       superseded = session.hooks.superseded && session.hooks.superseded(uri);
-      return superseded || (!session.current_request.empty() && session.hooks.cancelled &&
-                            session.hooks.cancelled(session.current_request));
+      gave_way = !superseded && give_way && give_way();
+      return superseded || gave_way ||
+             (!session.current_request.empty() && session.hooks.cancelled &&
+              session.hooks.cancelled(session.current_request));
     };
     std::string path = path_of_uri(uri).value_or(uri);
     document.model = analyse_document(document.text, document.lines, path, stop);
@@ -39,6 +43,7 @@ const DocumentModel& model_of(Session& session, Document& document, const std::s
       if (superseded) {
         throw ProtocolError{error_code::kContentModified, "the document changed meanwhile"};
       }
+      if (gave_way) throw GaveWay{};
       check_cancelled(session);
       throw ProtocolError{error_code::kRequestFailed, "the document is too large"};
     }

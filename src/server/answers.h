@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -12,10 +13,19 @@
 // The open document that params.textDocument names; throws RequestFailed when it is not open.
 Document& named_document(Session& session, const nlohmann::json& params, std::string& uri);
 
+// Thrown by work that is no answer (pushed diagnostics) when it stops to let a message that has
+// come be answered first; the work is done again later.
+struct GaveWay {};
+
+// Tells work that is no answer whether to stop for a message; empty for an answer.
+using GiveWay = std::function<bool()>;
+
 // The analysis of `document`, made now when a change came since the last. Throws
-// ContentModified when a newer change of it waits to be applied, and RequestCancelled when the
-// request was cancelled meanwhile: the answer would be stale or unwanted.
-const DocumentModel& model_of(Session& session, Document& document, const std::string& uri);
+// ContentModified when a newer change of it waits to be applied, RequestCancelled when the
+// request was cancelled meanwhile (the answer would be stale or unwanted), and GaveWay when
+// `give_way` said so.
+const DocumentModel& model_of(Session& session, Document& document, const std::string& uri,
+                              const GiveWay& give_way = {});
 
 // The byte offset of params.position in `document`.
 std::size_t offset_param(const Session& session, const Document& document,

@@ -23,10 +23,8 @@ namespace {
 
 constexpr int kErrorSeverity = 1;  // a declarations file that cannot be used
 constexpr int kWarningSeverity = 2;
-constexpr int kInformationSeverity = 3;  // a note of --check
-// More than an editor can show to any use: a 50 MB document of unknown calls has 600,000, whose
-// message alone took 2 GB to build.
-constexpr std::size_t kMostDiagnostics = 10000;
+constexpr int kInformationSeverity = 3;          // a note of --check
+constexpr std::size_t kItemsBetweenLooks = 256;  // diagnostics made between looks at give_way
 
 // What a finding says of the earlier place it refers to.
 const char* related_text(Problem problem) {
@@ -92,10 +90,16 @@ json declarations_error(const std::string& error) {
                        {"message", message}}});
 }
 
+void look(const GiveWay& give_way) {
+  if (give_way && give_way()) throw GaveWay{};
+}
+
 }  // namespace
 
-json diagnostics_of(Session& session, Document& document, const std::string& uri) {
-  const DocumentModel& model = model_of(session, document, uri);
+json diagnostics_of(Session& session, Document& document, const std::string& uri,
+                    const GiveWay& give_way) {
+  const DocumentModel& model = model_of(session, document, uri, give_way);
+  look(give_way);
   std::optional<std::string> folder = folder_of_document(uri);
   const FolderDeclarations* declarations = nullptr;
   if (folder) {
@@ -113,15 +117,17 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
   }
   std::vector<Finding> findings = apply_suppressions(
       find_problems(model.checked, outside, exists_beside(folder)), model.checked, declarations);
-  if (findings.size() > kMostDiagnostics) {
+  look(give_way);
+  if (findings.size() > session.most_diagnostics) {
     log_line(session.log, "diagnostics of " + uri + ": the first " +
-                              std::to_string(kMostDiagnostics) + " of " +
+                              std::to_string(session.most_diagnostics) + " of " +
                               std::to_string(findings.size()) + " shown");
-    findings.resize(kMostDiagnostics);
+    findings.resize(session.most_diagnostics);
   }
   UnnamedSpans unnamed = unnamed_spans(model);
   json items = json::array();
   for (const Finding& finding : findings) {
+    if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
     Span span = span_of(model, document, unnamed, finding.place, finding.name, finding.problem);
     bool warning = severity_of(finding.problem) == Severity::warning;
     json item = {{"range", range_json(session, document, span)},
@@ -152,24 +158,36 @@ json answer_diagnostic(Session& session, const json& params) {
 std::chrono::steady_clock::time_point publish_due_diagnostics(
     Session& session, std::chrono::steady_clock::time_point now) {
   auto next = std::chrono::steady_clock::time_point::max();
+  // Pushed diagnostics answer no request: whatever the client asks meanwhile comes first.
+  auto give_way = [&session] {
+    return session.hooks.message_waiting && session.hooks.message_waiting();
+  };
   for (auto& [uri, document] : session.documents) {
     if (!document.diagnostics_due) continue;
     if (document.due_at > now) {
       next = std::min(next, document.due_at);
       continue;
     }
-    document.diagnostics_due = false;
-    if (session.client_pulls_diagnostics) continue;
+    if (session.client_pulls_diagnostics) {
+      document.diagnostics_due = false;
+      continue;
+    }
+    if (give_way()) return now;
     try {
-      json items = diagnostics_of(session, document, uri);
+      json items = diagnostics_of(session, document, uri, give_way);
+      document.diagnostics_due = false;
       send_message(
           session.outbox,
           {{"jsonrpc", "2.0"},
            {"method", "textDocument/publishDiagnostics"},
            {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", items}}}});
+    } catch (const GaveWay&) {
+      return now;  // still due: begun again once the message is answered
     } catch (const ProtocolError&) {
       // A newer change stopped the analysis: its own diagnostics follow.
+      document.diagnostics_due = false;
     } catch (const std::bad_alloc&) {
+      document.diagnostics_due = false;
       log_line(session.log, "diagnostics of " + uri + ": out of memory");
     }
   }

@@ -5,7 +5,11 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "server/answers.h"
 #include "server/session.h"
 
-// The diagnostics of `document` (at `uri`), as the items of a publishDiagnostics or of a pull.
-nlohmann::json diagnostics_of(Session& session, Document& document, const std::string& uri);
+// The diagnostics of `document` (at `uri`), as the items of a publishDiagnostics or of a pull,
+// at most the session's most_diagnostics of them. Throws GaveWay when `give_way` says so on one
+// of its looks, which come between its steps and every few hundred items.
+nlohmann::json diagnostics_of(Session& session, Document& document, const std::string& uri,
+                              const GiveWay& give_way = {});

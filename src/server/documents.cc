@@ -69,9 +69,20 @@ void act_did_save(Session& session, const json& params) {
   std::string uri = document_uri(params);
   refresh_indexed_file(session, uri);
   session.folders.clear();  // a declarations file or a library may have been saved
-  // A target that was missing may be there now.
-  auto it = session.documents.find(uri);
-  if (it == session.documents.end()) return;
-  it->second.diagnostics_due = true;
-  it->second.due_at = Clock::now();
+  // A target that was missing may be there now, in this document or in any other.
+  diagnose_open_documents_again(session);
+}
+
+void diagnose_open_documents_again(Session& session) {
+  if (session.client_pulls_diagnostics && session.client_refreshes_diagnostics) {
+    send_message(session.outbox,
+                 {{"jsonrpc", "2.0"},
+                  {"id", "tessavor-refresh-" + std::to_string(session.next_server_request++)},
+                  {"method", "workspace/diagnostic/refresh"}});
+  }
+  auto now = Clock::now();
+  for (auto& [uri, document] : session.documents) {
+    document.diagnostics_due = true;
+    document.due_at = now;
+  }
 }

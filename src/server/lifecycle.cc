@@ -1,5 +1,8 @@
 // The life cycle: initialize agrees on the position encoding and tells what the server answers;
-// shutdown lets the next exit end the server with status 0.
+// initialized asks for the files to be watched and starts the workspace walk; shutdown lets the
+// next exit end the server with status 0.
+#include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "server/file_uri.h"
@@ -12,6 +15,9 @@
 using nlohmann::json;
 
 namespace {
+
+// Past this, one message of diagnostics is more than any editor shows in good time.
+constexpr std::int64_t kMostDiagnosticsAllowed = 10000;
 
 // UTF-8 when the client offers it, since the document is bytes; else the protocol's UTF-16.
 PositionEncoding choose_encoding(const json& capabilities) {
@@ -57,6 +63,48 @@ void take_workspace_folders(Session& session, const json& params) {
   }
 }
 
+// initializationOptions.maxDiagnostics: the most diagnostics of one document, from 1.
+void take_initialization_options(Session& session, const json& params) {
+  const json* options = optional_member(params, "initializationOptions");
+  if (options == nullptr || !options->is_object()) return;
+  const json* most = optional_member(*options, "maxDiagnostics");
+  if (most == nullptr) return;
+  std::int64_t count = as_unsigned(*most, "params.initializationOptions.maxDiagnostics");
+  if (count == 0) {
+    throw ProtocolError{error_code::kInvalidParams,
+                        "params.initializationOptions.maxDiagnostics must be 1 or more"};
+  }
+  session.most_diagnostics = static_cast<std::size_t>(std::min(count, kMostDiagnosticsAllowed));
+}
+
+bool is_true_at(const json& object, std::initializer_list<const char*> keys) {
+  const json* at = &object;
+  for (const char* key : keys) {
+    at = optional_member(*at, key);
+    if (at == nullptr) return false;
+  }
+  return *at == true;
+}
+
+// The files whose change on disk changes a document's diagnostics: the project files (targets
+// of EXECUTE and TRANSFER, members of a program) and the declarations file, looked up as
+// tessavor.decl and TESSAVOR.DECL.
+void register_watches(Session& session) {
+  json watchers = json::array();
+  for (const char* glob : {"**/*.{prj,PRJ}", "**/tessavor.decl", "**/TESSAVOR.DECL"}) {
+    watchers.push_back({{"globPattern", glob}});
+  }
+  std::string id = "tessavor-watch-" + std::to_string(session.next_server_request++);
+  send_message(session.outbox, {{"jsonrpc", "2.0"},
+                                {"id", id},
+                                {"method", "client/registerCapability"},
+                                {"params",
+                                 {{"registrations",
+                                   {{{"id", id},
+                                     {"method", "workspace/didChangeWatchedFiles"},
+                                     {"registerOptions", {{"watchers", watchers}}}}}}}}});
+}
+
 json capabilities(const Session& session) {
   return {
       {"positionEncoding", session.encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
@@ -94,13 +142,22 @@ json answer_initialize(Session& session, const json& params) {
   const json& client = given != nullptr ? as_object(*given, "params.capabilities") : kNone;
   session.encoding = choose_encoding(client);
   session.client_pulls_diagnostics = has_path(client, {"textDocument", "diagnostic"});
-  session.client_shows_progress = has_path(client, {"window", "workDoneProgress"}) &&
-                                  client["window"]["workDoneProgress"] == true;
+  session.client_shows_progress = is_true_at(client, {"window", "workDoneProgress"});
+  session.client_refreshes_diagnostics =
+      is_true_at(client, {"workspace", "diagnostics", "refreshSupport"});
+  session.client_registers_watches =
+      is_true_at(client, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
+  take_initialization_options(session, params);
   if (const json* trace = optional_member(params, "trace")) take_trace(session, *trace);
   take_workspace_folders(session, params);
   session.stage = Stage::running;
   return {{"capabilities", capabilities(session)},
           {"serverInfo", {{"name", "tessavor"}, {"version", TESSAVOR_VERSION}}}};
+}
+
+void act_initialized(Session& session, const json&) {
+  if (session.client_registers_watches) register_watches(session);
+  start_workspace_walk(session, session.workspace_folders);
 }
 
 json answer_shutdown(Session& session, const json&) {

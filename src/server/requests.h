@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 struct Session;
 
@@ -38,6 +39,9 @@ void act_watched_files_changed(Session& session, const nlohmann::json& params);
 void act_workspace_folders_changed(Session& session, const nlohmann::json& params);
 // Takes the client's response to the server's request of `id` (the progress's creation).
 void note_response(Session& session, const nlohmann::json& id, bool failed);
+// Begins the walk of `folders` for their project files, which the loop goes on with between
+// messages.
+void start_workspace_walk(Session& session, const std::vector<std::string>& folders);
 // Indexes the file of `uri` again, when it is a project file of a workspace folder.
 void refresh_indexed_file(Session& session, const std::string& uri);
 

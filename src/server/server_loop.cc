@@ -146,6 +146,10 @@ SessionHooks hooks_of(Shared& shared) {
     auto come = shared.changes.find(uri);
     return come != shared.changes.end() && come->second > shared.applied[uri];
   };
+  hooks.message_waiting = [&shared] {
+    std::lock_guard lock(shared.mutex);
+    return !shared.messages.empty();
+  };
   return hooks;
 }
 
@@ -169,7 +173,7 @@ int serve(ServerIo io, const ServerSettings& settings) {
   Clock::time_point next_due = Clock::time_point::max();
   bool ended = false;
   while (session.stage != Stage::exited && !ended && !shared->outbox.broken) {
-    bool indexing = !session.workspace.waiting.empty();
+    bool indexing = index_work_left(session.workspace);
     Clock::time_point until = indexing ? Clock::now() : next_due;
     if (std::optional<json> message = next_message(*shared, until, ended)) {
       handle_message(session, *message);

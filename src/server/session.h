@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -67,7 +68,12 @@ struct Document {
 struct SessionHooks {
   std::function<bool(const std::string& id)> cancelled;
   std::function<bool(const std::string& uri)> superseded;  // a change of it waits to be applied
+  std::function<bool()> message_waiting;  // a message has come that is not yet answered
 };
+
+// The most diagnostics a document is given unless the client's initialization options say
+// otherwise: eglot takes seconds to show a few thousand.
+inline constexpr std::size_t kDefaultMostDiagnostics = 500;
 
 struct Session {
   Outbox& outbox;
@@ -77,7 +83,10 @@ struct Session {
   int exit_status = 1;  // 0 once an exit follows a shutdown
   PositionEncoding encoding = PositionEncoding::utf16;
   bool client_pulls_diagnostics = false;
+  bool client_refreshes_diagnostics = false;  // it pulls them all again when asked to
   bool client_shows_progress = false;
+  bool client_registers_watches = false;  // it lets the server name the files it wants watched
+  std::size_t most_diagnostics = kDefaultMostDiagnostics;  // of one document
   std::chrono::milliseconds debounce{30};          // between the last change and its diagnostics
   std::map<std::string, Document> documents{};     // by URI
   std::vector<std::string> workspace_folders{};    // paths
@@ -96,6 +105,10 @@ const SessionFolder& folder_declarations(Session& session, const std::string& fo
 // Indexes workspace files for a short while, telling the client of the progress; true while
 // files are left.
 bool index_workspace_step(Session& session);
+
+// Makes the diagnostics of every open document due now: a file they name or the folder's
+// declarations file may have changed.
+void diagnose_open_documents_again(Session& session);
 
 // Publishes the diagnostics that are due by `now` and returns when the next ones are due
 // (time_point::max() when none are waiting).

@@ -17,6 +17,8 @@ constexpr int kFunctionSymbol = 12;        // a PROCEDURE
 constexpr int kKeySymbol = 20;             // a LABEL: the protocol has no kind for a jump target
 constexpr int kVariableSymbol = 13;        // a variable or a parameter
 constexpr std::size_t kProgressFrom = 50;  // files; a smaller folder is indexed unseen
+constexpr std::size_t kProgressFromEntries = 2000;  // looked at by a walk still going on
+constexpr std::size_t kWalkedBetweenLooks = 256;    // entries between looks at the clock
 constexpr std::size_t kMostWorkspaceSymbols = 1000;
 constexpr auto kIndexStep = std::chrono::milliseconds(20);  // between looks at the messages
 
@@ -86,26 +88,31 @@ void send_progress(Session& session, json value) {
                 {"params", {{"token", session.workspace.progress_token}, {"value", value}}}});
 }
 
-// Tells the client how far the index has come, once it has created the progress.
+// Tells the client how far the index has come, once it has created the progress: while the walk
+// goes on, the files found so far; then the share of them indexed.
 void report_progress(Session& session) {
   WorkspaceIndex& index = session.workspace;
-  if (!index.progress_ready || index.total == 0) return;
+  if (!index.progress_ready) return;
+  bool walking = walk_left(index.walk);
   std::size_t done = index.total - index.waiting.size();
-  auto percentage = static_cast<int>(done * 100 / index.total);
-  std::string message = std::to_string(done) + "/" + std::to_string(index.total) + " files";
+  std::string message = walking
+                            ? std::to_string(index.total) + " files found"
+                            : std::to_string(done) + "/" + std::to_string(index.total) + " files";
+  json value = {{"message", message}};
+  if (!walking && index.total > 0) value["percentage"] = static_cast<int>(done * 100 / index.total);
   if (!index.progress_begun) {
     index.progress_begun = true;
-    send_progress(session, {{"kind", "begin"},
-                            {"title", "Indexing project files"},
-                            {"message", message},
-                            {"percentage", percentage}});
-  } else if (!index.waiting.empty()) {
-    send_progress(session, {{"kind", "report"}, {"message", message}, {"percentage", percentage}});
+    value["kind"] = "begin";
+    value["title"] = "Indexing project files";
+    send_progress(session, value);
+  } else if (index_work_left(index)) {
+    value["kind"] = "report";
+    send_progress(session, value);
   }
-  if (index.waiting.empty()) {
+  if (!index_work_left(index)) {
     send_progress(session, {{"kind", "end"}, {"message", message}});
     index.progress_ready = false;
-    index.total = 0;
+    index.progress_begun = false;
   }
 }
 
@@ -118,20 +125,37 @@ void index_file(Session& session, const std::string& path) {
   session.workspace.files[path] = declarations_of(text, session.encoding);
 }
 
-void queue_files(Session& session, const std::vector<std::string>& folders) {
+// Asks the client to show the progress of an index that is large or slow to find.
+void ask_for_progress(Session& session) {
   WorkspaceIndex& index = session.workspace;
-  std::vector<std::string> files = project_files_under(folders);
-  index.waiting.insert(index.waiting.end(), files.rbegin(), files.rend());
-  index.total += files.size();
-  if (index.total >= kProgressFrom && session.client_shows_progress &&
-      index.progress_token.empty()) {
-    index.progress_token = "tessavor-index-" + std::to_string(session.next_server_request);
-    send_message(session.outbox, {{"jsonrpc", "2.0"},
-                                  {"id", index.progress_token},
-                                  {"method", "window/workDoneProgress/create"},
-                                  {"params", {{"token", index.progress_token}}}});
-    ++session.next_server_request;
+  bool large = index.total >= kProgressFrom || index.walk.looked_at >= kProgressFromEntries;
+  if (!large || !session.client_shows_progress || !index.progress_token.empty()) return;
+  index.progress_token = "tessavor-index-" + std::to_string(session.next_server_request);
+  send_message(session.outbox, {{"jsonrpc", "2.0"},
+                                {"id", index.progress_token},
+                                {"method", "window/workDoneProgress/create"},
+                                {"params", {{"token", index.progress_token}}}});
+  ++session.next_server_request;
+}
+
+// Walks on until `until`, queueing the project files found.
+void walk_for_a_while(Session& session, std::chrono::steady_clock::time_point until) {
+  WorkspaceIndex& index = session.workspace;
+  std::vector<std::string> found;
+  while (walk_folders(index.walk, kWalkedBetweenLooks, found) &&
+         std::chrono::steady_clock::now() < until) {
   }
+  std::sort(found.begin(), found.end());
+  // Behind the files already waiting, to be indexed in path order.
+  index.waiting.insert(index.waiting.begin(), found.rbegin(), found.rend());
+  index.total += found.size();
+  if (walk_left(index.walk)) return;
+  if (index.walk.cut_short) {
+    log_line(session.log, "the workspace walk stopped after " + std::to_string(kMostWalkedEntries) +
+                              " files and folders");
+  }
+  index.walk.cut_short = false;
+  index.walk.looked_at = 0;  // a folder added later is walked with a bound of its own
 }
 
 bool under_a_folder(const Session& session, const std::string& path) {
@@ -164,24 +188,38 @@ json answer_document_symbols(Session& session, const json& params) {
   return symbols;
 }
 
-void act_initialized(Session& session, const json&) {
-  queue_files(session, session.workspace_folders);
+void start_workspace_walk(Session& session, const std::vector<std::string>& folders) {
+  std::vector<std::string>& walked = session.workspace.walk.folders;
+  walked.insert(walked.begin(), folders.rbegin(), folders.rend());
 }
 
 bool index_workspace_step(Session& session) {
   WorkspaceIndex& index = session.workspace;
   auto until = std::chrono::steady_clock::now() + kIndexStep;
-  while (!index.waiting.empty() && std::chrono::steady_clock::now() < until) {
-    index_file(session, index.waiting.back());
-    index.waiting.pop_back();
+  // The walk first, in steps of its own: the files are indexed once they are all known, and
+  // the progress can be asked for before the first of them.
+  if (walk_left(index.walk)) {
+    walk_for_a_while(session, until);
+  } else {
+    while (!index.waiting.empty() && std::chrono::steady_clock::now() < until) {
+      index_file(session, index.waiting.back());
+      index.waiting.pop_back();
+    }
   }
+  if (index_work_left(index)) ask_for_progress(session);
   report_progress(session);
-  return !index.waiting.empty();
+  if (!index_work_left(index)) {
+    // The index is done, and its progress with it: a client that answers late is not heeded.
+    index.total = 0;
+    index.progress_token.clear();
+    index.progress_ready = false;
+  }
+  return index_work_left(index);
 }
 
 void note_response(Session& session, const json& id, bool failed) {
   WorkspaceIndex& index = session.workspace;
-  if (!id.is_string() || id != index.progress_token || index.total == 0) return;
+  if (!id.is_string() || id != index.progress_token || !index_work_left(index)) return;
   index.progress_ready = !failed;
 }
 
@@ -242,6 +280,7 @@ void act_watched_files_changed(Session& session, const json& params) {
       refresh_indexed_file(session, uri);
     }
   }
+  diagnose_open_documents_again(session);
 }
 
 void act_workspace_folders_changed(Session& session, const json& params) {
@@ -263,5 +302,5 @@ void act_workspace_folders_changed(Session& session, const json& params) {
     session.workspace_folders.push_back(*folder);
     added_folders.push_back(*folder);
   }
-  queue_files(session, added_folders);
+  start_workspace_walk(session, added_folders);
 }

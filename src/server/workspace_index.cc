@@ -2,7 +2,6 @@
 // declarations kept with their positions.
 #include "server/workspace_index.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMostFiles = 100000;          // a folder of more is indexed that far
 constexpr std::uintmax_t kLargestFile = 256 << 20;  // nobody's project file; not indexed
 
 }  // namespace
@@ -23,24 +21,44 @@ bool is_project_file_name(const std::string& path) {
   return end == ".PRJ";
 }
 
-std::vector<std::string> project_files_under(const std::vector<std::string>& folders) {
+bool walk_left(const FolderWalk& walk) { return !walk.folders.empty() || !walk.open.empty(); }
+
+bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string>& found) {
   namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  for (const std::string& folder : folders) {
+  constexpr auto kOptions = fs::directory_options::skip_permission_denied;
+  for (std::size_t looked = 0; looked < entries && walk_left(walk);) {
+    if (walk.looked_at >= kMostWalkedEntries) {
+      walk.cut_short = true;
+      walk.folders.clear();
+      walk.open.clear();
+      break;
+    }
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (files.size() >= kMostFiles) break;
-      std::error_code type_error;
-      if (!it->is_regular_file(type_error)) continue;
-      std::string path = it->path().string();
-      if (is_project_file_name(path)) files.push_back(std::move(path));
+    if (walk.open.empty()) {
+      fs::directory_iterator first(walk.folders.back(), kOptions, error);
+      walk.folders.pop_back();
+      if (!error) walk.open.push_back(std::move(first));
+      continue;
+    }
+    fs::directory_iterator& at = walk.open.back();
+    if (at == fs::directory_iterator()) {
+      walk.open.pop_back();
+      continue;
+    }
+    ++looked;
+    ++walk.looked_at;
+    fs::directory_entry entry = *at;
+    at.increment(error);
+    if (error) walk.open.pop_back();  // the rest of this folder cannot be read
+    std::error_code type_error;
+    if (entry.is_directory(type_error) && !entry.is_symlink(type_error)) {
+      fs::directory_iterator inner(entry.path(), kOptions, type_error);
+      if (!type_error) walk.open.push_back(std::move(inner));
+    } else if (entry.is_regular_file(type_error) && is_project_file_name(entry.path().string())) {
+      found.push_back(entry.path().string());
     }
   }
-  std::sort(files.begin(), files.end());
-  files.erase(std::unique(files.begin(), files.end()), files.end());
-  return files;
+  return walk_left(walk);
 }
 
 bool read_whole_file(const std::string& path, std::string& text) {

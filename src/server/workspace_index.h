@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,8 +19,24 @@ struct Declaration {
   Position end;
 };
 
+// The most files and folders a walk of the workspace folders looks at, over all of them: a root
+// of / or a home folder is walked that far and no further.
+inline constexpr std::size_t kMostWalkedEntries = 100000;
+
+// The walk of the workspace folders for their project files, a few entries at a time, so that
+// a huge folder never holds up an answer.
+struct FolderWalk {
+  std::vector<std::string> folders;  // still to be walked, the next one last
+  // Where the walk stands in the folder being walked and in each folder around it, the
+  // innermost last: a folder that cannot be read is passed over alone.
+  std::vector<std::filesystem::directory_iterator> open;
+  std::size_t looked_at = 0;  // files and folders, over the whole walk
+  bool cut_short = false;     // it stopped at kMostWalkedEntries
+};
+
 struct WorkspaceIndex {
   std::map<std::string, std::vector<Declaration>> files;  // by path
+  FolderWalk walk;
   std::vector<std::string> waiting;  // the files still to be indexed, the next one last
   std::size_t total = 0;             // files of the index being built, for its progress
   // The work-done progress of a large index: the token the client was asked to create, and
@@ -29,9 +46,18 @@ struct WorkspaceIndex {
   bool progress_begun = false;
 };
 
-// The project files under `folders` and their subfolders: regular files whose name ends in .PRJ
-// in any letter case, in path order. Folders that cannot be read are passed over.
-std::vector<std::string> project_files_under(const std::vector<std::string>& folders);
+// Walks on over at most `entries` files and folders, adding to `found` the project files among
+// them: regular files whose name ends in .PRJ in any letter case. Folders that cannot be read
+// are passed over, and links to folders are not followed. True while the walk has entries left.
+bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string>& found);
+
+// True while the walk has folders left to look through.
+bool walk_left(const FolderWalk& walk);
+
+// True while files are left to be found or indexed.
+inline bool index_work_left(const WorkspaceIndex& index) {
+  return !index.waiting.empty() || walk_left(index.walk);
+}
 
 // True when the file name `path` ends in .PRJ in any letter case.
 bool is_project_file_name(const std::string& path);

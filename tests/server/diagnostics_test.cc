@@ -87,21 +87,79 @@ TEST(Diagnostics, WaitForAPauseInTheTyping) {
   EXPECT_EQ(sent[0]["params"]["diagnostics"], json::array());
 }
 
-TEST(Diagnostics, AreCutAfterTenThousand) {
-  TestSession client;
-  client.initialize();
-  std::FILE* log = scratch_stream();
-  client.log.file = log;
+// Pushed diagnostics stop for a message at any of their looks, stay due, and are made whole
+// once it is answered; the looks come before they begin and between their steps.
+TEST(Diagnostics, GiveWayToAMessageAndFollowIt) {
+  for (int free_looks : {0, 1, 2}) {
+    SCOPED_TRACE(free_looks);
+    TestSession client;
+    client.initialize();
+    client.open("untitled:A", "JUMP NOWHERE\n");
+    int looks = 0;
+    client.session.hooks.message_waiting = [&] { return ++looks > free_looks; };
+    auto now = std::chrono::steady_clock::now();
+    EXPECT_EQ(publish_due_diagnostics(client.session, now), now);
+    EXPECT_TRUE(client.take_sent().empty());
+    EXPECT_GT(looks, free_looks);
+    client.session.hooks.message_waiting = [] { return false; };
+    publish_due_diagnostics(client.session, now);
+    std::vector<json> sent = client.take_sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["params"]["diagnostics"].size(), 1u);
+  }
+}
+
+// eglot takes seconds to show a few thousand: the cap is a few hundred unless the client sets
+// it in its initialization options.
+TEST(Diagnostics, AreCutAtTheLimitTheClientSets) {
+  struct Case {
+    const char* what;
+    json options;  // initializationOptions, or null for none
+    std::size_t shown;
+  } cases[] = {
+      {"no options", nullptr, 500},
+      {"options without the limit", {{"other", 1}}, 500},
+      {"a lower limit", {{"maxDiagnostics", 20}}, 20},
+      {"a higher limit", {{"maxDiagnostics", 1200}}, 1200},
+      {"a limit past ten thousand", {{"maxDiagnostics", 50000}}, 10000},
+  };
   std::string text;
   for (int i = 0; i < 10005; ++i) text += "JUMP NOWHERE\n";
-  client.open("untitled:MANY", text);
-  json items = client.request("textDocument/diagnostic",
-                              {{"textDocument", {{"uri", "untitled:MANY"}}}})["result"]["items"];
-  EXPECT_EQ(items.size(), 10000u);
-  EXPECT_EQ(items.back()["range"], range(9999, 5, 9999, 12));
-  EXPECT_TRUE(contains(stream_contents(log),
-                       "tessavor: diagnostics of untitled:MANY: the first 10000 of 10005 shown\n"));
-  std::fclose(log);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestSession client;
+    json params = {{"capabilities", json::object()}};
+    if (!c.options.is_null()) params["initializationOptions"] = c.options;
+    EXPECT_TRUE(client.request("initialize", params).contains("result"));
+    client.notify("initialized", json::object());
+    std::FILE* log = scratch_stream();
+    client.log.file = log;
+    client.open("untitled:MANY", text);
+    json items = client.request("textDocument/diagnostic",
+                                {{"textDocument", {{"uri", "untitled:MANY"}}}})["result"]["items"];
+    ASSERT_EQ(items.size(), c.shown);
+    int last = static_cast<int>(c.shown) - 1;
+    EXPECT_EQ(items.back()["range"], range(last, 5, last, 12));
+    EXPECT_TRUE(
+        contains(stream_contents(log), "tessavor: diagnostics of untitled:MANY: the first " +
+                                           std::to_string(c.shown) + " of 10005 shown\n"))
+        << stream_contents(log);
+    std::fclose(log);
+  }
+}
+
+TEST(Diagnostics, RefuseALimitThatIsNoPositiveNumber) {
+  for (const json& limit : {json(0), json(-3), json("100"), json(2.5)}) {
+    SCOPED_TRACE(limit.dump());
+    TestSession client;
+    json response = client.request(
+        "initialize",
+        {{"capabilities", json::object()}, {"initializationOptions", {{"maxDiagnostics", limit}}}});
+    EXPECT_EQ(response["error"]["code"], -32602);
+    EXPECT_TRUE(contains(response["error"]["message"].get<std::string>(),
+                         "params.initializationOptions.maxDiagnostics must be "))
+        << response;
+  }
 }
 
 std::string read_text(const std::string& path) {

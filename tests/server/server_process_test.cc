@@ -145,18 +145,9 @@ TEST(ServerProcess, RefusesALogItCannotWriteAndOptionsThatClash) {
   EXPECT_FALSE(file_exists(folder.file("x.log")));
 }
 
-// The loop in this process: the reading thread queues, the answering thread publishes the
-// diagnostics of a change once the typing pauses.
-TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
-  std::string input =
-      opening() +
-      notification("textDocument/didChange",
-                   {{"textDocument", {{"uri", "untitled:A"}, {"version", 2}}},
-                    {"contentChanges", {{{"range", range(1, 5, 1, 6)}, {"text", "B"}}}}}) +
-      request(2, "textDocument/hover",
-              {{"textDocument", kDocument}, {"position", {{"line", 1}, {"character", 5}}}}) +
-      request(3, "shutdown", nullptr);
-  // The input ends only once the change's diagnostics are out, or after ten seconds.
+// Serves `input` with the loop in this process; the input ends only once `awaited` has been
+// written, or after ten seconds. What the server wrote, as messages.
+std::vector<json> serve_until(const std::string& input, const std::string& awaited) {
   std::size_t at = 0;
   std::string output;
   std::mutex mutex;
@@ -166,7 +157,7 @@ TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
     if (at == input.size()) {
       std::unique_lock lock(mutex);
       written.wait_for(lock, std::chrono::seconds(10),
-                       [&] { return output.find("\"version\":2") != std::string::npos; });
+                       [&] { return output.find(awaited) != std::string::npos; });
       return 0;
     }
     std::size_t count = std::min(size, input.size() - at);
@@ -183,7 +174,21 @@ TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
   ServerSettings settings;
   settings.debounce = std::chrono::milliseconds(1);
   EXPECT_EQ(serve(io, settings), 0);
-  std::vector<json> messages = parse_frames(output);
+  return parse_frames(output);
+}
+
+// The loop in this process: the reading thread queues, the answering thread publishes the
+// diagnostics of a change once the typing pauses.
+TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
+  std::string input =
+      opening() +
+      notification("textDocument/didChange",
+                   {{"textDocument", {{"uri", "untitled:A"}, {"version", 2}}},
+                    {"contentChanges", {{{"range", range(1, 5, 1, 6)}, {"text", "B"}}}}}) +
+      request(2, "textDocument/hover",
+              {{"textDocument", kDocument}, {"position", {{"line", 1}, {"character", 5}}}}) +
+      request(3, "shutdown", nullptr);
+  std::vector<json> messages = serve_until(input, "\"version\":2");
   EXPECT_EQ(response_to(messages, 2)["result"]["contents"]["value"],
             "**B**: label, jumped to but never declared, 1 occurrence\n\non line 2");
   std::vector<json> published;
@@ -198,6 +203,38 @@ TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
   for (const json& item : last["diagnostics"]) texts.push_back(item["message"]);
   EXPECT_EQ(texts, (std::vector<std::string>{"LABEL A: no JUMP goes to A",
                                              "JUMP B: no LABEL declares B"}));
+}
+
+// Pushed diagnostics answer no request: a request that comes while they are made is answered
+// first, and they follow.
+TEST(ServerLoop, AnswersARequestBeforeTheDiagnosticsItMeets) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "JUMP NOWHERE\n";
+  std::string input =
+      request(1, "initialize", {{"processId", nullptr}, {"capabilities", json::object()}}) +
+      notification("initialized", json::object()) +
+      notification("textDocument/didOpen", {{"textDocument",
+                                             {{"uri", "untitled:BIG"},
+                                              {"languageId", "tessavor"},
+                                              {"version", 1},
+                                              {"text", text}}}}) +
+      request(2, "textDocument/hover",
+              {{"textDocument", {{"uri", "untitled:BIG"}}},
+               {"position", {{"line", 1}, {"character", 6}}}}) +
+      request(3, "shutdown", nullptr);
+  std::vector<json> messages = serve_until(input, "publishDiagnostics");
+  std::ptrdiff_t hover = -1;
+  std::ptrdiff_t published = -1;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (messages[i].value("id", json()) == 2 && !messages[i].contains("method")) hover = i;
+    if (messages[i].value("method", "") == "textDocument/publishDiagnostics") published = i;
+  }
+  ASSERT_GE(hover, 0);
+  ASSERT_GE(published, 0);
+  EXPECT_LT(hover, published);
+  EXPECT_EQ(messages[hover]["result"]["contents"]["value"].get<std::string>().substr(0, 12),
+            "**NOWHERE**:");
+  EXPECT_EQ(messages[published]["params"]["diagnostics"].size(), kDefaultMostDiagnostics);
 }
 
 }  // namespace

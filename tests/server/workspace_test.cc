@@ -2,10 +2,12 @@
 // progress for a large folder, and kept up to date as files change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "server/file_uri.h"
 #include "server/server_harness.h"
+#include "server/workspace_index.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,6 +67,7 @@ TEST(WorkspaceSymbols, ALargeFolderShowsItsProgress) {
     write_file(folder.file("F" + std::to_string(i) + ".PRJ"), "LABEL X\n");
   TestSession client;
   start(client, folder.path(), true);
+  EXPECT_TRUE(index_workspace_step(client.session));  // the walk's step: nothing indexed yet
   std::vector<json> sent = client.take_sent();
   ASSERT_FALSE(sent.empty());
   json create = sent.back();
@@ -82,6 +85,59 @@ TEST(WorkspaceSymbols, ALargeFolderShowsItsProgress) {
   EXPECT_EQ(kinds.front(), "begin");
   EXPECT_EQ(kinds.back(), "end");
   EXPECT_EQ(found(client, "x").size(), 60u);
+}
+
+// A root of / or a huge folder: initialized walks nothing, so the first answers come at once,
+// and the loop walks on between messages.
+TEST(WorkspaceSymbols, TheWalkWaitsForTheLoopAndGoesInSteps) {
+  TempDir folder;
+  write_file(folder.file("A.PRJ"), "LABEL ALPHA\n");
+  TestSession client;
+  start(client, folder.path(), true);
+  EXPECT_TRUE(client.take_sent().empty());
+  EXPECT_TRUE(index_work_left(client.session.workspace));
+  EXPECT_TRUE(client.session.workspace.files.empty());
+  client.open(uri_of_path(folder.file("B.PRJ")), "LABEL BETA\n");
+  EXPECT_EQ(client.at("textDocument/definition", uri_of_path(folder.file("B.PRJ")), 0, 7),
+            json({{"uri", uri_of_path(folder.file("B.PRJ"))}, {"range", range(0, 6, 0, 10)}}));
+  EXPECT_TRUE(client.session.workspace.files.empty());
+  // A workspace symbol search cannot wait: it walks and indexes what is left.
+  EXPECT_EQ(found(client, "alpha"), (std::vector<std::string>{"ALPHA in A.PRJ:0"}));
+  EXPECT_FALSE(index_work_left(client.session.workspace));
+}
+
+TEST(FolderWalk, GoesAFewEntriesAtATimeAndStopsAtItsBound) {
+  TempDir folder;
+  std::filesystem::create_directory(folder.file("SUB"));
+  for (int i = 0; i < 8; ++i) write_file(folder.file("F" + std::to_string(i) + ".PRJ"), "");
+  write_file(folder.file("SUB/deep.prj"), "");
+  write_file(folder.file("NOTES.TXT"), "");
+  struct Case {
+    const char* what;
+    std::size_t looked_at_before;  // as though that many entries were walked already
+    std::size_t least_found;       // the folder's order is the system's
+    std::size_t most_found;
+    bool cut_short;
+  } cases[] = {
+      {"the whole folder", 0, 9, 9, false},
+      {"the bound reached within it", kMostWalkedEntries - 4, 0, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderWalk walk;
+    walk.folders = {folder.path()};
+    walk.looked_at = c.looked_at_before;
+    std::vector<std::string> found;
+    int steps = 0;
+    while (walk_folders(walk, 3, found)) {
+      ++steps;
+      EXPECT_LE(found.size(), static_cast<std::size_t>(steps) * 3);
+    }
+    EXPECT_FALSE(walk_left(walk));
+    EXPECT_GE(found.size(), c.least_found);
+    EXPECT_LE(found.size(), c.most_found);
+    EXPECT_EQ(walk.cut_short, c.cut_short);
+  }
 }
 
 }  // namespace

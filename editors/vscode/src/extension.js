@@ -49,9 +49,11 @@ const taskProvider = {
 };
 
 function startClient() {
+  const settings = vscode.workspace.getConfiguration('tessavor');
   client = new LanguageClient('tessavor', 'Tessavor', projectFile.serverOptions(program()), {
-    ...projectFile.clientOptions(),
-    synchronize: {fileEvents: vscode.workspace.createFileSystemWatcher('**/*.{prj,PRJ}')},
+    ...projectFile.clientOptions(settings.get('maxDiagnostics')),
+    // The declarations file too: a change of it changes the diagnostics of its folder.
+    synchronize: {fileEvents: vscode.workspace.createFileSystemWatcher(projectFile.kWatchedFiles)},
   });
   return client.start();
 }
@@ -61,7 +63,10 @@ async function activate(context) {
   vscode.workspace.textDocuments.forEach(giveBackForeign);
   context.subscriptions.push(vscode.tasks.registerTaskProvider('tessavor', taskProvider));
   context.subscriptions.push(vscode.workspace.onDidChangeConfiguration(async (event) => {
-    if (!event.affectsConfiguration('tessavor.path')) return;
+    if (!event.affectsConfiguration('tessavor.path') &&
+        !event.affectsConfiguration('tessavor.maxDiagnostics')) {
+      return;
+    }
     await client?.stop();
     await startClient();
   }));

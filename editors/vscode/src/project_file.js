@@ -16,15 +16,22 @@ function serverOptions(program) {
   return {command: program || 'tessavor', args: ['--lsp']};
 }
 
-// The documents the server is given: project files saved or not yet.
-function clientOptions() {
-  return {
+// The files whose changes on disk the server is told of: the project files and the folder's
+// declarations file, which the program looks up as TESSAVOR.DECL and as tessavor.decl.
+const kWatchedFiles = '**/{*.prj,*.PRJ,tessavor.decl,TESSAVOR.DECL}';
+
+// The documents the server is given (project files saved or not yet), and the most
+// diagnostics of one document when the setting gives a number.
+function clientOptions(maxDiagnostics) {
+  const options = {
     documentSelector: [
       {scheme: 'file', language: 'tessavor'},
       {scheme: 'untitled', language: 'tessavor'},
     ],
     outputChannelName: 'Tessavor',
   };
+  if (Number.isInteger(maxDiagnostics)) options.initializationOptions = {maxDiagnostics};
+  return options;
 }
 
 // `tessavor --check` of the named files; `--` keeps a name that begins with two dashes a name.
@@ -32,4 +39,4 @@ function checkCommand(program, files) {
   return {command: program || 'tessavor', args: ['--check', '--', ...files]};
 }
 
-module.exports = {isForeignFirstLine, serverOptions, clientOptions, checkCommand};
+module.exports = {isForeignFirstLine, serverOptions, clientOptions, checkCommand, kWatchedFiles};

@@ -72,7 +72,7 @@ function loadExtension(record) {
 
 test('activation starts tessavor --lsp and offers the check of the folder', async () => {
   const record = {languages: [], providers: [], clients: [], searches: [], started: 0,
-    settings: {'tessavor.path': '/opt/tessavor/bin/tessavor'}};
+    settings: {'tessavor.path': '/opt/tessavor/bin/tessavor', 'tessavor.maxDiagnostics': 800}};
   const {extension, vscode} = loadExtension(record);
   await extension.activate({subscriptions: []});
 
@@ -82,7 +82,10 @@ test('activation starts tessavor --lsp and offers the check of the folder', asyn
   assert.deepEqual(client.serverOptions, {command: '/opt/tessavor/bin/tessavor', args: ['--lsp']});
   assert.deepEqual(client.clientOptions.documentSelector.map((s) => s.language),
       ['tessavor', 'tessavor']);
-  assert.equal(client.clientOptions.synchronize.fileEvents.glob, '**/*.{prj,PRJ}');
+  // The declarations file changes the diagnostics as much as a project file does.
+  assert.equal(client.clientOptions.synchronize.fileEvents.glob,
+      '**/{*.prj,*.PRJ,tessavor.decl,TESSAVOR.DECL}');
+  assert.deepEqual(client.clientOptions.initializationOptions, {maxDiagnostics: 800});
   assert.equal(record.started, 1);
 
   assert.deepEqual(record.languages, [[vscode.documents[1], 'plaintext']]);

@@ -56,6 +56,11 @@ test('the server is tessavor --lsp, the check tessavor --check of the named file
   const selector = projectFile.clientOptions().documentSelector;
   assert.deepEqual(selector.map((s) => s.language), ['tessavor', 'tessavor']);
   assert.deepEqual(selector.map((s) => s.scheme).sort(), ['file', 'untitled']);
+  // The setting's limit reaches the server only when it is a number.
+  assert.deepEqual(projectFile.clientOptions(300).initializationOptions, {maxDiagnostics: 300});
+  for (const unset of [undefined, null, '300']) {
+    assert.equal(projectFile.clientOptions(unset).initializationOptions, undefined, String(unset));
+  }
 });
 
 const noProgram = !process.env.TESSAVOR && 'TESSAVOR names no program';

@@ -86,6 +86,27 @@ local function check_editing(buffer, folder)
   H.eq(vim.fn.readfile(saved), H.lines(buffer), "the saved text is the client's")
 end
 
+-- The messages of the buffer's diagnostics as the client shows them.
+local function messages_of(buffer)
+  local found = {}
+  for _, d in ipairs(vim.diagnostic.get(buffer)) do table.insert(found, d.message) end
+  return found
+end
+
+-- A target that appears: saving another document tells the first one's diagnostics again, so
+-- the client does not go on showing a finding that no longer holds.
+local function check_target_appearing(folder)
+  vim.fn.writefile({ 'EXECUTE GONE.PRJ' }, folder .. '/STALE.PRJ')
+  local stale = H.open(folder .. '/STALE.PRJ')
+  H.eq(messages_of(stale), { 'EXECUTE GONE.PRJ: no project file of that name beside this one' },
+    'the missing target')
+  vim.fn.writefile({ 'LABEL X' }, folder .. '/GONE.PRJ')
+  H.open(folder .. '/OTHER.PRJ')
+  vim.cmd('silent write')
+  vim.wait(5000, function() return #vim.diagnostic.get(stale) == 0 end, 10)
+  H.eq(messages_of(stale), {}, "after another file's save, with the target there")
+end
+
 H.run(function()
   local folder = H.work_folder({ fixtures .. '/EDITOR.PRJ', fixtures .. '/OTHER.PRJ' })
   set_up_from_readme(folder)
@@ -93,4 +114,5 @@ H.run(function()
   H.agrees_with_check(buffer, 'of the file as opened')
   check_answers(vim.uri_from_bufnr(buffer))
   check_editing(buffer, folder)
+  check_target_appearing(folder)
 end)
