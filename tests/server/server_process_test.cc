@@ -182,7 +182,8 @@ TEST(ServerLoop, PublishesDiagnosticsAfterAChange) {
   };
   ServerSettings settings;
   settings.debounce = std::chrono::milliseconds(1);
-  EXPECT_EQ(serve(io, settings), 0);
+  std::error_code reader_error;
+  EXPECT_EQ(serve(io, settings, reader_error), 0);
   std::vector<json> messages = parse_frames(output);
   EXPECT_EQ(response_to(messages, 2)["result"]["contents"]["value"],
             "**B**: label, jumped to but never declared, 1 occurrence\n\non line 2");
