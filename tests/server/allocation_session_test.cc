@@ -81,10 +81,11 @@ std::string scripted_session() {
 // Whether the stack that the test build of the program wrote when it terminated runs through
 // nlohmann-json's basic_json destructor, which allocates a stack for the values it holds and so
 // ends the program when that allocation fails (the library's issue 5135): no caller can catch
-// that. Its frames are inlined, so their names are asked of addr2line.
+// that. Where its frames are inlined, their names are asked of addr2line.
 bool terminated_in_json_destructor(const std::string& errors) {
   std::size_t stack = errors.find(kTerminatedOnStack);
   if (stack == std::string::npos) return false;
+  if (errors.find("10json_value7destroyE", stack) != std::string::npos) return true;  // named
   const std::string program = TESSAVOR_FAILING_ALLOCATION_BINARY;
   std::string command = "addr2line -C -f -i -e '" + program + "'";
   const std::string unnamed = program + "(+";
