@@ -1,6 +1,7 @@
 // The open documents: their text as the client has it, saved or not, and when their
 // diagnostics are due.
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "server/document_text.h"
 #include "server/params.h"
@@ -48,16 +49,19 @@ void act_did_change(Session& session, const json& params) {
   }
   const json& changes =
       as_array(member(params, "contentChanges", "params"), "params.contentChanges");
-  // The changes go to a copy that takes the document's place once all are applied: a change
-  // that fails, or storage that runs out, leaves the document as the client last had it.
-  Document document = it->second;
+  // A change that fails, or storage that runs out, must leave the document as the client last
+  // had it. One change, as typing sends, is applied in place, which leaves it so; several go to
+  // a copy that takes the document's place once all are applied.
+  std::optional<Document> copy;
+  if (changes.size() > 1) copy = it->second;
+  Document& document = copy ? *copy : it->second;
   for (const json& change : changes) apply_content_change(document, change, session.encoding);
   const json& versioned = params["textDocument"];
   if (const json* version = optional_member(versioned, "version")) {
     if (version->is_number_integer()) document.version = version->get<std::int64_t>();
   }
   changed(document, Clock::now() + session.debounce);  // typing goes on: wait for a pause
-  it->second = std::move(document);
+  if (copy) it->second = std::move(*copy);
 }
 
 void act_did_close(Session& session, const json& params) {
