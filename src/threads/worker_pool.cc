@@ -36,9 +36,9 @@ bool start_worker(WorkerPool& pool) {
     }
     pool.workers.reserve(static_cast<std::size_t>(pool.threads));
     pool.workers.emplace_back();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error&) {  // from the tests' seam, as a start that fails
     pool.cannot_start = true;
-  } catch (const std::bad_alloc&) {  // no room for the thread's record: the same
+  } catch (const std::bad_alloc&) {  // no room in the list of workers: the same
     pool.cannot_start = true;
   }
   if (!pool.cannot_start && !start_thread(pool.workers.back(), [&pool] { serve(pool); })) {
