@@ -141,9 +141,10 @@ bool lost_a_message(const std::string& log, const std::map<json, json>& response
 }
 
 // Each allocation of the session, from the process's first on, fails alone. The server never
-// crashes nor aborts: it answers a request that ran out of storage with RequestFailed "out of
-// memory" and goes on, ends with status 1 and a log line when it can read no further, and with
-// status 2 and a message when it cannot begin to serve.
+// crashes, nor aborts but inside nlohmann-json's destructor (counted apart). It answers a request
+// that ran out of storage with RequestFailed "out of memory" and goes on; it ends with status 1
+// and a log line of what ran out when it can read no further or lost its initialize or shutdown,
+// and with status 2 and a message when it cannot begin to serve.
 TEST(ServerAllocationFaults, AnySingleAllocationOfASessionFails) {
   TempDir dir;
   const std::string log = dir.file("server.log");
@@ -201,7 +202,7 @@ TEST(ServerAllocationFaults, AnySingleAllocationOfASessionFails) {
         EXPECT_EQ(response, expected[id]) << logged;
       }
     }
-    if (HasFatalFailure() || nth == 20'000) break;
+    if (HasFailure() || nth == 20'000) break;  // the first allocation that shows a fault
   }
   std::printf(
       "%ld allocation points of the session tried: %d requests answered out of memory, %d starts "
