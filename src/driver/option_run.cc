@@ -49,6 +49,26 @@ int after_output(int status, const RunEnvironment& environment) {
   return kTrouble;
 }
 
+// The language server, and what kept it from serving.
+int serve_editors(const CommandLine& command_line, const RunEnvironment& environment) {
+  LanguageServerEnd end = run_language_server(command_line.log_file);
+  switch (end.failure) {
+    case ServerStartFailure::none:
+      break;
+    case ServerStartFailure::log_file:
+      complain(environment, command_line.log_file, kCannotWrite, end.reason);
+      break;
+    case ServerStartFailure::reading_thread:
+      complain(environment, kServerCannotRead, "", end.reason);
+      break;
+    case ServerStartFailure::no_server:
+      print(environment.err, kProgramPrefix);
+      print(environment.err, kNoLanguageServer);
+      break;
+  }
+  return end.status;
+}
+
 }  // namespace
 
 int run_option(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -69,8 +89,8 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     return after_output(kSuccess, environment);
   }
   if (options_clash(command_line, environment)) return kTrouble;
-  if (command_line.lsp) return run_language_server(command_line.log_file, environment.err);
   try {
+    if (command_line.lsp) return serve_editors(command_line, environment);
     if (command_line.refs)
       return after_output(list_references(command_line, environment), environment);
     return after_output(check_and_tag(command_line, environment), environment);

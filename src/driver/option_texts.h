@@ -86,3 +86,7 @@ inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 inline constexpr const char* kHeaderMarkName = "its name begins with !_";
 inline constexpr const char* kStandardOutput = "standard output";
 inline constexpr const char* kOutOfMemory = "memory exhausted\n";
+inline constexpr const char* kServerCannotRead =
+    "the language server's reading thread cannot be started: ";
+inline constexpr const char* kNoLanguageServer =
+    "this build has no language server: nlohmann-json was missing when it was built\n";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "server/params.h"
 #include "server/protocol.h"
 #include "server/requests.h"
 #include "server/session.h"
@@ -92,6 +93,19 @@ int stage_refusal(const Session& session, std::string_view method, const char*& 
   return 0;
 }
 
+// The request has been answered: storage that runs out now costs only the log its line.
+void log_time_taken(Session& session, std::string_view method, const json& id,
+                    std::chrono::steady_clock::time_point started) {
+  auto taken =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+  char figure[32];
+  std::snprintf(figure, sizeof figure, "%.1f", taken.count());
+  try {
+    log_line(session.log, std::string(method) + " " + id.dump() + ": " + figure + " ms");
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void answer_request(Session& session, const json& id, std::string_view method, const json& params) {
   const char* refusal_text = "";
   if (int refusal = stage_refusal(session, method, refusal_text)) {
@@ -118,18 +132,11 @@ void answer_request(Session& session, const json& id, std::string_view method, c
     // A params value of a type the answer did not expect, met beyond what it checked.
     send_error(session, id, error_code::kInvalidParams, error.what());
   } catch (const std::bad_alloc&) {
-    log_line(session.log, std::string(method) + ": out of memory");
-    send_error(session, id, error_code::kRequestFailed, "the server ran out of memory");
-  }
-  if (log_wanted(session.log)) {
-    auto taken =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.1f", taken.count());
-    log_line(session.log,
-             std::string(method) + " " + session.current_request + ": " + figure + " ms");
+    log_problem(session.log, method, kOutOfMemoryMessage);
+    answer_out_of_memory(session.outbox, session.log, id);
   }
   session.current_request.clear();
+  if (log_wanted(session.log)) log_time_taken(session, method, id, started);
 }
 
 void act_on_notification(Session& session, std::string_view method, const json& params) {
@@ -149,7 +156,7 @@ void act_on_notification(Session& session, std::string_view method, const json& 
   } catch (const json::exception& error) {
     log_line(session.log, std::string(method) + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    log_line(session.log, std::string(method) + ": out of memory");
+    log_problem(session.log, method, kOutOfMemoryMessage);
   }
 }
 
@@ -179,7 +186,7 @@ void handle_message(Session& session, const json& message) {
     return;
   }
   auto version = message.find("jsonrpc");
-  if (!method->is_string() || (version != message.end() && *version != "2.0")) {
+  if (!method->is_string() || (version != message.end() && !is_text(*version, "2.0"))) {
     if (has_id) send_error(session, *id, error_code::kInvalidRequest, "not a JSON-RPC 2.0 request");
     return;
   }

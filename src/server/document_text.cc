@@ -8,28 +8,40 @@
 
 namespace {
 
-// A line begins behind a line feed, and behind a carriage return not followed by a line feed.
-bool line_begins_at(std::string_view text, std::size_t at) {
-  if (at == 0 || at > text.size()) return false;
-  char before = text[at - 1];
-  return before == '\n' || (before == '\r' && (at == text.size() || text[at] != '\n'));
+// A line begins behind a line feed, and behind a carriage return not followed by a line feed;
+// `byte_at` gives the bytes of a text of `size` bytes.
+template <typename ByteAt>
+bool line_begins_at(ByteAt byte_at, std::size_t size, std::size_t at) {
+  if (at == 0 || at > size) return false;
+  char before = byte_at(at - 1);
+  return before == '\n' || (before == '\r' && (at == size || byte_at(at) != '\n'));
 }
 
 }  // namespace
 
 void replace_text(Document& document, std::size_t begin, std::size_t end, std::string_view text) {
-  end = std::min(end, document.text.size());
+  const std::string& old = document.text;
+  end = std::min(end, old.size());
   begin = std::min(begin, end);
+  const std::size_t new_size = old.size() - (end - begin) + text.size();
+  const std::size_t new_end = begin + text.size();
+  // The text as it will be, read before it is: whatever needs storage is had before the document
+  // is touched, so that storage running out leaves it as it was.
+  auto byte_at = [&](std::size_t at) {
+    return at < begin ? old[at] : at < new_end ? text[at - begin] : old[at - new_end + end];
+  };
+  std::vector<std::uint32_t> found;
+  for (std::size_t at = std::max<std::size_t>(begin, 1); at <= new_end; ++at) {
+    if (line_begins_at(byte_at, new_size, at)) found.push_back(static_cast<std::uint32_t>(at));
+  }
+  auto& starts = document.lines.starts;
+  starts.reserve(starts.size() + found.size() + 1);
+  document.text.reserve(new_size);
+  // From here on nothing allocates.
   document.text.replace(begin, end - begin, text);
   // A start s stays when the bytes before and at it are unchanged: s < begin, or s > end.
-  auto& starts = document.lines.starts;
   auto first_gone = std::lower_bound(starts.begin(), starts.end(), begin);
   auto first_kept = std::upper_bound(first_gone, starts.end(), end);
-  std::vector<std::uint32_t> found;
-  std::size_t new_end = begin + text.size();
-  for (std::size_t at = std::max<std::size_t>(begin, 1); at <= new_end; ++at) {
-    if (line_begins_at(document.text, at)) found.push_back(static_cast<std::uint32_t>(at));
-  }
   auto shift = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(end - begin);
   for (auto it = first_kept; it != starts.end(); ++it) {
     *it = static_cast<std::uint32_t>(static_cast<std::int64_t>(*it) + shift);
@@ -46,8 +58,9 @@ void apply_content_change(Document& document, const nlohmann::json& change,
   std::string text = as_string(member(change, "text", path), path + ".text");
   const nlohmann::json* range = optional_member(change, "range");
   if (range == nullptr) {
+    LineIndex lines = index_lines(text);
     document.text = std::move(text);
-    document.lines = index_lines(document.text);
+    document.lines = std::move(lines);
     return;
   }
   Position start = as_position(member(*range, "start", path + ".range"), path + ".range.start");

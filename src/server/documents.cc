@@ -1,6 +1,7 @@
 // The open documents: their text as the client has it, saved or not, and when their
 // diagnostics are due.
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "server/document_text.h"
 #include "server/params.h"
@@ -27,7 +28,9 @@ void act_did_open(Session& session, const json& params) {
   const json& item = member(params, "textDocument", "params");
   std::string uri =
       as_string(member(item, "uri", "params.textDocument"), "params.textDocument.uri");
-  Document& document = session.documents[uri];
+  // Made whole before it takes the place of the one open under its URI, if any: storage that
+  // runs out on the way leaves the documents as they were.
+  Document document;
   document.text =
       as_string(member(item, "text", "params.textDocument"), "params.textDocument.text");
   document.lines = index_lines(document.text);
@@ -35,6 +38,7 @@ void act_did_open(Session& session, const json& params) {
     document.version = version->is_number_integer() ? version->get<std::int64_t>() : 0;
   }
   changed(document, Clock::now());  // a document just opened shows its problems at once
+  session.documents.insert_or_assign(std::move(uri), std::move(document));
 }
 
 void act_did_change(Session& session, const json& params) {
@@ -43,15 +47,21 @@ void act_did_change(Session& session, const json& params) {
   if (it == session.documents.end()) {
     throw ProtocolError{error_code::kInvalidParams, "a change of " + uri + ", which is not open"};
   }
-  Document& document = it->second;
   const json& changes =
       as_array(member(params, "contentChanges", "params"), "params.contentChanges");
+  // A change that fails, or storage that runs out, must leave the document as the client last
+  // had it. One change, as typing sends, is applied in place, which leaves it so; several go to
+  // a copy that takes the document's place once all are applied.
+  std::optional<Document> copy;
+  if (changes.size() > 1) copy = it->second;
+  Document& document = copy ? *copy : it->second;
   for (const json& change : changes) apply_content_change(document, change, session.encoding);
   const json& versioned = params["textDocument"];
   if (const json* version = optional_member(versioned, "version")) {
     if (version->is_number_integer()) document.version = version->get<std::int64_t>();
   }
   changed(document, Clock::now() + session.debounce);  // typing goes on: wait for a pause
+  if (copy) it->second = std::move(*copy);
 }
 
 void act_did_close(Session& session, const json& params) {

@@ -22,19 +22,22 @@ bool write_all(std::string_view bytes) {
 
 }  // namespace
 
-int run_language_server(const std::string& log_path, std::FILE* err) {
+LanguageServerEnd run_language_server(const std::string& log_path) {
   set_binary_standard_streams();
   ServerSettings settings;
   if (!log_path.empty()) {
     settings.log_file = std::fopen(log_path.c_str(), "a");
-    if (settings.log_file == nullptr) {
-      std::fprintf(err, "tessavor: %s: cannot write: %s\n", log_path.c_str(), std::strerror(errno));
-      return 2;
-    }
+    if (settings.log_file == nullptr)
+      return {2, ServerStartFailure::log_file, std::strerror(errno)};
   }
   ServerIo io;
   io.read = [](char* data, std::size_t size) { return read_descriptor(0, data, size); };
   io.write = write_all;
   // The log file stays open: a reading thread may still write to it until the process ends.
-  return serve(std::move(io), settings);
+  std::error_code reader_error;
+  int status = serve(std::move(io), settings, reader_error);
+  if (status == kReaderCannotStart) {
+    return {status, ServerStartFailure::reading_thread, reader_error.message()};
+  }
+  return {status, ServerStartFailure::none, {}};
 }

@@ -1,10 +1,24 @@
 // tessavor --lsp: the language server on standard input and output.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+// What kept the server from serving.
+enum class ServerStartFailure {
+  none,
+  log_file,        // the log file cannot be opened
+  reading_thread,  // the thread that reads the client's messages cannot be started
+  no_server,       // this build has no language server
+};
+
+struct LanguageServerEnd {
+  int status = 0;
+  ServerStartFailure failure = ServerStartFailure::none;
+  std::string reason;  // the system's words for the failure
+};
+
 // Serves the client on standard input and output until exit or the end of the input, with the
-// log in the file `log_path` when it is not empty. Returns the exit status: 0 after a
-// shutdown, 1 without one, 2 when the log file cannot be opened (said on `err`).
-int run_language_server(const std::string& log_path, std::FILE* err);
+// log in the file `log_path` when it is not empty. Its status is 0 after a shutdown and 1
+// without one; 2 with `failure` set when it could not begin to serve. Prints nothing but its
+// protocol and its log; throws std::bad_alloc only before it begins to serve.
+LanguageServerEnd run_language_server(const std::string& log_path);

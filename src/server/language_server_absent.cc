@@ -1,14 +1,7 @@
 // tessavor --lsp in a build made without nlohmann-json, which the language server reads its
-// messages with: it says so and serves nothing.
-#include <cstdio>
-#include <string>
-
+// messages with: it serves nothing.
 #include "server/language_server.h"
 
-int run_language_server(const std::string&, std::FILE* err) {
-  std::fputs(
-      "tessavor: this build has no language server: nlohmann-json was missing when it was "
-      "built\n",
-      err);
-  return 2;
+LanguageServerEnd run_language_server(const std::string&) {
+  return {2, ServerStartFailure::no_server, {}};
 }

@@ -26,7 +26,7 @@ PositionEncoding choose_encoding(const json& capabilities) {
       general != nullptr ? optional_member(*general, "positionEncodings") : nullptr;
   if (offered == nullptr) return PositionEncoding::utf16;
   for (const json& encoding : as_array(*offered, "params.capabilities.general.positionEncodings")) {
-    if (encoding == "utf-8") return PositionEncoding::utf8;
+    if (is_text(encoding, "utf-8")) return PositionEncoding::utf8;
   }
   return PositionEncoding::utf16;
 }
@@ -46,21 +46,21 @@ void take_trace(Session& session, const json& value) {
   session.log.to_standard_error = trace == "messages" || trace == "verbose";
 }
 
-void take_folder(Session& session, const std::string& uri) {
-  if (std::optional<std::string> path = path_of_uri(uri)) {
-    session.workspace_folders.push_back(*path);
-  }
+void take_folder(std::vector<std::string>& paths, const std::string& uri) {
+  if (std::optional<std::string> path = path_of_uri(uri)) paths.push_back(*path);
 }
 
-void take_workspace_folders(Session& session, const json& params) {
+std::vector<std::string> workspace_folders(const json& params) {
+  std::vector<std::string> paths;
   if (const json* folders = optional_member(params, "workspaceFolders")) {
     for (const json& folder : as_array(*folders, "params.workspaceFolders")) {
-      take_folder(session, as_string(member(folder, "uri", "params.workspaceFolders[]"),
-                                     "params.workspaceFolders[].uri"));
+      take_folder(paths, as_string(member(folder, "uri", "params.workspaceFolders[]"),
+                                   "params.workspaceFolders[].uri"));
     }
   } else if (const json* root = optional_member(params, "rootUri")) {
-    take_folder(session, as_string(*root, "params.rootUri"));
+    take_folder(paths, as_string(*root, "params.rootUri"));
   }
+  return paths;
 }
 
 // initializationOptions.maxDiagnostics: the most diagnostics of one document, from 1.
@@ -83,7 +83,7 @@ bool is_true_at(const json& object, std::initializer_list<const char*> keys) {
     at = optional_member(*at, key);
     if (at == nullptr) return false;
   }
-  return *at == true;
+  return at->is_boolean() && at->get<bool>();
 }
 
 // The files whose change on disk changes a document's diagnostics: the project files (targets
@@ -105,9 +105,9 @@ void register_watches(Session& session) {
                                      {"registerOptions", {{"watchers", watchers}}}}}}}}});
 }
 
-json capabilities(const Session& session) {
+json capabilities(PositionEncoding encoding) {
   return {
-      {"positionEncoding", session.encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
+      {"positionEncoding", encoding == PositionEncoding::utf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync",
        {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"definitionProvider", true},
@@ -140,19 +140,24 @@ json answer_initialize(Session& session, const json& params) {
   static const json kNone = json::object();
   const json* given = optional_member(params, "capabilities");
   const json& client = given != nullptr ? as_object(*given, "params.capabilities") : kNone;
-  session.encoding = choose_encoding(client);
+  // The session takes what was agreed only once the answer is whole, so that an initialize
+  // that fails halfway, for want of storage too, leaves the server waiting for another.
+  PositionEncoding encoding = choose_encoding(client);
+  std::vector<std::string> folders = workspace_folders(params);
+  json answer = {{"capabilities", capabilities(encoding)},
+                 {"serverInfo", {{"name", "tessavor"}, {"version", TESSAVOR_VERSION}}}};
+  take_initialization_options(session, params);
+  if (const json* trace = optional_member(params, "trace")) take_trace(session, *trace);
+  session.encoding = encoding;
   session.client_pulls_diagnostics = has_path(client, {"textDocument", "diagnostic"});
   session.client_shows_progress = is_true_at(client, {"window", "workDoneProgress"});
   session.client_refreshes_diagnostics =
       is_true_at(client, {"workspace", "diagnostics", "refreshSupport"});
   session.client_registers_watches =
       is_true_at(client, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
-  take_initialization_options(session, params);
-  if (const json* trace = optional_member(params, "trace")) take_trace(session, *trace);
-  take_workspace_folders(session, params);
+  session.workspace_folders = std::move(folders);
   session.stage = Stage::running;
-  return {{"capabilities", capabilities(session)},
-          {"serverInfo", {{"name", "tessavor"}, {"version", TESSAVOR_VERSION}}}};
+  return answer;
 }
 
 void act_initialized(Session& session, const json&) {

@@ -77,3 +77,7 @@ Position as_position(const nlohmann::json& value, const std::string& path) {
 Position position_param(const nlohmann::json& params) {
   return as_position(member(params, "position", "params"), "params.position");
 }
+
+bool is_text(const nlohmann::json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 #include "server/positions.h"
 
@@ -22,6 +23,11 @@ const nlohmann::json& as_array(const nlohmann::json& value, const std::string& p
 std::string as_string(const nlohmann::json& value, const std::string& path);
 std::int64_t as_unsigned(const nlohmann::json& value, const std::string& path);
 bool as_bool(const nlohmann::json& value, const std::string& path);
+
+// Whether `value` is the string `text`. Unlike json's own comparison with a string, which
+// makes a json of it and so may throw std::bad_alloc where it is declared not to, it allocates
+// nothing.
+bool is_text(const nlohmann::json& value, std::string_view text);
 
 // params.textDocument.uri
 std::string document_uri(const nlohmann::json& params);

@@ -21,3 +21,7 @@ struct ProtocolError {
   int code;
   std::string message;
 };
+
+// The message of the RequestFailed that answers a request whose work ran out of storage, and
+// the log's word for it.
+inline constexpr const char* kOutOfMemoryMessage = "out of memory";

@@ -1,20 +1,24 @@
 // The two threads and what they share. The reading thread parses each message, answers a
 // message that is no JSON with ParseError itself, takes note of cancellations and of changes
 // on their way, and queues the rest. When the session ends while it waits for input, it is
-// left to the end of the process: the state it shares is kept alive for it.
+// left to the end of the process: the state it shares is kept alive for it. Storage that runs
+// out costs the message or the step it happened in; only a reading thread that can read no
+// further ends the session early.
 #include "server/server_loop.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
+#include "server/params.h"
 #include "server/protocol.h"
 #include "server/session.h"
+#include "threads/thread_start.h"
 
 using nlohmann::json;
 
@@ -31,7 +35,8 @@ struct Shared {
   std::deque<json> messages;
   bool ended = false;  // the input has ended: no message will come
   bool reader_done = false;
-  std::set<std::string> cancelled;                         // request ids, as JSON text
+  bool reader_failed = false;       // storage ran out while a message was read
+  std::set<std::string> cancelled;  // request ids, as JSON text
   std::unordered_map<std::string, std::uint64_t> changes;  // of each URI, come and applied
   std::unordered_map<std::string, std::uint64_t> applied;
 };
@@ -56,7 +61,8 @@ std::string changed_document(const json& message) {
 // The id a $/cancelRequest names, as JSON text, or empty when the message is no cancellation.
 std::string cancelled_id(const json& message) {
   auto method = message.find("method");
-  if (method == message.end() || *method != "$/cancelRequest" || message.contains("id")) return {};
+  if (method == message.end() || !is_text(*method, "$/cancelRequest") || message.contains("id"))
+    return {};
   auto params = message.find("params");
   if (params == message.end() || !params->is_object()) return {};
   auto id = params->find("id");
@@ -64,7 +70,7 @@ std::string cancelled_id(const json& message) {
   return id->dump();
 }
 
-void take_message(Shared& shared, const std::string& body) {
+void queue_message(Shared& shared, const std::string& body) {
   json message = json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     log_line(shared.log, "a message that is not JSON");
@@ -75,18 +81,31 @@ void take_message(Shared& shared, const std::string& body) {
     return;
   }
   std::lock_guard lock(shared.mutex);
+  // A change is counted only once it is queued, lest one that never comes be waited for.
+  std::uint64_t* changes = nullptr;
   if (message.is_object()) {
     if (std::string id = cancelled_id(message); !id.empty()) {
       shared.cancelled.insert(id);
       return;
     }
-    if (std::string uri = changed_document(message); !uri.empty()) ++shared.changes[uri];
+    if (std::string uri = changed_document(message); !uri.empty()) changes = &shared.changes[uri];
   }
   shared.messages.push_back(std::move(message));
+  if (changes != nullptr) ++*changes;
   shared.arrived.notify_one();
 }
 
-void read_messages(std::shared_ptr<Shared> shared) {
+void take_message(Shared& shared, const std::string& body) {
+  try {
+    queue_message(shared, body);
+  } catch (const std::bad_alloc&) {
+    // The message is lost, and with it the id its response would have named.
+    log_problem(shared.log, "a message was dropped", kOutOfMemoryMessage);
+    answer_out_of_memory(shared.outbox, shared.log, nullptr);
+  }
+}
+
+void read_until_the_end(const std::shared_ptr<Shared>& shared) {
   MessageReader reader;
   reader.read_bytes = shared->io.read;
   std::string body;
@@ -110,9 +129,20 @@ void read_messages(std::shared_ptr<Shared> shared) {
         break;
     }
   }
+}
+
+void read_messages(const std::shared_ptr<Shared>& shared) {
+  bool failed = false;
+  try {
+    read_until_the_end(shared);
+  } catch (const std::bad_alloc&) {
+    log_problem(shared->log, "the client's messages can no longer be read", kOutOfMemoryMessage);
+    failed = true;
+  }
   std::lock_guard lock(shared->mutex);
   shared->ended = true;
   shared->reader_done = true;
+  shared->reader_failed = failed;
   shared->arrived.notify_one();
 }
 
@@ -129,9 +159,11 @@ std::optional<json> next_message(Shared& shared, Clock::time_point until, bool& 
     ended = shared.ended;
     return std::nullopt;
   }
-  json message = std::move(shared.messages.front());
+  // Counted before it is taken: storage that runs out here leaves it queued for the next turn.
+  json& first = shared.messages.front();
+  if (std::string uri = changed_document(first); !uri.empty()) ++shared.applied[uri];
+  json message = std::move(first);
   shared.messages.pop_front();
-  if (std::string uri = changed_document(message); !uri.empty()) ++shared.applied[uri];
   return message;
 }
 
@@ -160,45 +192,82 @@ void forget_request(Shared& shared, const json& message) {
   shared.cancelled.erase(id->dump());
 }
 
+bool is_request(const json& message) {
+  auto id = message.find("id");
+  return id != message.end() && (id->is_number_integer() || id->is_string()) &&
+         message.contains("method");
+}
+
+void handle_in_turn(Session& session, Shared& shared, const json& message) {
+  try {
+    handle_message(session, message);
+  } catch (const std::bad_alloc&) {
+    // Nothing has been sent for it: once a request's answer has begun, dispatch answers it.
+    session.current_request.clear();
+    log_problem(session.log, "a message could not be handled", kOutOfMemoryMessage);
+    if (is_request(message)) answer_out_of_memory(session.outbox, session.log, message["id"]);
+  }
+  forget_request(shared, message);
+}
+
+// One turn of the answering thread: the next message, a step of the workspace's indexing, or
+// the end of the input; then the diagnostics that are due.
+void take_turn(Session& session, Shared& shared, Clock::time_point& next_due, bool& ended) {
+  bool indexing = index_work_left(session.workspace);
+  Clock::time_point until = indexing ? Clock::now() : next_due;
+  if (std::optional<json> message = next_message(shared, until, ended)) {
+    handle_in_turn(session, shared, *message);
+  } else if (ended) {
+    return;
+  } else if (indexing) {
+    index_workspace_step(session);
+  }
+  // Also between messages, so that a stream of requests does not hold diagnostics back.
+  next_due = publish_due_diagnostics(session, Clock::now());
+}
+
+int answer_messages(Session& session, Shared& shared) {
+  Clock::time_point next_due = Clock::time_point::max();
+  bool ended = false;
+  while (session.stage != Stage::exited && !ended && !shared.outbox.broken) {
+    try {
+      take_turn(session, shared, next_due, ended);
+    } catch (const std::bad_alloc&) {
+      log_problem(session.log, "a turn of the server was cut short", kOutOfMemoryMessage);
+    }
+  }
+  if (shared.outbox.broken) log_line(shared.log, "the client can no longer be written to");
+  std::lock_guard lock(shared.mutex);
+  if (shared.reader_failed) return 1;
+  return session.stage == Stage::exited                               ? session.exit_status
+         : session.stage == Stage::shut_down && !shared.outbox.broken ? 0
+                                                                      : 1;
+}
+
 }  // namespace
 
-int serve(ServerIo io, const ServerSettings& settings) {
+int serve(ServerIo io, const ServerSettings& settings, std::error_code& reader_error) {
   auto shared = std::make_shared<Shared>();
   shared->io = std::move(io);
   shared->outbox.write = shared->io.write;
   shared->log.file = settings.log_file;
-  std::thread reader(read_messages, shared);
   Session session{shared->outbox, shared->log, hooks_of(*shared)};
   session.debounce = settings.debounce;
-  Clock::time_point next_due = Clock::time_point::max();
-  bool ended = false;
-  while (session.stage != Stage::exited && !ended && !shared->outbox.broken) {
-    bool indexing = index_work_left(session.workspace);
-    Clock::time_point until = indexing ? Clock::now() : next_due;
-    if (std::optional<json> message = next_message(*shared, until, ended)) {
-      handle_message(session, *message);
-      forget_request(*shared, *message);
-    } else if (ended) {
-      break;
-    } else if (indexing) {
-      index_workspace_step(session);
-    }
-    // Also between messages, so that a stream of requests does not hold diagnostics back.
-    next_due = publish_due_diagnostics(session, Clock::now());
+  OwnedThread reader;
+  if (!start_thread(
+          reader, [shared] { read_messages(shared); }, &reader_error)) {
+    return kReaderCannotStart;
   }
-  if (shared->outbox.broken) log_line(shared->log, "the client can no longer be written to");
-  int status = session.stage == Stage::exited                                ? session.exit_status
-               : session.stage == Stage::shut_down && !shared->outbox.broken ? 0
-                                                                             : 1;
+  int status = answer_messages(session, *shared);
   bool reader_done = false;
   {
     std::lock_guard lock(shared->mutex);
     reader_done = shared->reader_done;
   }
   if (reader_done) {
-    reader.join();
+    join_thread(reader);
   } else {
-    reader.detach();  // it waits for input that may never come; the process's end takes it
+    detach_thread(reader);  // it waits for input that may never come; the process's end takes it
   }
   return status;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "server/message_reader.h"
 
@@ -20,6 +21,12 @@ struct ServerSettings {
   std::chrono::milliseconds debounce{30};  // between the last change and its diagnostics
 };
 
+// What serve returns when the reading thread cannot be started, with the reason in its
+// `reader_error`.
+inline constexpr int kReaderCannotStart = 2;
+
 // Serves one client to the end and returns the exit status: 0 when an exit or the end of the
-// input follows a shutdown, 1 when either comes without one or the client cannot be written to.
-int serve(ServerIo io, const ServerSettings& settings);
+// input follows a shutdown, 1 when either comes without one, the client cannot be written to or
+// its messages can no longer be read for want of storage, kReaderCannotStart when the reading
+// thread cannot be started. Throws std::bad_alloc only before that thread starts.
+int serve(ServerIo io, const ServerSettings& settings, std::error_code& reader_error);

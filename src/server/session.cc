@@ -1,7 +1,10 @@
 // Sending and logging.
 #include "server/session.h"
 
+#include <new>
 #include <nlohmann/json.hpp>
+
+#include "server/protocol.h"
 
 bool send_message(Outbox& outbox, const nlohmann::json& message) {
   // A name cut inside a UTF-8 character is sent with the replacement character, not refused.
@@ -14,14 +17,40 @@ bool send_message(Outbox& outbox, const nlohmann::json& message) {
   return !outbox.broken;
 }
 
-void log_line(ServerLog& log, std::string_view text) {
+namespace {
+
+void write_log_line(ServerLog& log, std::string_view what, std::string_view problem) {
   std::lock_guard lock(log.mutex);
   for (std::FILE* stream : {log.file, log.to_standard_error ? stderr : nullptr}) {
     if (stream == nullptr) continue;
     std::fwrite("tessavor: ", 1, 10, stream);
-    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fwrite(what.data(), 1, what.size(), stream);
+    if (!problem.empty()) {
+      std::fwrite(": ", 1, 2, stream);
+      std::fwrite(problem.data(), 1, problem.size(), stream);
+    }
     std::fputc('\n', stream);
     std::fflush(stream);
+  }
+}
+
+}  // namespace
+
+void log_line(ServerLog& log, std::string_view text) { write_log_line(log, text, {}); }
+
+void log_problem(ServerLog& log, std::string_view what, std::string_view problem) {
+  write_log_line(log, what, problem);
+}
+
+void answer_out_of_memory(Outbox& outbox, ServerLog& log, const nlohmann::json& id) noexcept {
+  try {
+    send_message(
+        outbox,
+        {{"jsonrpc", "2.0"},
+         {"id", id},
+         {"error", {{"code", error_code::kRequestFailed}, {"message", kOutOfMemoryMessage}}}});
+  } catch (const std::bad_alloc&) {
+    log_problem(log, "a request could not be answered", kOutOfMemoryMessage);
   }
 }
 

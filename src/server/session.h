@@ -43,6 +43,13 @@ struct ServerLog {
 
 void log_line(ServerLog& log, std::string_view text);
 
+// Logs "WHAT: PROBLEM" without allocating, so that it can tell of storage that ran out.
+void log_problem(ServerLog& log, std::string_view what, std::string_view problem);
+
+// Answers request `id` (null for a message that could not be read) with RequestFailed "out of
+// memory"; when even that cannot be put together, the log says so. Never throws.
+void answer_out_of_memory(Outbox& outbox, ServerLog& log, const nlohmann::json& id) noexcept;
+
 // True when the log is kept, so that what only the log shows need not be put together otherwise.
 bool log_wanted(ServerLog& log);
 

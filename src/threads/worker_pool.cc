@@ -35,10 +35,14 @@ bool start_worker(WorkerPool& pool) {
       pool.test_seams.before_start(static_cast<int>(pool.workers.size()) + 1);
     }
     pool.workers.reserve(static_cast<std::size_t>(pool.threads));
-    pool.workers.emplace_back(serve, std::ref(pool));
-  } catch (const std::system_error&) {
+    pool.workers.emplace_back();
+  } catch (const std::system_error&) {  // from the tests' seam, as a start that fails
     pool.cannot_start = true;
-  } catch (const std::bad_alloc&) {  // no room for the thread's record: the same
+  } catch (const std::bad_alloc&) {  // no room in the list of workers: the same
+    pool.cannot_start = true;
+  }
+  if (!pool.cannot_start && !start_thread(pool.workers.back(), [&pool] { serve(pool); })) {
+    pool.workers.pop_back();
     pool.cannot_start = true;
   }
   if (pool.cannot_start) return false;
@@ -65,7 +69,7 @@ WorkerPool::~WorkerPool() {
     stopping = true;
   }
   job_posted.notify_all();
-  for (std::thread& worker : workers) worker.join();
+  for (OwnedThread& worker : workers) join_thread(worker);
 }
 
 void run_shares(WorkerPool& pool, int shares, const std::function<void(int)>& task) {

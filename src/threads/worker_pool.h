@@ -1,16 +1,17 @@
 // The run's worker pool: the threads on which the work spread over several processors runs. It is
 // made once per run from the one choice of processors and starts a worker only when work first
 // asks for one, so a run whose work stays small starts none; workers then serve every later
-// round of the run. No other part of the program starts a thread. When a worker cannot be
-// started, the calling thread does its work.
+// round of the run. Its workers start as every thread of the program does (thread_start.h);
+// when one cannot be started, the calling thread does its work.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "threads/thread_start.h"
 
 // What exists only for the tests of the pool and of the work spread over it.
 struct WorkerPoolTestSeams {
@@ -39,7 +40,7 @@ struct WorkerPool {
   bool cannot_start = false;                 // a worker could not be started: none is tried again
   bool stopping = false;
   // At most `threads` - 1 for the rounds, and one for each job beside them.
-  std::vector<std::thread> workers{};
+  std::vector<OwnedThread> workers{};
 };
 
 // Runs task(share) for every share from 0 to `shares` - 1 (at most pool.threads) and returns once

@@ -5,6 +5,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "server/server_harness.h"
@@ -145,6 +148,27 @@ TEST(ServerProcess, RefusesALogItCannotWriteAndOptionsThatClash) {
   EXPECT_FALSE(file_exists(folder.file("x.log")));
 }
 
+#if !defined(_WIN32) && !defined(TESSAVOR_SANITIZED)
+// A process whose address space has no room for another thread's stack: the server says that
+// its reading thread cannot be started and ends with status 2, serving nothing. (The
+// sanitizers' runtimes need more address space than this to start at all.)
+TEST(ServerProcess, SaysSoWhenItsReadingThreadCannotStart) {
+  ChildOptions options = in_directory(".", opening());
+  options.before_exec = [] {
+    struct rlimit limit = {12'000 * 1024, 12'000 * 1024};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+  ChildResult result = run_child({"--lsp"}, options);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(
+      result.errors.rfind("tessavor: the language server's reading thread cannot be started: ", 0),
+      0u)
+      << result.errors;
+  EXPECT_EQ(result.raw_output, "");
+}
+#endif
+
 // Serves `input` with the loop in this process; the input ends only once `awaited` has been
 // written, or after ten seconds. What the server wrote, as messages.
 std::vector<json> serve_until(const std::string& input, const std::string& awaited) {
@@ -173,7 +197,8 @@ std::vector<json> serve_until(const std::string& input, const std::string& await
   };
   ServerSettings settings;
   settings.debounce = std::chrono::milliseconds(1);
-  EXPECT_EQ(serve(io, settings), 0);
+  std::error_code reader_error;
+  EXPECT_EQ(serve(io, settings, reader_error), 0);
   return parse_frames(output);
 }
 

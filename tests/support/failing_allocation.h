@@ -25,3 +25,7 @@ long disarm_allocation_failure();
 // When the process ends with fewer allocations, it says so on standard error.
 inline constexpr const char* kFailingAllocationVariable = "TESSAVOR_TEST_FAILING_ALLOCATION";
 inline constexpr const char* kNoAllocationFailed = "no allocation failed\n";
+
+// What the test build of the program writes on standard error, followed by the stack, when
+// std::terminate is called (POSIX).
+inline constexpr char kTerminatedOnStack[] = "terminate called on this stack:\n";
