@@ -15,13 +15,13 @@
 #include "checks/references.h"
 #include "checks/suppressions.h"
 #include "checks/tags.h"
-#include "driver/checked_reading.h"
-#include "driver/declarations_reading.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
+#include "reading/checked_reading.h"
+#include "reading/declarations_reading.h"
 
 namespace {
 

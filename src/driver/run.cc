@@ -7,7 +7,6 @@
 
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
-#include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
 #include "driver/progress.h"
@@ -18,6 +17,7 @@
 #include "platform/processor_count.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
+#include "reading/line_reader.h"
 #include "report/banner.h"
 #include "threads/worker_pool.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/statement_classifier.h"
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 namespace {
 

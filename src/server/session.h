@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/declarations_reading.h"
+#include "reading/declarations_reading.h"
 #include "server/document_model.h"
 #include "server/positions.h"
 #include "server/workspace_index.h"

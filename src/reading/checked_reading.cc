@@ -2,7 +2,7 @@
 // counted by line feeds, so a long line's pieces share one number; the bytes of the line before
 // a piece, the carriage returns the reader drops and a byte-order mark are counted so that each
 // name gets the column an editor shows.
-#include "driver/checked_reading.h"
+#include "reading/checked_reading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,10 +10,10 @@
 
 #include "analysis/statement_classifier.h"
 #include "checks/suppressions.h"
-#include "driver/line_reader.h"
 #include "driver/option_texts.h"
 #include "platform/descriptor_io.h"
 #include "platform/project_file.h"
+#include "reading/line_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The declarations file is small and read whole; a missing one is no error, anything else that
 // keeps it from being read is, so that a check never runs without what the file says.
-#include "driver/declarations_reading.h"
+#include "reading/declarations_reading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,11 +9,11 @@
 
 #include "checks/check_texts.h"
 #include "checks/declarations.h"
-#include "driver/checked_reading.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
+#include "reading/checked_reading.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "analysis/statement_classifier.h"
 #include "checks/checked_file.h"
-#include "driver/line_reader.h"
 #include "driver/run.h"
+#include "reading/line_reader.h"
 
 // Why a file was not read: kCannotOpen or kCannotRead, and the system's reason.
 struct ReadFailure {
