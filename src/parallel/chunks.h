@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
 #include "symbols/deferred_recording.h"
 #include "symbols/run_counters.h"
 

@@ -19,7 +19,7 @@
 #include <cstddef>
 
 #include "driver/progress.h"
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 #include "threads/worker_pool.h"

@@ -1,6 +1,6 @@
 // The windows: reading ahead, and the cuts at which the line reader, started afresh, goes on
 // exactly as it would have reading on.
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
 
 #include <algorithm>
 #include <cerrno>
