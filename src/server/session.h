@@ -48,10 +48,9 @@ bool log_wanted(ServerLog& log);
 enum class Stage { waiting, running, shut_down, exited };
 
 // The declarations file of a folder, read once and again after a file is saved or changes on
-// disk; `error` holds what a check would have told of it when it cannot be used.
+// disk; state.error holds what a check would have told of it when it cannot be used.
 struct SessionFolder {
   FolderState state;
-  std::string error;
 };
 
 struct Document {
