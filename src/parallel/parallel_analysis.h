@@ -2,11 +2,11 @@
 // symbol table, counters and progress refreshes for every number of threads and every split.
 //
 // The words of its files:
-// - window: the bytes read from the file and not yet cut into a chunk (parallel/windows.h).
+// - window: the bytes read from the file and not yet cut into a chunk (parallel/read_window.h).
 // - chunk: a part of the file cut behind a line end, so that the line reader, started afresh on
 //   it, delivers the lines it would have delivered reading on, which one thread classifies at a
 //   time, its lines numbered from 1 within it; its recordings are held back, one stream per
-//   shard (parallel/deferred_recording.h, parallel/chunks.h).
+//   shard (symbols/deferred_recording.h, parallel/chunks.h).
 // - shard: a share of the names, by the high bits of the name index's hash. One thread at a time
 //   replays a shard's recordings, chunk after chunk, so in line order, into the shard's own
 //   table; after the last chunk the shards' tables are sorted and merged into the run's one
