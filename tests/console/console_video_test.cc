@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/cursor_service.h"
-#include "console/memory_screen.h"
+#include "support/memory_screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_screen.h"
+#include "support/memory_screen.h"
 #include "console/video_service.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_screen.h"
+#include "support/memory_screen.h"
 #include "driver/messages.h"
 #include "driver/progress_support.h"
 #include "report/banner.h"

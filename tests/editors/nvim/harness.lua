@@ -1,6 +1,7 @@
 -- What the Neovim tests share: the set-up of editors/vim in a clean Neovim, the server started by
--- its ftplugin, waiting on the client, checks that count failures, and the findings of
--- `tessavor --check` on what the buffer would save. Each test is run (see CMakeLists.txt) as
+-- its ftplugin (or a test's own set-up after H.prepare), waiting on the client, checks that count
+-- failures, and the findings of `tessavor --check` on what the buffer would save. Each test is a
+-- script of this folder, run (see CMakeLists.txt) as
 --   TESSAVOR=tessavor TESSAVOR_EDITORS=editors nvim --headless --clean -n -i NONE -u NONE
 --     -c 'luafile TEST.lua'
 local H = { failures = 0, program = os.getenv('TESSAVOR') }
@@ -62,29 +63,35 @@ function H.run(main)
   vim.cmd(H.failures == 0 and 'qall!' or 'cquit 1')
 end
 
--- A clean Neovim with editors/vim on the runtime path and its filetype files on, so that editing
--- a project file starts the server as a user's Neovim does.
-function H.set_up()
+-- What every test needs of the client however the server is started: a Neovim new enough, the
+-- program named, the publications counted and the client's messages kept.
+function H.prepare()
   if not H.program then error('TESSAVOR names no program') end
   if not (vim.lsp and vim.lsp.start_client and vim.diagnostic) then
     error('skipped: this Neovim (' .. tostring(vim.version and vim.version().minor) ..
       ') has no built-in LSP client with vim.diagnostic (0.7 or later)')
   end
-  vim.opt.runtimepath:prepend(os.getenv('TESSAVOR_EDITORS') .. '/vim')
-  vim.g.tessavor_command = { H.program, '--lsp' }
   vim.o.swapfile = false
   vim.o.hidden = true
+  H.count_publications()
+  -- Messages the client shows (a refused rename, "No references found") are kept to be read.
+  H.notices = {}
+  vim.notify = function(message) table.insert(H.notices, message) end
+  vim.api.nvim_err_writeln = function(message) table.insert(H.notices, message) end
+end
+
+-- A clean Neovim with editors/vim on the runtime path and its filetype files on, so that editing
+-- a project file starts the server as a user's Neovim does.
+function H.set_up()
+  H.prepare()
+  vim.opt.runtimepath:prepend(os.getenv('TESSAVOR_EDITORS') .. '/vim')
+  vim.g.tessavor_command = { H.program, '--lsp' }
   -- Neovim turned filetype detection on before the runtime path held editors/vim, so its
   -- ftdetect file is read as a plugin manager reads one added later.
   vim.cmd('filetype plugin on')
   vim.cmd('augroup filetypedetect')
   vim.cmd('runtime! ftdetect/*.vim')
   vim.cmd('augroup END')
-  H.count_publications()
-  -- Messages the client shows (a refused rename, "No references found") are kept to be read.
-  H.notices = {}
-  vim.notify = function(message) table.insert(H.notices, message) end
-  vim.api.nvim_err_writeln = function(message) table.insert(H.notices, message) end
 end
 
 -- A new folder holding copies of `files` (paths), for the server to read and the test to write.
@@ -219,17 +226,22 @@ function H.after_change(buffer, act, what)
 end
 
 -- A request through the buffer's client, at the cursor, with the client's own position
--- conversion; its result.
-function H.request(method, extra)
+-- conversion; its result and its error (nil when it has none).
+function H.answer(method, extra)
   local params = vim.lsp.util.make_position_params()
   for key, value in pairs(extra or {}) do params[key] = value end
   local answers = vim.lsp.buf_request_sync(0, method, params, 10000)
   if not answers then error('no answer to ' .. method, 2) end
   for _, answer in pairs(answers) do
-    local err = answer.err or answer.error  -- the key is 'error' before Neovim 0.10
-    if err then error(method .. ': ' .. vim.inspect(err), 2) end
-    return answer.result
+    return answer.result, answer.err or answer.error  -- the key is 'error' before Neovim 0.10
   end
+end
+
+-- The result of H.answer; an error answer ends the test.
+function H.request(method, extra)
+  local result, err = H.answer(method, extra)
+  if err then error(method .. ': ' .. vim.inspect(err), 2) end
+  return result
 end
 
 return H

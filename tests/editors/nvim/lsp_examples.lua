@@ -3,6 +3,7 @@
 -- only named, the references are the lines the report lists for it, each at the name; the
 -- definition from each of them is the report's declaration line; and a rename, applied by the
 -- client and saved, gives a report whose listing is the old one with only that name changed.
+-- The document's symbols hold the same labels and procedures as the report.
 local here = debug.getinfo(1, 'S').source:sub(2):match('(.*)/')
 local H = dofile(here .. '/harness.lua')
 local examples = os.getenv('TESSAVOR_EXAMPLES') or (here .. '/../../../examples')
@@ -85,6 +86,25 @@ local function locations_at(client, buffer, method, place, extra)
   return vim.lsp.util.locations_to_items(result, client.offset_encoding)
 end
 
+-- The document's symbols of the kinds Function (12) and Key (20), each name once, against the
+-- names the report lists as procedures and labels. Symbols are declarations: a label only jumped
+-- to (SMART APPLICATION JUMP) and a procedure only called (VARIABLE) are not among them.
+local function check_symbols(example, listing, order)
+  local shown, seen = {}, {}
+  for _, symbol in ipairs(H.request('textDocument/documentSymbol') or {}) do
+    if (symbol.kind == 12 or symbol.kind == 20) and not seen[symbol.name] then
+      seen[symbol.name] = true
+      table.insert(shown, symbol.name)
+    end
+  end
+  local listed = vim.tbl_filter(function(name)
+    return listing[name].type == 'PROCEDURE & CALLS' or listing[name].type == 'LABEL & JUMPS'
+  end, order)
+  table.sort(shown)
+  table.sort(listed)
+  H.eq(shown, listed, example .. ': the labels and procedures of the document symbols')
+end
+
 local function check_name(client, buffer, example, entry)
   local what = example .. ' ' .. entry.name
   local place = place_of(buffer, entry)
@@ -163,6 +183,7 @@ H.run(function()
     local original = H.lines(buffer)
     local listing, order = listing_of(path:gsub('%.PRJ$', '.XRJ.expected'))
     H.eq(saved_listing(buffer, folder), listing, example .. ': the listing of the file as saved')
+    check_symbols(example, listing, order)
     local checked = 0
     for _, name in ipairs(order) do
       local entry = listing[name]

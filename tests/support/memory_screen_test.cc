@@ -1,5 +1,5 @@
 // Tests of the in-memory screen: printed text shown at the cursor, pages out of range.
-#include "console/memory_screen.h"
+#include "support/memory_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // In-memory screen.
-#include "console/memory_screen.h"
+#include "support/memory_screen.h"
 
 #include <algorithm>
 
