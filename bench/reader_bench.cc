@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/statement_log.h"
-#include "parallel/deferred_recording.h"
+#include "symbols/deferred_recording.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 

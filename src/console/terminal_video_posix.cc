@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/ending_signals_posix.h"
+#include "platform/ending_signals_posix.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "checks/references.h"
 #include "checks/suppressions.h"
 #include "checks/tags.h"
-#include "driver/checked_reading.h"
-#include "driver/declarations_reading.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
+#include "reading/checked_reading.h"
+#include "reading/declarations_reading.h"
 
 namespace {
 
@@ -177,7 +177,10 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
 FolderState* folder_for(CheckState& state, const std::string& path) {
   std::string folder = folder_of(path);
   auto [entry, is_new] = state.folders.try_emplace(folder);
-  if (is_new) entry->second = read_folder_declarations(folder, state.environment);
+  if (is_new) {
+    entry->second = read_folder_declarations(folder, state.environment.test_seams.read_bytes);
+    print(state.environment.err, entry->second.error);
+  }
   if (entry->second.broken) {
     state.trouble = true;
     return nullptr;
@@ -191,7 +194,8 @@ void take_file(CheckState& state, const std::string& name) {
   HeldFile held;
   held.name = name;
   ReadFailure failure;
-  if (!read_checked_file(name, {}, false, state.environment, held.file, failure)) {
+  if (!read_checked_file(name, {}, false, state.environment.test_seams.read_bytes, held.file,
+                         failure)) {
     complain(state.environment, name, failure.problem, failure.reason);
     state.trouble = true;
     return;
@@ -249,7 +253,8 @@ int list_references(const CommandLine& command_line, const RunEnvironment& envir
   std::vector<const CheckedFile*> read;
   for (const std::string& name : command_line.files) {
     ReadFailure failure;
-    if (!read_checked_file(name, {}, true, environment, files.emplace_back(), failure)) {
+    if (!read_checked_file(name, {}, true, environment.test_seams.read_bytes, files.emplace_back(),
+                           failure)) {
       complain(environment, name, failure.problem, failure.reason);
       trouble = true;
       files.pop_back();

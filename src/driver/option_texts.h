@@ -3,6 +3,8 @@
 // program's name.
 #pragma once
 
+#include "reading/reading_texts.h"  // the texts of a file that cannot be read
+
 // The help, in three parts: the usage and what a report run does, the table of options, and
 // the exit status and what the manual page adds, whose name ends it. Each part's lines fit a
 // terminal of 80 columns.
@@ -60,7 +62,6 @@ inline constexpr const char* kHelpEnd =
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 
-inline constexpr const char* kProgramPrefix = "tessavor: ";
 inline constexpr const char* kUnknownOption = "unknown option '";
 inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
@@ -75,11 +76,8 @@ inline constexpr const char* kLspAlone =
 inline constexpr const char* kLogNeedsFile = "option '--log' needs a file (see tessavor --help)\n";
 inline constexpr const char* kLogNeedsServer =
     "--log works with --lsp only (see tessavor --help)\n";
-inline constexpr const char* kCannotOpen = ": cannot open: ";
-inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
-inline constexpr const char* kNotRegular = "not a regular file";  // a FIFO or a device
 inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 // A label or procedure whose name every reader of a tags file would take for a header line.

@@ -7,7 +7,6 @@
 
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
-#include "driver/line_reader.h"
 #include "driver/messages.h"
 #include "driver/option_run.h"
 #include "driver/progress.h"
@@ -18,6 +17,7 @@
 #include "platform/processor_count.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
+#include "reading/line_reader.h"
 #include "report/banner.h"
 #include "threads/worker_pool.h"
 
@@ -111,12 +111,25 @@ ReadOutcome read_outcome(ParallelOutcome outcome) {
   return ReadOutcome::complete;
 }
 
+// The analysis's refreshes shown on the progress line.
+ProgressRefresh refresh_on(ProgressDisplay& progress) {
+  return [&progress](RefreshPoint point, const ProgressFigures& figures) {
+    if (point == RefreshPoint::stopped_early) {
+      settle_progress(progress);
+    } else if (point == RefreshPoint::after_the_last_line) {
+      finish_progress(progress, figures.lines_read, figures.symbol_count, figures.symbol_space);
+    } else {
+      refresh_progress(progress, figures.lines_read, figures.symbol_count, figures.symbol_space);
+    }
+  };
+}
+
 // Analyses the whole file into `symbols`, ordered for the report, and `counters`.
 ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& progress,
                                  SymbolTable& symbols, RunCounters& counters,
                                  const RunEnvironment& environment) {
-  return read_outcome(analyse_in_parallel(fd, parallel_plan(fd, pool, environment), pool, progress,
-                                          symbols, counters));
+  return read_outcome(analyse_in_parallel(fd, parallel_plan(fd, pool, environment), pool,
+                                          refresh_on(progress), symbols, counters));
 }
 
 // The threads a run's report formats its listings on: the pool's, up to where more stop paying

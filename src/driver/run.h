@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "driver/progress.h"
-#include "platform/report_writeback.h"
 #include "report/report.h"
+#include "report/report_writeback.h"
 
 struct VideoService;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "analysis/statement_classifier.h"
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 void reset_chunk(Chunk& chunk, std::size_t shards) {
   chunk.size = 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "parallel/deferred_recording.h"
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
+#include "symbols/deferred_recording.h"
 #include "symbols/run_counters.h"
 
 struct Chunk {

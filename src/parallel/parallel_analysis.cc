@@ -55,11 +55,12 @@ constexpr std::size_t kChunksPerReplay = 8;
 // whose task works on it, a shard's table to the thread replaying into it, the planner to the
 // thread planning, and the progress figures to the thread refreshing.
 struct Pipeline {
-  Pipeline(const ParallelPlan& given_plan, WorkerPool& given_pool, ProgressDisplay& given_progress)
-      : plan(given_plan), pool(given_pool), progress(given_progress) {}
+  Pipeline(const ParallelPlan& given_plan, WorkerPool& given_pool,
+           const ProgressRefresh& given_refresh)
+      : plan(given_plan), pool(given_pool), refresh(given_refresh) {}
   const ParallelPlan& plan;
   WorkerPool& pool;
-  ProgressDisplay& progress;
+  const ProgressRefresh& refresh;
   std::size_t most_recordings = 0;  // a chunk's share of the recordings held back
   ChunkPlanner planner;
   std::vector<SymbolTable> tables;  // one per shard
@@ -227,7 +228,7 @@ void refresh_chunk(Pipeline& run, const Chunk& chunk) {
   std::int64_t last_line = chunk.line_base + chunk.lines;
   for (std::int64_t line = (chunk.line_base / 32 + 1) * 32; line <= last_line; line += 32) {
     add_groups_below(run, line / 32);
-    refresh_progress(run.progress, line, run.symbol_count, run.symbol_space);
+    run.refresh(RefreshPoint::every_32_lines, {line, run.symbol_count, run.symbol_space});
   }
 }
 
@@ -390,9 +391,9 @@ bool order_and_merge(Pipeline& run, SymbolTable& symbols) {
 }  // namespace
 
 ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
-                                    ProgressDisplay& progress, SymbolTable& symbols,
+                                    const ProgressRefresh& refresh, SymbolTable& symbols,
                                     RunCounters& counters) {
-  Pipeline run(plan, pool, progress);
+  Pipeline run(plan, pool, refresh);
   const auto threads = static_cast<std::size_t>(std::max(plan.threads, 1));
   run.slots.resize(threads * kChunksPerThread);
   run.shards.resize(threads == 1 ? 1 : threads * kShardsPerThread);
@@ -415,11 +416,11 @@ ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool
     run.out_of_storage = true;
   }
   if (run.out_of_storage || run.planner.read_failed) {
-    settle_progress(progress);
+    refresh(RefreshPoint::stopped_early, {});
     return run.out_of_storage ? ParallelOutcome::out_of_memory : ParallelOutcome::read_error;
   }
   add_groups_below(run, run.next_base / 32 + 1);
-  finish_progress(progress, run.next_base, run.symbol_count, run.symbol_space);
+  refresh(RefreshPoint::after_the_last_line, {run.next_base, run.symbol_count, run.symbol_space});
   // The chunks' buffers go first, so as not to add to the ordering.
   run.slots = std::vector<Chunk>();
   if (!order_and_merge(run, symbols)) return ParallelOutcome::out_of_memory;

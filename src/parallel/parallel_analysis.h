@@ -2,11 +2,11 @@
 // symbol table, counters and progress refreshes for every number of threads and every split.
 //
 // The words of its files:
-// - window: the bytes read from the file and not yet cut into a chunk (parallel/windows.h).
+// - window: the bytes read from the file and not yet cut into a chunk (parallel/read_window.h).
 // - chunk: a part of the file cut behind a line end, so that the line reader, started afresh on
 //   it, delivers the lines it would have delivered reading on, which one thread classifies at a
 //   time, its lines numbered from 1 within it; its recordings are held back, one stream per
-//   shard (parallel/deferred_recording.h, parallel/chunks.h).
+//   shard (symbols/deferred_recording.h, parallel/chunks.h).
 // - shard: a share of the names, by the high bits of the name index's hash. One thread at a time
 //   replays a shard's recordings, chunk after chunk, so in line order, into the shard's own
 //   table; after the last chunk the shards' tables are sorted and merged into the run's one
@@ -17,9 +17,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
-#include "driver/progress.h"
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 #include "threads/worker_pool.h"
@@ -42,6 +43,24 @@ struct ParallelPlan {
   ReadBytes read_bytes = nullptr;  // the file's reads; null: read_descriptor
 };
 
+// The figures a progress refresh shows.
+struct ProgressFigures {
+  std::int64_t lines_read = 0;
+  std::int64_t symbol_count = 0;
+  std::int64_t symbol_space = 0;
+};
+
+enum class RefreshPoint {
+  every_32_lines,
+  after_the_last_line,
+  stopped_early,  // on a read error or when storage ran out; the figures are all 0
+};
+
+// Hears of the analysis's progress at the points the analysis on one thread would reach, in
+// line order and from one thread at a time: every 32 lines from whichever thread refreshes,
+// the last call from the calling thread.
+using ProgressRefresh = std::function<void(RefreshPoint point, const ProgressFigures& figures)>;
+
 enum class ParallelOutcome {
   complete,
   read_error,     // the progress shows the refreshes of the lines analysed before the error
@@ -49,9 +68,10 @@ enum class ParallelOutcome {
 };
 
 // Reads the file open at `fd` to its end, analysing it as `plan` spreads it over `pool`, and
-// refreshes `progress` as the analysis on the calling thread would, every 32 lines and after the
-// last. On completion `symbols` (whose no_line_numbers is kept) holds every name in `ordered`,
-// ready for the report, and `counters` the run's counts. Every round has ended when it returns.
+// calls `refresh` as the analysis on the calling thread would, every 32 lines and after the last,
+// or once when it stops early. On completion `symbols` (whose no_line_numbers is kept) holds every
+// name in `ordered`, ready for the report, and `counters` the run's counts. Every round has ended
+// when it returns.
 ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool& pool,
-                                    ProgressDisplay& progress, SymbolTable& symbols,
+                                    const ProgressRefresh& refresh, SymbolTable& symbols,
                                     RunCounters& counters);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "console/ending_signals_posix.h"
+#include "platform/ending_signals_posix.h"
 
 namespace {
 

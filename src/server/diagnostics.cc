@@ -104,7 +104,7 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
   const FolderDeclarations* declarations = nullptr;
   if (folder) {
     const SessionFolder& known = folder_declarations(session, *folder);
-    if (known.state.broken) return declarations_error(known.error);
+    if (known.state.broken) return declarations_error(known.state.error);
     declarations = known.state.declarations.get();
   }
   // A folder whose files are one program is checked as --check checks one of its files: a

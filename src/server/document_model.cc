@@ -8,8 +8,8 @@
 #include <string>
 
 #include "analysis/statement_classifier.h"
-#include "driver/checked_reading.h"
-#include "driver/line_reader.h"
+#include "reading/checked_reading.h"
+#include "reading/line_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "server/answers.h"
-#include "server/names.h"
+#include "server/cursor_name.h"
 #include "server/requests.h"
 
 using nlohmann::json;

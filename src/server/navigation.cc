@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "server/answers.h"
+#include "server/cursor_name.h"
 #include "server/file_uri.h"
-#include "server/names.h"
 #include "server/params.h"
 #include "server/requests.h"
 #include "server/targets.h"

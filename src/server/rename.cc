@@ -8,7 +8,7 @@
 
 #include "analysis/text_search.h"
 #include "server/answers.h"
-#include "server/names.h"
+#include "server/cursor_name.h"
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/requests.h"

@@ -32,7 +32,7 @@ nlohmann::json answer_references(Session& session, const nlohmann::json& params)
 nlohmann::json answer_highlight(Session& session, const nlohmann::json& params);
 nlohmann::json answer_hover(Session& session, const nlohmann::json& params);
 
-// Document and workspace symbols (symbols.cc), and the workspace index's upkeep.
+// Document and workspace symbols (outlines.cc), and the workspace index's upkeep.
 nlohmann::json answer_document_symbols(Session& session, const nlohmann::json& params);
 nlohmann::json answer_workspace_symbols(Session& session, const nlohmann::json& params);
 void act_watched_files_changed(Session& session, const nlohmann::json& params);

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/declarations_reading.h"
+#include "reading/declarations_reading.h"
 #include "server/document_model.h"
 #include "server/positions.h"
 #include "server/workspace_index.h"
@@ -56,10 +56,9 @@ bool log_wanted(ServerLog& log);
 enum class Stage { waiting, running, shut_down, exited };
 
 // The declarations file of a folder, read once and again after a file is saved or changes on
-// disk; `error` holds what a check would have told of it when it cannot be used.
+// disk; state.error holds what a check would have told of it when it cannot be used.
 struct SessionFolder {
   FolderState state;
-  std::string error;
 };
 
 struct Document {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 #include "support/temp_dir.h"
 
 void AnalysisRun::feed_line(std::string_view bytes) {

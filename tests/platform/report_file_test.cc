@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/descriptor_io.h"
-#include "platform/report_writeback.h"
+#include "report/report_writeback.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // counted by line feeds, so a long line's pieces share one number; the bytes of the line before
 // a piece, the carriage returns the reader drops and a byte-order mark are counted so that each
 // name gets the column an editor shows.
-#include "driver/checked_reading.h"
+#include "reading/checked_reading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,21 +10,19 @@
 
 #include "analysis/statement_classifier.h"
 #include "checks/suppressions.h"
-#include "driver/line_reader.h"
-#include "driver/option_texts.h"
 #include "platform/descriptor_io.h"
 #include "platform/project_file.h"
+#include "reading/line_reader.h"
+#include "reading/reading_texts.h"
 
 namespace {
 
 constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::int64_t kPieceSize = kLineBufferSize - 1;  // a piece that does not end its line
 
-bool analyse_file(int fd, bool every_name, CheckedFile& checked,
-                  const RunEnvironment& environment) {
+bool analyse_file(int fd, bool every_name, CheckedFile& checked, FileRead read_bytes) {
   LineReader reader = line_reader_for_fd(fd);
-  if (environment.test_seams.read_bytes != nullptr)
-    reader.read_bytes = environment.test_seams.read_bytes;
+  if (read_bytes != nullptr) reader.read_bytes = read_bytes;
   RunCounters counters;
   Analysis analysis{nullptr, counters};  // the checks read the log: no table is filled
   checked.log.every_name = every_name;
@@ -68,7 +66,7 @@ bool analyse_checked_lines(LineReader& reader, Analysis& analysis, CheckedFile& 
 }
 
 bool read_checked_file(const std::string& name, const std::string& folder, bool every_name,
-                       const RunEnvironment& environment, CheckedFile& file, ReadFailure& failure) {
+                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure) {
   errno = ENOENT;  // what an empty name, which opens nothing, means
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
   std::optional<ProjectFile> project = open_project_file(name, folder, &refusal);
@@ -78,7 +76,7 @@ bool read_checked_file(const std::string& name, const std::string& folder, bool 
     return false;
   }
   file.path = project->opened_path;
-  bool read = analyse_file(project->fd, every_name, file, environment);
+  bool read = analyse_file(project->fd, every_name, file, read_bytes);
   int read_errno = errno;
   close_descriptor(project->fd);
   if (!read) failure = {kCannotRead, std::strerror(read_errno)};

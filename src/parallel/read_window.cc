@@ -1,6 +1,6 @@
 // The windows: reading ahead, and the cuts at which the line reader, started afresh, goes on
 // exactly as it would have reading on.
-#include "parallel/windows.h"
+#include "parallel/read_window.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/statement_classifier.h"
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 namespace {
 

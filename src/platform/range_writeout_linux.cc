@@ -2,7 +2,7 @@
 // returns without waiting for it.
 #include <fcntl.h>
 
-#include "platform/report_writeback.h"
+#include "platform/range_writeout.h"
 
 namespace {
 

@@ -8,15 +8,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/range_writeout.h"
 #include "report/text_writer.h"
 #include "threads/worker_pool.h"
-
-// Starts writing bytes [from, from + length) of the file `fd` to its disk without waiting for
-// them to get there. False when the system refuses, after which nothing more is asked.
-using StartWriteout = bool (*)(int fd, std::uint64_t from, std::uint64_t length);
-
-// The system's request for that, or null where it has none, in which case no worker is taken.
-StartWriteout system_writeout();
 
 // The range whose completion starts a write-out, and so the size from which a report takes a
 // worker. A 62 MB report replacing a small one: the rename took 56 to 88 ms without, about

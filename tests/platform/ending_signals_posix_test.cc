@@ -1,6 +1,6 @@
 // Tests of the ending-signal guard on POSIX: what it puts in place, what it leaves alone, and
 // what it gives back.
-#include "console/ending_signals_posix.h"
+#include "platform/ending_signals_posix.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The signals whose default action ends the process, on POSIX.
-#include "console/ending_signals_posix.h"
+#include "platform/ending_signals_posix.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
 // The report's write-out: a job on a worker that asks for what the writing thread completes, or,
 // when no worker can be had, the writing thread's own requests.
-#include "platform/report_writeback.h"
+#include "report/report_writeback.h"
 
 #include <memory>
 

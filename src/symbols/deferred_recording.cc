@@ -1,7 +1,7 @@
 // Deferred recordings. Each one is stored as its kind, its counter, its name's length and its line
 // in four bytes, then the name's bytes, which the replay passes on in place. The name's hash,
 // which chose its shard, is worked out again by the replay: that costs less than carrying it.
-#include "parallel/deferred_recording.h"
+#include "symbols/deferred_recording.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Text-file reading.
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Names at the cursor.
-#include "server/names.h"
+#include "server/cursor_name.h"
 
 #include <algorithm>
 

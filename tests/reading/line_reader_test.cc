@@ -1,5 +1,5 @@
 // Tests of the line reader: text-file rules, 254-byte pieces and read errors.
-#include "driver/line_reader.h"
+#include "reading/line_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

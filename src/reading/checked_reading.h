@@ -3,14 +3,19 @@
 // kept as an editor counts them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>
 
 #include "analysis/statement_classifier.h"
 #include "checks/checked_file.h"
-#include "driver/line_reader.h"
-#include "driver/run.h"
+#include "reading/line_reader.h"
+
+// The system call that fetches a file's bytes: read_descriptor when null; tests pass one that
+// fails.
+using FileRead = ssize_t (*)(int fd, void* data, std::size_t size);
 
 // Why a file was not read: kCannotOpen or kCannotRead, and the system's reason.
 struct ReadFailure {
@@ -23,7 +28,7 @@ struct ReadFailure {
 // of every name the symbol table records. False, with `failure` filled in, when it cannot be
 // opened or read.
 bool read_checked_file(const std::string& name, const std::string& folder, bool every_name,
-                       const RunEnvironment& environment, CheckedFile& file, ReadFailure& failure);
+                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure);
 
 // Hears of each piece once the analysis has been through it, with the index of the first event
 // it gave: what the language server places beyond the log.

@@ -1,7 +1,7 @@
 // Tests of the report's write-out: which ranges are asked for while a report is written, on a
 // worker or, when none can be had, on the writing thread; what a refusal stops; and that a run
 // with it writes the same bytes as a run without it.
-#include "platform/report_writeback.h"
+#include "report/report_writeback.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
