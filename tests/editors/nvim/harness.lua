@@ -165,10 +165,11 @@ function H.shown_findings(buffer)
 end
 
 -- What `tessavor --check` finds in the buffer once saved: it is written with :write beside the
--- document, as saving it would write it, and checked there.
+-- document, as saving it would write it, and checked there. Its name is none of a project file,
+-- so that the server's walk of the folder, which may be going on, does not take it for one.
 function H.saved_findings(buffer)
   local folder = vim.fn.fnamemodify(vim.api.nvim_buf_get_name(buffer), ':h')
-  local saved = folder .. '/SAVED.PRJ'
+  local saved = folder .. '/SAVED.PRJ.CHECKED'
   H.write_copy(buffer, saved)
   local output = vim.fn.systemlist({ H.program, '--check', saved })
   vim.fn.delete(saved)
