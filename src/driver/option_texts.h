@@ -79,6 +79,10 @@ inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
+// A declarations file or a library over kMostDeclarationBytes, refused before it is read.
+inline constexpr const char* kTooLarge = ": too large: ";
+inline constexpr const char* kOverSixteenMiB = "more than 16 MiB";
+inline constexpr const char* kZeroByteInName = "its name holds a zero byte";
 inline constexpr const char* kNotRegular = "not a regular file";  // a FIFO or a device
 inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
