@@ -23,9 +23,12 @@ std::size_t skip_white_space(const char* text, std::size_t at) {
   return at;
 }
 
-// Keeps each code of the list that starts at `at` of the remark, up to its first white space.
+// Keeps each code of the list that starts at `at` of the remark, up to its first white space. A
+// list of no code is kept as one empty code, which is told as unknown.
 void keep_codes(CheckedFile& file, const LinePiece& piece, std::size_t at, bool whole_file) {
   const char* text = piece.normalised;
+  std::size_t kept = file.suppressions.size();
+  std::int64_t list_column = editor_column(file, piece, at);
   while (text[at] != '\0' && !is_white_space(static_cast<unsigned char>(text[at]))) {
     std::size_t end = at;
     while (text[end] != '\0' && text[end] != ',' &&
@@ -38,6 +41,10 @@ void keep_codes(CheckedFile& file, const LinePiece& piece, std::size_t at, bool 
                                    editor_column(file, piece, at), 0, whole_file});
     }
     at = text[end] == ',' ? end + 1 : end;
+  }
+  if (file.suppressions.size() == kept) {
+    if (!whole_file) file.waiting_suppressions.push_back(file.suppressions.size());
+    file.suppressions.push_back({std::string(), piece.line, list_column, 0, whole_file});
   }
 }
 

@@ -151,6 +151,11 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
   for (const HeldFile* held : files) tagged.push_back({held->file.path, &held->file.log});
   TagsText contents = format_tags(tagged);
   tell_untagged(files, contents.left_out, environment);
+  // The rename would replace it all the same: a tags file kept by hand is left as it is.
+  if (is_marked_read_only(kTagsFileName)) {
+    complain(environment, kTagsFileName, kCannotWrite, kReadOnly);
+    return false;
+  }
   errno = 0;
   std::optional<ReportFile> tags = create_report_file(kTagsFileName);
   if (!tags) {

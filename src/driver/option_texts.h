@@ -66,6 +66,8 @@ inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
 inline constexpr const char* kRefsNeedsName =
     "option '--refs' needs a name (see tessavor --help)\n";
+inline constexpr const char* kRefsNameEmpty =
+    "option '--refs' needs a name that is not empty (see tessavor --help)\n";
 inline constexpr const char* kRefsAlone =
     "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
 inline constexpr const char* kProjectNeedsCheck =
@@ -79,6 +81,7 @@ inline constexpr const char* kCannotOpen = ": cannot open: ";
 inline constexpr const char* kCannotRead = ": cannot read: ";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
+inline constexpr const char* kReadOnly = "the file is read-only";  // an earlier tags file
 // A declarations file or a library over kMostDeclarationBytes, refused before it is read.
 inline constexpr const char* kTooLarge = ": too large: ";
 inline constexpr const char* kOverSixteenMiB = "more than 16 MiB";

@@ -42,6 +42,12 @@ TEST(CheckSuppressions, UsedUnusedAndUnknown) {
        "' tessavor disable-file=TSV301\n' tessavor disable=TSV101\n' tessavor disable-file=TSV302\n"
        "' tessavor disable=TSV103\nCALL B CALL \nLABEL C\nPROCEDURE D\n",
        "", "", 0},
+      {"no code at all: a warning where the list would stand, for either form",
+       "' tessavor disable=\nJUMP A\n' tessavor disable-file= the reason\n", "",
+       "A.PRJ:1:20: warning: the suppression names no code [TSV401]\n"
+       "A.PRJ:2:6: warning: JUMP A: no LABEL declares A [TSV102]\n"
+       "A.PRJ:3:25: warning: the suppression names no code [TSV401]\n",
+       1},
       {"the whole file, from its last line", "JUMP A\nJUMP B\n' tessavor disable-file=TSV102\n", "",
        "", 0},
       {"the whole file, unused", "' tessavor disable-file=TSV302\nLABEL A\n", "",
