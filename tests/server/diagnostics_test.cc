@@ -226,7 +226,9 @@ TEST(Diagnostics, AreWhatCheckPrintsForEveryGeneratedFile) {
       {"DOS.PRJ", "COMMAND.COM /C jump\nCOMMAND\tCOPY CALL\nCOMMANDS X JUMP\nRUNCOMMAND JUMP\n"},
       {"KEYWORDS.PRJ", keyword_lines(3000)},
   };
-  for (const char* kind : {"typical", "scripts", "dense", "long", "ascending", "suppressions"}) {
+  for (const char* kind :
+       {"typical", "report", "listing", "scripts", "ascending", "shuffled", "distinct", "dense",
+        "long", "repeat", "colliding", "random", "suppressions", "remarks"}) {
     ChildOptions generator;
     generator.program = TESSAVOR_MAKE_CORPUS;
     std::string name = std::string("GEN") + std::to_string(files.size()) + ".PRJ";
