@@ -4,7 +4,7 @@
 //   make_corpus KIND LINES OUTPUT
 //
 // KIND is one of typical, report, listing, scripts, ascending, shuffled, distinct, dense, long,
-// repeat, colliding, random.
+// repeat, colliding, random, suppressions, remarks.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -212,10 +212,19 @@ std::string long_line(Random& random) {
   return line + " $END %9";
 }
 
+// Every other line a file-wide suppression, and between them a statement line, for the check's
+// cost per suppression: each silences the note of the procedure behind it, which nothing calls.
+// `remarks` writes plain remarks of the same length in their place.
+std::string suppression_line(std::uint64_t i, bool directive) {
+  std::string remark = directive ? "' tessavor disable-file=TSV302 kept for the host"
+                                 : "' a plain remark, which names no code, for hosts";
+  return remark + "\nPROCEDURE P" + number("%06" PRIu64, i);
+}
+
 int usage() {
   std::fputs(
       "usage: make_corpus typical|report|listing|scripts|ascending|shuffled|distinct|dense|long|"
-      "repeat|colliding|random LINES OUTPUT\n",
+      "repeat|colliding|random|suppressions|remarks LINES OUTPUT\n",
       stderr);
   return 2;
 }
@@ -256,6 +265,10 @@ int main(int argc, char** argv) {
                 : kind == "long"    ? long_line
                                     : repeat_line;
     for (std::uint64_t i = 0; i < lines; ++i) std::fprintf(out, "%s\n", make(random).c_str());
+  } else if (kind == "suppressions" || kind == "remarks") {
+    for (std::uint64_t i = 0; i < lines / 2; ++i) {
+      std::fprintf(out, "%s\n", suppression_line(i, kind == "suppressions").c_str());
+    }
   } else {
     std::fclose(out);
     return usage();

@@ -47,6 +47,7 @@ struct Taken {
   Branch branch;
   bool search_open = false;  // a repeated keyword's search ran out of matches, rather than being
                              // voided by the guard or stopped by the blank-before rule
+  bool dos_command = false;  // the whole line was recorded as one DOS command
 };
 
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
@@ -138,7 +139,7 @@ Taken command(Analysis& analysis, const char* line, int at, std::int64_t line_nu
   }
   record_name(analysis, {analysis.name_buffer, static_cast<std::size_t>(length - 1)},
               SymbolKind::dos_command, line_number, &RunCounters::dos_commands);
-  return {0, Branch::command};
+  return {0, Branch::command, false, true};
 }
 
 // True when a name that the line's events from `first_event` on recorded ends at `end`: a
@@ -173,6 +174,8 @@ void log_keyword_ending_line(Analysis& analysis, const char* line, std::int64_t 
       {"EXECUTE", StatementKeyword::execute, Branch::execute},
       {"TRANSFER", StatementKeyword::transfer, Branch::transfer},
   };
+  // A DOS command's line is its name, whatever keyword ends it: COMMAND.COM /C JUMP.
+  if (taken.dos_command) return;
   int end = length_of(line);
   if (end > 0 && line[end - 1] == '\n') --end;
   for (const Bare& bare : kBare) {

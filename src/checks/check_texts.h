@@ -49,6 +49,7 @@ inline constexpr const char* kOfFile = " of ";  // the earlier line, in another 
 inline constexpr const char* kByteOrderMark =
     "the file begins with a UTF-8 byte-order mark, which is read as part of its first line";
 inline constexpr const char* kUnknownCode = "unknown code ";
+inline constexpr const char* kNoCodeNamed = "the suppression names no code";  // disable= alone
 inline constexpr const char* kSuppressionOf = "the suppression of ";
 inline constexpr const char* kSilencesNothing = " silences nothing";
 

@@ -39,7 +39,10 @@ struct CheckedFile {
   // index and the name as written. In event order.
   std::vector<std::pair<std::size_t, std::string>> written_names;
   std::vector<Suppression> suppressions;  // in line order
-  bool byte_order_mark = false;           // the file begins with the three bytes EF BB BF
+  // The next-line suppressions that no statement line has followed yet, by their index in
+  // `suppressions`: a statement line reaches them without walking over the file-wide ones.
+  std::vector<std::size_t> waiting_suppressions;
+  bool byte_order_mark = false;  // the file begins with the three bytes EF BB BF
 };
 
 // One piece of a line as the analysis was given it: a line of 254 bytes or less, or a part of a

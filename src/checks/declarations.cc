@@ -129,7 +129,9 @@ std::optional<DeclarationError> read_declarations(std::string_view text,
     LineAt at{declarations, line};
     std::optional<Entry> entry = entry_of(words[0].text);
     if (!entry) {
-      return error_at(at, words[0], kUnknownEntry + std::string(words[0].text) + kEntriesAre);
+      std::string text = kUnknownEntry;
+      append_excerpt(text, words[0].text);
+      return error_at(at, words[0], text + kEntriesAre);
     }
     if (auto error = take_entry(*entry, words, at, declarations, libraries)) return error;
   }

@@ -27,6 +27,10 @@
 // first.
 inline constexpr const char* kDeclarationsFileName = "tessavor.decl";
 
+// The most bytes a declarations file, or a library it names, may hold: far more than any
+// hand-written one, and little enough that a wrong file is refused before it fills the memory.
+inline constexpr std::int64_t kMostDeclarationBytes = 16 * 1024 * 1024;
+
 // What makes a declarations file wrong, and where.
 struct DeclarationError {
   Place place;

@@ -45,6 +45,11 @@ void append_escaped_file_name(std::string& text, std::string_view name) {
   }
 }
 
+void append_excerpt(std::string& text, std::string_view word) {
+  append_escaped_file_name(text, word.substr(0, kExcerptSize));
+  if (word.size() > kExcerptSize) text += "...";
+}
+
 void append_place(std::string& text, const Place& place) {
   append_escaped_file_name(text, place.file);
   text += ':';

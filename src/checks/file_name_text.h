@@ -12,5 +12,10 @@
 // part of a valid UTF-8 sequence written as \xHH, two capital hexadecimal digits.
 void append_escaped_file_name(std::string& text, std::string_view name);
 
+// Appends at most the first kExcerptSize bytes of `word`, escaped as a file name is, and "..."
+// when it was longer: a wrong entry is quoted without copying a file's worth of it to a console.
+inline constexpr std::size_t kExcerptSize = 40;
+void append_excerpt(std::string& text, std::string_view word);
+
 // Appends FILE:LINE:COL: and a blank, the file escaped.
 void append_place(std::string& text, const Place& place);

@@ -269,7 +269,7 @@ bool append_file_text(std::string& text, const Finding& finding) {
       text += kByteOrderMark;
       return true;
     case Problem::unknown_code:
-      text += kUnknownCode;
+      text += finding.name.empty() ? kNoCodeNamed : kUnknownCode;
       text += finding.name;
       return true;
     case Problem::unused_suppression:

@@ -23,9 +23,12 @@ std::size_t skip_white_space(const char* text, std::size_t at) {
   return at;
 }
 
-// Keeps each code of the list that starts at `at` of the remark, up to its first white space.
+// Keeps each code of the list that starts at `at` of the remark, up to its first white space. A
+// list of no code is kept as one empty code, which is told as unknown.
 void keep_codes(CheckedFile& file, const LinePiece& piece, std::size_t at, bool whole_file) {
   const char* text = piece.normalised;
+  std::size_t kept = file.suppressions.size();
+  std::int64_t list_column = editor_column(file, piece, at);
   while (text[at] != '\0' && !is_white_space(static_cast<unsigned char>(text[at]))) {
     std::size_t end = at;
     while (text[end] != '\0' && text[end] != ',' &&
@@ -33,10 +36,15 @@ void keep_codes(CheckedFile& file, const LinePiece& piece, std::size_t at, bool 
       ++end;
     }
     if (end > at) {
+      if (!whole_file) file.waiting_suppressions.push_back(file.suppressions.size());
       file.suppressions.push_back({std::string(text + at, end - at), piece.line,
                                    editor_column(file, piece, at), 0, whole_file});
     }
     at = text[end] == ',' ? end + 1 : end;
+  }
+  if (file.suppressions.size() == kept) {
+    if (!whole_file) file.waiting_suppressions.push_back(file.suppressions.size());
+    file.suppressions.push_back({std::string(), piece.line, list_column, 0, whole_file});
   }
 }
 
@@ -56,14 +64,23 @@ void read_directive(CheckedFile& file, const LinePiece& piece) {
 }
 
 // Which suppressions silence each finding: the whole-file ones by problem, the others by the
-// line they apply to; and which of them have silenced something.
+// line they apply to; and which of them have silenced something. The whole-file ones of a problem
+// are used all at once, so a finding marks its problem rather than each of them.
 struct Silencer {
   const CheckedFile& file;
   bool folder_off[kProblems] = {};
-  std::vector<std::size_t> whole_file[kProblems] = {};
+  bool whole_file[kProblems] = {};
+  bool whole_file_used[kProblems] = {};
   std::unordered_multimap<std::int64_t, std::size_t> by_line = {};
   std::vector<bool> used = {};
 };
+
+bool is_used(const Silencer& silencer, std::size_t i) {
+  const Suppression& entry = silencer.file.suppressions[i];
+  if (!entry.whole_file) return silencer.used[i];
+  auto problem = problem_of_code(entry.code);
+  return problem && silencer.whole_file_used[static_cast<std::size_t>(*problem)];
+}
 
 void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
   if (declarations != nullptr) {
@@ -79,7 +96,7 @@ void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
     auto problem = problem_of_code(suppressions[i].code);
     if (!problem) continue;
     if (suppressions[i].whole_file) {
-      silencer.whole_file[static_cast<std::size_t>(*problem)].push_back(i);
+      silencer.whole_file[static_cast<std::size_t>(*problem)] = true;
     } else if (suppressions[i].target_line != 0) {
       silencer.by_line.emplace(suppressions[i].target_line, i);
     }
@@ -90,8 +107,8 @@ void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
 // findings of suppressions themselves stand on remark lines, which no line suppression reaches.
 bool silence(Silencer& silencer, const Finding& finding) {
   auto problem = static_cast<std::size_t>(finding.problem);
-  bool silenced = silencer.folder_off[problem];
-  for (std::size_t i : silencer.whole_file[problem]) silencer.used[i] = silenced = true;
+  bool silenced = silencer.folder_off[problem] || silencer.whole_file[problem];
+  if (silencer.whole_file[problem]) silencer.whole_file_used[problem] = true;
   auto [first, last] = silencer.by_line.equal_range(finding.place.line);
   for (auto at = first; at != last; ++at) {
     if (silencer.file.suppressions[at->second].code == code_of(finding.problem)) {
@@ -117,7 +134,7 @@ std::vector<Finding> suppression_findings(Silencer& silencer) {
   }
   for (std::size_t i = 0; i < file.suppressions.size(); ++i) {
     const Suppression& entry = file.suppressions[i];
-    if (silencer.used[i] || !problem_of_code(entry.code)) continue;
+    if (is_used(silencer, i) || !problem_of_code(entry.code)) continue;
     if (entry.code == code_of(Problem::unused_suppression)) continue;
     Finding finding = suppression_finding(file, entry, Problem::unused_suppression);
     if (!silence(silencer, finding)) found.push_back(finding);
@@ -138,11 +155,11 @@ void note_piece_suppressions(CheckedFile& file, const LinePiece& piece) {
   }
   // The one remark that is no apostrophe line, and a blank piece, are no statements.
   if (is_blank(piece.normalised) || std::strcmp(piece.normalised, "COMMENT") == 0) return;
-  for (auto at = file.suppressions.rbegin(); at != file.suppressions.rend(); ++at) {
-    if (at->whole_file) continue;
-    if (at->target_line != 0 || at->line >= piece.line) break;
-    at->target_line = piece.line;
-  }
+  std::vector<std::size_t>& waiting = file.waiting_suppressions;
+  // A later piece of the suppression's own long line is not the next line: the whole wait goes on.
+  if (waiting.empty() || file.suppressions[waiting.back()].line >= piece.line) return;
+  for (std::size_t i : waiting) file.suppressions[i].target_line = piece.line;
+  waiting.clear();
 }
 
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,

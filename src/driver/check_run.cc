@@ -11,6 +11,7 @@
 
 #include "checks/check_texts.h"
 #include "checks/declarations.h"
+#include "checks/file_check.h"
 #include "checks/findings.h"
 #include "checks/references.h"
 #include "checks/suppressions.h"
@@ -74,9 +75,7 @@ void print_file_findings(CheckState& state, const HeldFile& held, const Outside&
     print_findings(state, declaration_findings(*folder.declarations));
   }
   folder.told = true;
-  std::vector<Finding> found =
-      find_problems(held.file, outside, target_lookup(folder_of(held.file.path)));
-  print_findings(state, apply_suppressions(found, held.file, folder.declarations.get()));
+  print_findings(state, check_file(held.file, outside, target_lookup(folder_of(held.file.path))));
 }
 
 // The program a held file belongs to: every checked file with --project, else those of its
@@ -152,6 +151,11 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
   for (const HeldFile* held : files) tagged.push_back({held->file.path, &held->file.log});
   TagsText contents = format_tags(tagged);
   tell_untagged(files, contents.left_out, environment);
+  // The rename would replace it all the same: a tags file kept by hand is left as it is.
+  if (is_marked_read_only(kTagsFileName)) {
+    complain(environment, kTagsFileName, kCannotWrite, kReadOnly);
+    return false;
+  }
   errno = 0;
   std::optional<ReportFile> tags = create_report_file(kTagsFileName);
   if (!tags) {

@@ -23,6 +23,8 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
   const char* clash = nullptr;
   if (command_line.refs_name_missing) {
     clash = kRefsNeedsName;
+  } else if (command_line.refs && command_line.refs_name.empty()) {
+    clash = kRefsNameEmpty;  // a name that no file can hold
   } else if (command_line.refs && (command_line.check || command_line.tags)) {
     clash = kRefsAlone;
   } else if (command_line.project && !command_line.check) {

@@ -67,6 +67,8 @@ inline constexpr const char* kSeeHelp = "' (see tessavor --help)\n";
 inline constexpr const char* kNoFileNamed = "no project file named (see tessavor --help)\n";
 inline constexpr const char* kRefsNeedsName =
     "option '--refs' needs a name (see tessavor --help)\n";
+inline constexpr const char* kRefsNameEmpty =
+    "option '--refs' needs a name that is not empty (see tessavor --help)\n";
 inline constexpr const char* kRefsAlone =
     "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
 inline constexpr const char* kProjectNeedsCheck =
@@ -78,6 +80,7 @@ inline constexpr const char* kLogNeedsServer =
     "--log works with --lsp only (see tessavor --help)\n";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
+inline constexpr const char* kReadOnly = "the file is read-only";  // an earlier tags file
 inline constexpr const char* kCannotTag = ": cannot be tagged: ";
 inline constexpr const char* kTabInName = "its name holds a tab or a line feed";
 // A label or procedure whose name every reader of a tags file would take for a header line.

@@ -22,6 +22,10 @@ struct ReportFile {
 // Until it is committed or discarded, a signal that would end the process removes it first.
 std::optional<ReportFile> create_report_file(const std::string& final_path);
 
+// True when a regular file stands at `path` itself (not through a link) that its owner marked
+// read-only: no write permission bit on POSIX, the read-only attribute on Windows.
+bool is_marked_read_only(const std::string& path);
+
 // Closes the file and renames it to its final name. On failure the temporary file is removed
 // and false is returned.
 bool commit_report_file(ReportFile& report);

@@ -212,6 +212,12 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
   return report;
 }
 
+bool is_marked_read_only(const std::string& path) {
+  struct stat itself {};
+  return ::lstat(path.c_str(), &itself) == 0 && S_ISREG(itself.st_mode) &&
+         (itself.st_mode & 0222) == 0;
+}
+
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;

@@ -105,6 +105,13 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
   return report;
 }
 
+bool is_marked_read_only(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(system_path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool commit_report_file(ReportFile& report) {
   bool closed = ::_close(report.fd) == 0;
   report.fd = -1;

@@ -66,7 +66,8 @@ bool analyse_checked_lines(LineReader& reader, Analysis& analysis, CheckedFile& 
 }
 
 bool read_checked_file(const std::string& name, const std::string& folder, bool every_name,
-                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure) {
+                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure,
+                       std::int64_t most_bytes) {
   errno = ENOENT;  // what an empty name, which opens nothing, means
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
   std::optional<ProjectFile> project = open_project_file(name, folder, &refusal);
@@ -76,6 +77,11 @@ bool read_checked_file(const std::string& name, const std::string& folder, bool 
     return false;
   }
   file.path = project->opened_path;
+  if (most_bytes >= 0 && descriptor_size(project->fd) > most_bytes) {
+    close_descriptor(project->fd);
+    failure = {kTooLarge, kOverSixteenMiB};
+    return false;
+  }
   bool read = analyse_file(project->fd, every_name, file, read_bytes);
   int read_errno = errno;
   close_descriptor(project->fd);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,9 +27,11 @@ struct ReadFailure {
 // Opens the file `name` as a project file is opened (upper-cased first, then as written,
 // inside `folder` when one is given) and reads it into `file`. With `every_name`, the log hears
 // of every name the symbol table records. False, with `failure` filled in, when it cannot be
-// opened or read.
+// opened or read, or when `most_bytes` is not negative and the file holds more (kTooLarge,
+// nothing read).
 bool read_checked_file(const std::string& name, const std::string& folder, bool every_name,
-                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure);
+                       FileRead read_bytes, CheckedFile& file, ReadFailure& failure,
+                       std::int64_t most_bytes = -1);
 
 // Hears of each piece once the analysis has been through it, with the index of the first event
 // it gave: what the language server places beyond the log.

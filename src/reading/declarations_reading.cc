@@ -1,14 +1,17 @@
-// The declarations file is small and read whole; a missing one is no error, anything else that
-// keeps it from being read is, so that a check never runs without what the file says.
+// The declarations file is small and read whole, up to kMostDeclarationBytes; a missing one is no
+// error, anything else that keeps it from being read is, so that a check never runs without what
+// the file says. Each library is read once, however often it is named.
 #include "reading/declarations_reading.h"
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "checks/check_texts.h"
 #include "checks/declarations.h"
+#include "checks/file_name_text.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
@@ -17,16 +20,21 @@
 
 namespace {
 
-// Reads all of `fd` into `text`; false with errno set on a read error.
-bool read_all(int fd, std::string& text, FileRead read_bytes) {
+enum class Read { whole, too_large, error };
+
+// Reads all of `fd` into `text`, but never more than one byte past kMostDeclarationBytes: a
+// file that grows, or says nothing of its size, is bounded too. `error` with errno set.
+Read read_all(int fd, std::string& text, FileRead read_bytes) {
   FileRead read = read_bytes != nullptr ? read_bytes : read_descriptor;
+  if (descriptor_size(fd) > kMostDeclarationBytes) return Read::too_large;
   char block[16 * 1024];
   for (;;) {
     ssize_t got = read(fd, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0) return Read::error;
+    if (got == 0) return Read::whole;
     text.append(block, static_cast<std::size_t>(got));
+    if (text.size() > static_cast<std::size_t>(kMostDeclarationBytes)) return Read::too_large;
   }
 }
 
@@ -52,26 +60,40 @@ bool read_text(const std::string& folder, std::string& path, std::string& text, 
     return false;
   }
   path = file->opened_path;
-  bool read = read_all(file->fd, text, read_bytes);
+  Read read = read_all(file->fd, text, read_bytes);
   int read_errno = errno;
   close_descriptor(file->fd);
-  if (!read) complain(state, path, kCannotRead, std::strerror(read_errno));
-  return read;
+  if (read == Read::too_large) complain(state, path, kTooLarge, kOverSixteenMiB);
+  if (read == Read::error) complain(state, path, kCannotRead, std::strerror(read_errno));
+  return read == Read::whole;
 }
 
-// Reads each library beside the declarations file; the first that cannot be read is an error at
-// its entry.
+DeclarationError library_error(const LibraryEntry& library, const char* problem,
+                               const std::string& reason) {
+  std::string text = kLibrary;
+  append_excerpt(text, library.name);
+  return {library.place, text + problem + reason};
+}
+
+// Reads each library beside the declarations file, once for each name; the first that cannot be
+// read is an error at its entry. A zero byte would cut the name short at the system's call, and
+// open another file than the one named.
 std::optional<DeclarationError> read_libraries(const std::vector<LibraryEntry>& libraries,
                                                const std::string& folder,
                                                FolderDeclarations& declarations,
                                                FileRead read_bytes) {
+  std::unordered_set<std::string> read;
   for (const LibraryEntry& library : libraries) {
+    if (library.name.find('\0') != std::string::npos) {
+      return library_error(library, kCannotOpen, kZeroByteInName);
+    }
+    if (!read.insert(library.name).second) continue;
     CheckedFile file;
     ReadFailure failure;
     std::string place = is_rooted_path(library.name) ? std::string() : folder;
-    if (!read_checked_file(library.name, place, false, read_bytes, file, failure)) {
-      return DeclarationError{library.place,
-                              kLibrary + library.name + failure.problem + failure.reason};
+    if (!read_checked_file(library.name, place, false, read_bytes, file, failure,
+                           kMostDeclarationBytes)) {
+      return library_error(library, failure.problem, failure.reason);
     }
     declare_library(declarations, file.log);
   }

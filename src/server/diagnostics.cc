@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "checks/file_check.h"
 #include "checks/findings.h"
 #include "checks/program.h"
-#include "checks/suppressions.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "server/answers.h"
@@ -115,8 +115,7 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
     program = gather_program({&model.checked});
     outside.program = &program;
   }
-  std::vector<Finding> findings = apply_suppressions(
-      find_problems(model.checked, outside, exists_beside(folder)), model.checked, declarations);
+  std::vector<Finding> findings = check_file(model.checked, outside, exists_beside(folder));
   look(give_way);
   if (findings.size() > session.most_diagnostics) {
     log_line(session.log, "diagnostics of " + uri + ": the first " +

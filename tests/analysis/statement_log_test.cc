@@ -123,7 +123,8 @@ TEST(StatementLog, EveryNameAsTheTableRecordsIt) {
 
 // A keyword that ends its line without its blank is logged with no name exactly where the line
 // with that blank logs one with no name there too, unless the line records a name that ends
-// where the keyword does (CALL CALL calls CALL). Every line of up to three words from a small
+// where the keyword does (CALL CALL calls CALL; COMMANDS JUMP is one DOS command, whose name a
+// log of every name hears of). Every line of up to three words from a small
 // vocabulary, then each bare keyword, is tried both ways.
 TEST(StatementLog, AKeywordEndingTheLineIsLoggedWhereItsBlankWouldMakeItOne) {
   const char* words[] = {"LABEL",    "PROCEDURE", "JUMP",     "CALL",    "EXECUTE",
@@ -136,7 +137,8 @@ TEST(StatementLog, AKeywordEndingTheLineIsLoggedWhereItsBlankWouldMakeItOne) {
     const StatementEvent& last = log.events.back();
     return !last.named && last.column == column ? &last : nullptr;
   };
-  auto classify = [](const std::string& text, StatementLog& log) {
+  auto classify = [](const std::string& text, StatementLog& log, bool every_name = false) {
+    log.every_name = every_name;
     RunCounters counters;
     Analysis analysis{nullptr, counters};  // as a check run, which fills no table
     analysis.log = &log;
@@ -156,13 +158,14 @@ TEST(StatementLog, AKeywordEndingTheLineIsLoggedWhereItsBlankWouldMakeItOne) {
   for (const std::string& prefix : prefixes) {
     for (const char* keyword : bare) {
       std::string text = prefix + keyword;
-      StatementLog without, with;
+      StatementLog without, with, every;
       classify(text + "\n", without);
       classify(text + " \n", with);
+      classify(text + "\n", every, true);
       int end = static_cast<int>(text.size());
       const StatementEvent* expected = nameless_at(with, end + 2);  // behind the line feed
       bool a_name_ends_there = false;
-      for (const StatementEvent& event : without.events) {
+      for (const StatementEvent& event : every.events) {
         a_name_ends_there =
             a_name_ends_there ||
             (event.named && event.column + static_cast<int>(event.name_size) == end);

@@ -136,7 +136,9 @@ TEST(CheckRun, KeywordsWithNoNameBehindThem) {
       {"EXECUTE A.PRJ EXECUTE\n", "A.PRJ:1:22: warning: EXECUTE" + kNoName},
       {"TRANSFER A.PRJ TRANSFER\n", "A.PRJ:1:24: warning: TRANSFER" + kNoName},
       {"PROCEDURE P JUMP\n", "A.PRJ:1:17: warning: JUMP" + kNoName},
-      {"COMMANDS CALL\n", "A.PRJ:1:14: warning: CALL" + kNoName},
+      // A DOS command's line is its name, as the report lists it: no keyword ends it.
+      {"COMMANDS CALL\n", ""},
+      {"COMMAND.COM /C jump\nCOMMAND\tCOPY CALL\nCOMMANDS X JUMP\n", ""},
       {"PROCEDURE A\nCALL A XCALL\n", ""},    // glued: the search stops there
       {"LABEL A\nJUMP A JUMP\n", ""},         // a second JUMP is not sought
       {"PROCEDURE A\nCALL A EXECUTE\n", ""},  // a CALL line is not searched for EXECUTE

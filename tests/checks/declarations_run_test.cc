@@ -75,6 +75,13 @@ TEST(CheckDeclarations, EachFolderHasItsOwn) {
   EXPECT_EQ(result.status, 1);
 }
 
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+// A wrong entry is quoted escaped and at most 40 bytes long.
 TEST(CheckDeclarations, AWrongFileIsAnErrorAtItsPlace) {
   struct Case {
     std::string declarations;
@@ -90,6 +97,16 @@ TEST(CheckDeclarations, AWrongFileIsAnErrorAtItsPlace) {
        "tessavor.decl:1:15: error: library NONE.PRJ: cannot open: No such file or directory\n"},
       {"library LIBDIR\n",
        "tessavor.decl:1:9: error: library LIBDIR: cannot open: Is a directory\n"},
+      {"lab\x01\t" + std::string(2, '\0'),
+       "tessavor.decl:1:1: error: unknown entry 'lab\\x01'; the entries are procedure, label, "
+       "file, library, disable and project\n"},
+      {"label A\n  Lab" + std::string(1000, '\x1b') + "\n",
+       "tessavor.decl:2:3: error: unknown entry 'Lab" + repeated("\\x1B", 37) +
+           "...'; the entries are procedure, label, file, library, disable and project\n"},
+      {std::string("library B.PRJ A") + '\0' + ".PRJ\n",
+       "tessavor.decl:1:15: error: library A\\x00.PRJ: cannot open: its name holds a zero byte\n"},
+      {"library BIG.PRJ\n",
+       "tessavor.decl:1:9: error: library BIG.PRJ: too large: more than 16 MiB\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declarations);
@@ -97,6 +114,9 @@ TEST(CheckDeclarations, AWrongFileIsAnErrorAtItsPlace) {
     write_file(dir.file("A.PRJ"), "JUMP HOST\n");
     write_file(dir.file("B.PRJ"), "JUMP HOST\n");
     std::filesystem::create_directory(dir.file("LIBDIR"));
+    write_file(dir.file("A"), "LABEL HOST\n");  // what a name cut at its zero byte would open
+    write_file(dir.file("BIG.PRJ"), "LABEL HOST\n");
+    std::filesystem::resize_file(dir.file("BIG.PRJ"), 16 * 1024 * 1024 + 1);  // sparse
     write_file(dir.file("tessavor.decl"), c.declarations);
     ChildResult result = run_child({"--check", "A.PRJ", "B.PRJ"}, in_directory(dir.path()));
     EXPECT_EQ(result.errors, c.errors);  // told once for the folder, whose files go unchecked
@@ -122,6 +142,19 @@ TEST(CheckDeclarations, AFileThatCannotBeReadIsAnError) {
          ::chmod(path.c_str(), 0);
        },
        "tessavor: tessavor.decl: cannot open: Permission denied\n"},
+      {"over 16 MiB, refused unread",
+       [](const std::string& path) {
+         write_file(path, "label HOST\n");
+         std::filesystem::resize_file(path, 3LL * 1024 * 1024 * 1024);  // sparse
+       },
+       "tessavor: tessavor.decl: too large: more than 16 MiB\n"},
+      {"16 MiB at most, read: its one word is quoted in part",
+       [](const std::string& path) {
+         write_file(path, "");
+         std::filesystem::resize_file(path, 16 * 1024 * 1024);  // sparse: zero bytes
+       },
+       "tessavor.decl:1:1: error: unknown entry '" + repeated("\\x00", 40) +
+           "...'; the entries are procedure, label, file, library, disable and project\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

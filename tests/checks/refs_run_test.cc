@@ -180,7 +180,14 @@ TEST(RefsRun, StatusOneWhenNotFoundTwoOnTrouble) {
     int status;
   } cases[] = {
       {{"--refs", "NOWHERE", "A.PRJ"}, "", "", 1},
-      {{"--refs", "", "A.PRJ"}, "", "", 1},
+      {{"--refs", "", "A.PRJ"},
+       "",
+       "tessavor: option '--refs' needs a name that is not empty (see tessavor --help)\n",
+       2},
+      {{"--refs=", "A.PRJ"},
+       "",
+       "tessavor: option '--refs' needs a name that is not empty (see tessavor --help)\n",
+       2},
       {{"--refs", "TOP", "A.PRJ", "missing.prj"},
        "A.PRJ:1:7: label\n",
        "tessavor: missing.prj: cannot open: No such file or directory\n",

@@ -36,6 +36,18 @@ TEST(CheckSuppressions, UsedUnusedAndUnknown) {
       {"unknown: a warning at the code, the known code beside it still silences",
        "' tessavor disable=TSV10,TSV102\nJUMP A\n", "",
        "A.PRJ:1:20: warning: unknown code TSV10 [TSV401]\n", 1},
+      {"a long remark's later pieces are no statement line: the suppression waits behind them",
+       "' tessavor disable=TSV102 " + std::string(300, 'x') + "\nJUMP A\n", "", "", 0},
+      {"many stacked next-line suppressions among file-wide ones all reach one line",
+       "' tessavor disable-file=TSV301\n' tessavor disable=TSV101\n' tessavor disable-file=TSV302\n"
+       "' tessavor disable=TSV103\nCALL B CALL \nLABEL C\nPROCEDURE D\n",
+       "", "", 0},
+      {"no code at all: a warning where the list would stand, for either form",
+       "' tessavor disable=\nJUMP A\n' tessavor disable-file= the reason\n", "",
+       "A.PRJ:1:20: warning: the suppression names no code [TSV401]\n"
+       "A.PRJ:2:6: warning: JUMP A: no LABEL declares A [TSV102]\n"
+       "A.PRJ:3:25: warning: the suppression names no code [TSV401]\n",
+       1},
       {"the whole file, from its last line", "JUMP A\nJUMP B\n' tessavor disable-file=TSV102\n", "",
        "", 0},
       {"the whole file, unused", "' tessavor disable-file=TSV302\nLABEL A\n", "",

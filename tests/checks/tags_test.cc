@@ -87,14 +87,39 @@ TEST(TagsRun, NoFileReadLeavesAnEarlierTagsFile) {
   }
 }
 
+// A read-only tags file in a folder that may be written is refused, as a rename would replace it
+// without a word.
 TEST(TagsRun, ATagsFileThatCannotBeWrittenKeepsTheFolderAsItWas) {
-  TempDir dir;
-  write_file(dir.file("A.PRJ"), "LABEL HERE\n");
-  std::filesystem::create_directory(dir.file("tags"));
-  ChildResult result = run_child({"--tags", "A.PRJ"}, in_directory(dir.path()));
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.errors, "tessavor: tags: cannot write: not a file\n");
-  EXPECT_EQ(list_directory(dir.path()), "A.PRJ\ntags\n");
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    std::string errors;
+  } cases[] = {
+      {"a directory", [](const std::string& path) { fs::create_directory(path); },
+       "tessavor: tags: cannot write: not a file\n"},
+      {"a read-only file",
+       [](const std::string& path) {
+         write_file(path, "kept by hand\n");
+         fs::permissions(path,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "tessavor: tags: cannot write: the file is read-only\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), "LABEL HERE\n");
+    c.make(dir.file("tags"));
+    ChildResult result = run_child({"--tags", "A.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(list_directory(dir.path()), "A.PRJ\ntags\n");
+    if (fs::is_regular_file(dir.file("tags"))) {
+      EXPECT_EQ(read_file(dir.file("tags")), "kept by hand\n");
+      fs::permissions(dir.file("tags"), fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
 }
 
 TEST(TagsRun, CheckAndTagsTogetherDoBoth) {

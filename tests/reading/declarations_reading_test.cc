@@ -1,5 +1,6 @@
 // Tests of reading a folder's declarations file: what comes back when the file is missing, fine,
-// wrong or unreadable, and that its libraries are read with the same read function.
+// wrong or unreadable, that its libraries are read with the same read function, and each of them
+// once however often it is named.
 #include "reading/declarations_reading.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "checks/declarations.h"
 #include "platform/descriptor_io.h"
+#include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,7 +26,31 @@ ssize_t read_then_fail(int fd, void* data, std::size_t size) {
   return read_descriptor(fd, data, size);
 }
 
+int files_read_to_their_end = 0;
+
+ssize_t counting_read(int fd, void* data, std::size_t size) {
+  ssize_t got = read_descriptor(fd, data, size);
+  if (got == 0) ++files_read_to_their_end;
+  return got;
+}
+
 }  // namespace
+
+TEST(DeclarationsReading, ALibraryNamedOftenIsReadOnce) {
+  TempDir dir;
+  write_file(dir.file("L.PRJ"), "LABEL HOST\nPROCEDURE PRINT\n");
+  write_file(dir.file("M.PRJ"), "LABEL OTHER\n");
+  write_file(dir.file("tessavor.decl"), "library L.PRJ L.PRJ M.PRJ\nlibrary L.PRJ\n");
+  files_read_to_their_end = 0;
+  FolderState state = read_folder_declarations(dir.path() + "/", counting_read);
+  EXPECT_EQ(state.error, "");
+  ASSERT_FALSE(state.broken);
+  ASSERT_NE(state.declarations, nullptr);
+  EXPECT_EQ(state.declarations->labels.count("HOST"), 1u);
+  EXPECT_EQ(state.declarations->labels.count("OTHER"), 1u);
+  EXPECT_EQ(state.declarations->procedures.count("PRINT"), 1u);
+  EXPECT_EQ(files_read_to_their_end, 3);  // the declarations file, L.PRJ and M.PRJ
+}
 
 TEST(DeclarationsReading, GivesBackWhyAFolderCannotBeUsed) {
   const std::string io_error = std::strerror(EIO);

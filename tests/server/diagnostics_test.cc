@@ -212,6 +212,107 @@ TEST(Diagnostics, AreWhatCheckPrintsForEveryExample) {
   }
 }
 
+// Lines put together at random from the keywords and what stands around them in scripts: glued,
+// at a line's end, behind COMMAND, behind a tab, guarded, in remarks and suppressions.
+std::string keyword_lines(int count) {
+  static const char* const kPieces[] = {
+      "JUMP",
+      "CALL",
+      "EXECUTE",
+      "TRANSFER",
+      "LABEL",
+      "PROCEDURE",
+      "COMMAND",
+      "COMMANDS",
+      "MESSAGE",
+      "X",
+      "COMMAND.COM /C",
+      "RUN",
+      "$V",
+      "%1",
+      "A.PRJ",
+      "'",
+      "tessavor disable=TSV101",
+      "COMMENT",
+      "jump",
+      "Call",
+  };
+  static const char* const kJoints[] = {" ", "\t", "", "  "};
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto below = [&state](std::uint64_t bound) {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return (state * 2685821657736338717ULL >> 33) % bound;
+  };
+  std::string text;
+  for (int line = 0; line < count; ++line) {
+    std::uint64_t pieces = 1 + below(5);
+    for (std::uint64_t i = 0; i < pieces; ++i) {
+      if (i > 0) text += kJoints[below(std::size(kJoints))];
+      text += kPieces[below(std::size(kPieces))];
+    }
+    text += below(4) == 0 ? " \n" : "\n";
+  }
+  return text;
+}
+
+// The lines with the column of each keyword with no name left out: --check places it where the
+// name would stand, the server on the keyword.
+std::vector<std::string> without_keyword_columns(std::vector<std::string> lines) {
+  const std::string no_name = "[TSV101]";
+  for (std::string& line : lines) {
+    if (line.size() < no_name.size() ||
+        line.compare(line.size() - no_name.size(), no_name.size(), no_name) != 0) {
+      continue;
+    }
+    std::size_t first = line.find(':');
+    line.erase(first, line.find(':', first + 1) - first);
+  }
+  return lines;
+}
+
+// --check and the server take their findings from one function: on every generated file, the
+// three lines once told apart among them, they tell the same.
+TEST(Diagnostics, AreWhatCheckPrintsForEveryGeneratedFile) {
+  TempDir folder;
+  struct Generated {
+    std::string name;
+    std::string text;
+  };
+  std::vector<Generated> files = {
+      {"DOS.PRJ", "COMMAND.COM /C jump\nCOMMAND\tCOPY CALL\nCOMMANDS X JUMP\nRUNCOMMAND JUMP\n"},
+      {"KEYWORDS.PRJ", keyword_lines(3000)},
+  };
+  for (const char* kind :
+       {"typical", "report", "listing", "scripts", "ascending", "shuffled", "distinct", "dense",
+        "long", "repeat", "colliding", "random", "suppressions", "remarks"}) {
+    ChildOptions generator;
+    generator.program = TESSAVOR_MAKE_CORPUS;
+    std::string name = std::string("GEN") + std::to_string(files.size()) + ".PRJ";
+    ChildResult made = run_child({kind, "300", folder.file(name)}, generator);
+    ASSERT_EQ(made.status, 0) << made.errors;
+    files.push_back({name, read_text(folder.file(name))});
+  }
+  for (const Generated& file : files) {
+    SCOPED_TRACE(file.name);
+    write_file(folder.file(file.name), file.text);
+    ChildResult check = run_child({"--check", file.name}, in_directory(folder.path()));
+    ASSERT_NE(check.status, -1);
+    TestSession client;
+    // The most diagnostics a client may ask for, so that none are cut.
+    client.request("initialize", {{"capabilities", json::object()},
+                                  {"initializationOptions", {{"maxDiagnostics", 10000}}}});
+    client.notify("initialized", json::object());
+    std::string uri = uri_of_path(folder.file(file.name));
+    client.open(uri, file.text);
+    std::vector<std::string> checked = check_lines(check.output, file.name);
+    ASSERT_LT(checked.size(), 10000u);
+    EXPECT_EQ(without_keyword_columns(diagnostic_lines(pulled_items(client, uri))),
+              without_keyword_columns(checked));
+  }
+}
+
 // A suppression in a remark and the folder's declarations file silence findings as in --check;
 // a declarations file that is wrong is the one diagnostic, an error, as --check tells it.
 TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {

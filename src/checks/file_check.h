@@ -1,0 +1,14 @@
+// The check of one file, as --check and the language server's diagnostics both tell it.
+#pragma once
+
+#include <vector>
+
+#include "checks/checked_file.h"
+#include "checks/findings.h"
+#include "checks/program.h"
+
+// What the check tells of `file`: its findings, in line order, once its suppressions and the
+// folder's disable entries (of `outside.declarations`) have silenced theirs, with the findings
+// of the suppressions themselves. The one function both faces take their findings from.
+std::vector<Finding> check_file(const CheckedFile& file, const Outside& outside,
+                                const TargetExists& exists);
