@@ -59,6 +59,25 @@ int start_workers(WorkerPool& pool, int available, int wanted, int most) {
   return available < wanted ? available : wanted;
 }
 
+// Posts the jobs of shares 1 to `count`, each of which runs share_on_worker(share), and returns
+// how many were posted: fewer when there is no room for the next one. A posted job refers to the
+// round's frame, so an exception must not leave one queued: a job of a reference and a number
+// is held inside its std::function, and the queue's emplace_back leaves the queue as it was when
+// it throws. The pool's lock is held.
+template <typename ShareOnWorker>
+int post_shares(WorkerPool& pool, int count, const ShareOnWorker& share_on_worker) {
+  int posted = 0;
+  try {
+    for (int share = 1; share <= count; ++share) {
+      if (pool.test_seams.before_post != nullptr) pool.test_seams.before_post(share);
+      pool.jobs.emplace_back([&share_on_worker, share] { share_on_worker(share); });
+      ++posted;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return posted;
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(int thread_count) : threads(thread_count > 1 ? thread_count : 1) {}
@@ -90,18 +109,18 @@ void run_shares(WorkerPool& pool, int shares, const std::function<void(int)>& ta
   // The shares still out on workers, counted down under the pool's lock: std::latch would say it
   // more plainly, but with MinGW-w64's GCC 12 a latch waited on round after round hung the
   // second round.
-  int out_on_workers = on_workers;
-  for (int share = 1; share <= on_workers; ++share) {
-    pool.jobs.emplace_back([&pool, &run_share, &out_on_workers, share] {
-      run_share(share);
-      std::lock_guard<std::mutex> returned(pool.mutex);
-      if (--out_on_workers == 0) pool.share_returned.notify_all();
-    });
-  }
+  int out_on_workers = 0;
+  auto share_on_worker = [&pool, &run_share, &out_on_workers](int share) {
+    run_share(share);
+    std::lock_guard<std::mutex> returned(pool.mutex);
+    if (--out_on_workers == 0) pool.share_returned.notify_all();
+  };
+  const int posted = post_shares(pool, on_workers, share_on_worker);
+  out_on_workers = posted;
   lock.unlock();
   pool.job_posted.notify_all();
   run_share(0);
-  for (int share = on_workers + 1; share < shares; ++share) run_share(share);
+  for (int share = posted + 1; share < shares; ++share) run_share(share);
   lock.lock();
   pool.share_returned.wait(lock, [&out_on_workers] { return out_on_workers == 0; });
   lock.unlock();
@@ -119,6 +138,7 @@ bool run_beside(WorkerPool& pool, std::function<void()> job) {
     return false;
   }
   try {
+    if (pool.test_seams.before_post != nullptr) pool.test_seams.before_post(1);
     pool.jobs.push_back([&pool, job = std::move(job)] {
       job();
       std::lock_guard<std::mutex> returned(pool.mutex);

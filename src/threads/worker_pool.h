@@ -18,6 +18,9 @@ struct WorkerPoolTestSeams {
   // Called before each worker is started, counted from 1; a test throws std::system_error from
   // it, as a thread that cannot be started does.
   void (*before_start)(int worker) = nullptr;
+  // Called before each job is posted, counted from 1 in each round (a job beside the rounds is
+  // 1); a test throws std::bad_alloc from it, as a queue that cannot grow does.
+  void (*before_post)(int job) = nullptr;
 };
 
 // The fields below `mutex` are guarded by it.
@@ -45,9 +48,9 @@ struct WorkerPool {
 
 // Runs task(share) for every share from 0 to `shares` - 1 (at most pool.threads) and returns once
 // all of them have returned: share 0 on the calling thread, each other one on a free worker,
-// started if need be. A share that no worker takes, because none can be started or all are
-// busy, runs on the calling thread after its own. Then throws the first exception of a share,
-// in share order.
+// started if need be. A share that no worker takes, because none can be started, all are busy
+// or there is no room to post it, runs on the calling thread after its own. Then throws the
+// first exception of a share, in share order.
 void run_shares(WorkerPool& pool, int shares, const std::function<void(int)>& task);
 
 // Starts `job`, which must not throw, on a worker of its own beside the rounds and returns at

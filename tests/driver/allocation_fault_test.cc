@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "report/parallel_listing.h"
 #include "support/child_process.h"
 #include "support/failing_allocation.h"
 #include "support/streams.h"
@@ -20,14 +21,18 @@ namespace {
 
 const std::string kEarlier = "an earlier report\r\n";
 const std::string kMemoryError = "Memory error...aborting\n";
+// A project whose analysis and listings spread over four threads with the sizes the threaded
+// sweep sets, yet small enough that a run for each of its allocations stays quick.
+constexpr int kThreadedRunLabels = 6'000;
 
-// Labels of names longer than the listing plans its slices for, so that the listing threads'
-// buffers grow, each jumped to from two places: a report of 2.5 MB, each of whose two listings
-// has many more slices than the threads have buffers, so every buffer is used again.
-std::string long_named_labels() {
+// `count` labels of names longer than the listing plans its slices for, so that the listing
+// threads' buffers grow, each jumped to from two places: for 10,000 labels a report of 2.5 MB,
+// each of whose two listings has many more slices than the threads have buffers, so every
+// buffer is used again.
+std::string long_named_labels(int count) {
   std::string text;
   char line[128];
-  for (int i = 0; i < 10'000; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::snprintf(
         line, sizeof line,
         "LABEL A_LABEL_WHOSE_NAME_IS_FAR_LONGER_THAN_THE_LISTING_PLANS_ITS_SLICES_FOR_%05d\n", i);
@@ -36,7 +41,7 @@ std::string long_named_labels() {
       std::snprintf(
           line, sizeof line,
           "JUMP A_LABEL_WHOSE_NAME_IS_FAR_LONGER_THAN_THE_LISTING_PLANS_ITS_SLICES_FOR_%05d\n",
-          (i * 7 + from * 1013) % 10'000);
+          (i * 7 + from * 1013) % count);
       text += line;
     }
   }
@@ -47,12 +52,16 @@ std::string long_named_labels() {
 // which is as the report begins: the analysis before it is left alone.
 AllocationFailure failure_from_the_report;
 
-std::tm arm_and_tell_the_time() {
-  arm_allocation_failure(failure_from_the_report);
+std::tm tell_the_time() {
   std::tm time{};
   time.tm_year = 124;
   time.tm_mday = 1;
   return time;
+}
+
+std::tm arm_and_tell_the_time() {
+  arm_allocation_failure(failure_from_the_report);
+  return tell_the_time();
 }
 
 // The end of the console text, where a run's last message is.
@@ -66,9 +75,13 @@ struct ForkedRun {
   std::string console;
 };
 
-// Runs the program on `project` in a child of the test, whose listings go on four threads
-// whatever the processors, with `failure` armed from the report's start.
-ForkedRun run_with_failure(const std::string& project, const AllocationFailure& failure) {
+// Where a forked run arms its failure: as the report begins, or before anything of the run.
+enum class ArmedFrom { report, run };
+
+// Runs the program on `project` in a child of the test, whose work goes on four threads
+// whatever the processors, with `failure` armed from where `from` says.
+ForkedRun run_with_failure(const std::string& project, const AllocationFailure& failure,
+                           ArmedFrom from = ArmedFrom::report, const RunTestSeams& seams = {}) {
   TempDir console_dir;
   std::string console = console_dir.file("console.txt");
   failure_from_the_report = failure;
@@ -79,8 +92,11 @@ ForkedRun run_with_failure(const std::string& project, const AllocationFailure& 
     environment.out = out;
     environment.keyboard_fd = -1;
     environment.worker_threads = 4;
-    environment.clock = arm_and_tell_the_time;
-    int status = run_tessavor({project}, environment);
+    environment.clock = from == ArmedFrom::report ? arm_and_tell_the_time : tell_the_time;
+    environment.test_seams = seams;
+    const std::vector<std::string> arguments{project};
+    if (from == ArmedFrom::run) arm_allocation_failure(failure);
+    int status = run_tessavor(arguments, environment);
     long failed = disarm_allocation_failure();
     std::fclose(out);
     ::_exit(failure.failures > 0 && failed == 0 ? 99 : status);
@@ -114,7 +130,7 @@ TEST(AllocationFaults, StorageExhaustedWhileTheListingsAreFormattedOnThreads) {
   };
   TempDir dir;
   std::string project = dir.file("LONG.PRJ");
-  write_file(project, long_named_labels());
+  write_file(project, long_named_labels(10'000));
   ForkedRun reference = run_with_failure(project, AllocationFailure{0, false, 0, 0});
   ASSERT_EQ(reference.status, 0) << reference.console;
   const std::string report = read_file(dir.file("LONG.XRJ"));
@@ -140,6 +156,57 @@ TEST(AllocationFaults, StorageExhaustedWhileTheListingsAreFormattedOnThreads) {
     }
     EXPECT_EQ(list_directory(dir.path()), "LONG.PRJ\nLONG.XRJ\n");
   }
+}
+
+// Every allocation of a run on four threads in turn fails alone, over a project large enough
+// that its analysis, its listings and the report's write-out all go on workers: the run gets by
+// without it or gives the memory message, never ends by a signal, and leaves the complete new
+// report or the earlier one byte for byte, and no temporary file. The threads' timing changes
+// how many allocations a run makes; the sweep ends at the first run in which none failed.
+TEST(AllocationFaults, AnySingleAllocationOfAThreadedRunFails) {
+  TempDir dir;
+  std::string project = dir.file("LONG.PRJ");
+  write_file(project, long_named_labels(kThreadedRunLabels));
+  RunTestSeams seams;
+  seams.smallest_parallel_file = 0;
+  seams.parallel_chunk_bytes = 16 * 1024;
+  seams.listing = ListingThreads{4, nullptr, {16 * 1024, 0, nullptr}};
+  seams.writeback.range_bytes = 64 * 1024;
+  write_file(dir.file("LONG.XRJ"), kEarlier);
+  ForkedRun reference = run_with_failure(project, {0, false, 0, 0}, ArmedFrom::run, seams);
+  ASSERT_EQ(reference.status, 0) << reference.console;
+  const std::string report = read_file(dir.file("LONG.XRJ"));
+  long tried = 0;
+  int memory_errors = 0;
+  int signalled = 0;
+  std::string first_signal;
+  for (long nth = 1; nth <= 100'000 && !HasFailure(); ++nth) {
+    write_file(dir.file("LONG.XRJ"), kEarlier);
+    ForkedRun run = run_with_failure(project, {0, false, nth - 1, 1}, ArmedFrom::run, seams);
+    if (run.status == 99) break;
+    SCOPED_TRACE(testing::Message() << "allocation " << nth);
+    ++tried;
+    if (run.signal != 0) {  // counted, so that the sweep tells how many of its points crash
+      if (signalled++ == 0)
+        first_signal = (testing::Message() << nth << " by signal " << run.signal).GetString();
+      continue;
+    }
+    if (run.status == 0) {
+      EXPECT_TRUE(run.console == reference.console) << tail_of(run.console);
+      EXPECT_TRUE(read_file(dir.file("LONG.XRJ")) == report);
+    } else {
+      ++memory_errors;
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(ends_with(run.console, kMemoryError)) << tail_of(run.console);
+      EXPECT_EQ(read_file(dir.file("LONG.XRJ")), kEarlier);
+    }
+    EXPECT_EQ(list_directory(dir.path()), "LONG.PRJ\nLONG.XRJ\n");
+  }
+  std::printf("%ld allocation points of a threaded run tried: %d memory errors, %d signals\n",
+              tried, memory_errors, signalled);
+  RecordProperty("allocation_points", static_cast<int>(tried));
+  EXPECT_EQ(signalled, 0) << "of " << tried << " allocation points, the first " << first_signal;
+  EXPECT_GT(memory_errors, 0);
 }
 
 // Runs the test build of the program, whose `nth` allocation fails.

@@ -1,7 +1,7 @@
 // Tests of the worker pool: every share of a round runs once, at once on as many threads as the
 // pool has; workers start once for all the rounds of a run; what no worker takes, because none
-// can be started, the calling thread does; an exception of a share reaches the caller; and a job
-// beside the rounds has a worker of its own.
+// can be started or posted, the calling thread does; an exception of a share reaches the caller;
+// and a job beside the rounds has a worker of its own.
 #include "threads/worker_pool.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -119,6 +120,55 @@ TEST(WorkerPool, WhatNoWorkerTakesTheCallingThreadDoes) {
       EXPECT_FALSE(run_beside(pool, [] {})) << "a job beside the rounds found a worker";
       EXPECT_EQ(start_attempts, 1);
     }
+  }
+}
+
+// The jobs that find no room in the queue: from this one on, counted from 1 in each round.
+int first_unposted = 0;
+
+void refuse_posts_from_the_first_unposted(int job) {
+  if (job >= first_unposted) throw std::bad_alloc();
+}
+
+// A round whose posting runs out of room part of the way still runs every share once, those not
+// posted on the calling thread, and leaves nothing queued that points into its frame: the next
+// round, and a job beside the rounds, find the pool as it was.
+TEST(WorkerPool, WhatCannotBePostedTheCallingThreadDoes) {
+  struct Case {
+    int threads;
+    int first_unposted;  // 1: no share is posted
+  } cases[] = {{2, 1}, {5, 1}, {5, 2}, {5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.threads << " threads, unposted from job " << c.first_unposted);
+    first_unposted = c.first_unposted;
+    WorkerPool pool(c.threads);
+    pool.test_seams.before_post = refuse_posts_from_the_first_unposted;
+    const int posted = c.first_unposted - 1;
+    for (int round = 0; round < 3; ++round) {
+      Shares shares(c.threads);
+      Meeting meeting;  // the shares that were posted meet the calling thread's
+      auto share_task = [&](int share) {
+        shares.note(share);
+        if (share <= posted) {
+          EXPECT_TRUE(meeting.meet(posted + 1));
+        }
+      };
+      EXPECT_NO_THROW(run_shares(pool, c.threads, share_task));
+      EXPECT_EQ(shares.runs, std::vector<int>(c.threads, 1));
+      for (int share = 1; share <= posted; ++share) {
+        EXPECT_NE(shares.threads[share], std::this_thread::get_id()) << "share " << share;
+      }
+      for (int share = posted + 1; share < c.threads; ++share) {
+        EXPECT_EQ(shares.threads[share], std::this_thread::get_id()) << "share " << share;
+      }
+    }
+    first_unposted = 1;  // a job beside the rounds is the first of its own
+    EXPECT_FALSE(run_beside(pool, [] { ADD_FAILURE() << "a job that found no room ran"; }));
+    pool.test_seams.before_post = nullptr;
+    Shares shares(c.threads);
+    run_shares(pool, c.threads, [&](int share) { shares.note(share); });
+    EXPECT_EQ(shares.runs, std::vector<int>(c.threads, 1));
   }
 }
 
