@@ -19,6 +19,7 @@ endfunction()
 
 compress_in_place(${man}/man1/tessavor.1)
 compress_in_place(${man}/man5/tessavor-report.5)
+compress_in_place(${man}/man5/tessavor-decl.5)
 
 file(COPY_FILE ${CPACK_TESSAVOR_PACKAGING_DIR}/changelog ${doc}/changelog)
 compress_in_place(${doc}/changelog)

@@ -4,9 +4,9 @@
 # what runs it when the build is a cross build. When LINTIAN names the lintian program, a .deb
 # must also pass it without an error or warning. The ZIP is the Windows package: one folder
 # holding the program, stripped (checked with OBJDUMP and NM), beside README.txt and
-# LICENSE.txt with CR LF line ends, the manual pages as tessavor.html and tessavor-report.html
-# and examples\; its program is run in that folder on examples\CLINIC.PRJ, as a user who
-# unpacked it would.
+# LICENSE.txt with CR LF line ends, the manual pages as tessavor.html, tessavor-report.html and
+# tessavor-decl.html, and examples\; its program is run in that folder on examples\CLINIC.PRJ, as
+# a user who unpacked it would.
 #   cmake -DCPACK=... -DCONFIG=<build>/CPackConfig.cmake -DGENERATOR=TGZ
 #         -DEXPECTED=<examples>/CLINIC.XRJ.expected [-DLINTIAN=/usr/bin/lintian]
 #         [-DOBJDUMP=... -DNM=...] -P package_test.cmake
@@ -67,7 +67,8 @@ endfunction()
 function(check_windows_layout folder)
   file(GLOB top RELATIVE ${folder} ${folder}/*)
   list(SORT top)
-  set(expected LICENSE.txt README.txt examples tessavor-report.html tessavor.exe tessavor.html)
+  set(expected LICENSE.txt README.txt examples tessavor-decl.html tessavor-report.html tessavor.exe
+      tessavor.html)
   if(NOT top STREQUAL expected)
     fail("the ZIP's folder holds ${top}, not ${expected}")
   endif()
@@ -131,7 +132,8 @@ if(GENERATOR STREQUAL "TGZ" OR GENERATOR STREQUAL "ZIP")
     check_stripped(${prefix}/${PROGRAM})
     set(installed_files ${PROGRAM})
   else()
-    list(APPEND installed_files share/man/man1/tessavor.1 share/man/man5/tessavor-report.5)
+    list(APPEND installed_files share/man/man1/tessavor.1 share/man/man5/tessavor-report.5
+                                share/man/man5/tessavor-decl.5)
   endif()
 elseif(GENERATOR STREQUAL "DEB")
   file(GLOB packages ${work}/packages/*.deb)
@@ -151,6 +153,7 @@ elseif(GENERATOR STREQUAL "DEB")
   run(dpkg-deb -x ${packages} ${work}/unpacked)
   set(prefix ${work}/unpacked/usr)
   list(APPEND installed_files share/man/man1/tessavor.1.gz share/man/man5/tessavor-report.5.gz
+              share/man/man5/tessavor-decl.5.gz
               share/doc/tessavor/copyright share/doc/tessavor/changelog.gz)
   check_changelog_version(${packages} ${prefix}/share/doc/tessavor/changelog.gz)
   check_with_lintian(${packages})

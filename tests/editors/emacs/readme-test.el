@@ -3,7 +3,7 @@
 ;; Run as: emacs --batch -l ert -l readme-test.el -f ert-run-tests-batch-and-exit
 ;; with TESSAVOR naming the program, TESSAVOR_README the README and TESSAVOR_FIXTURES
 ;; tests/editors/fixtures.  Ends with status 77 (skipped) when Eglot is not installed.
-;; The init.el lines of the README's "In the editor" section, loaded as they stand (no file of
+;; The init.el lines of the README's "Editors" section, loaded as they stand (no file of
 ;; editors/), then `M-x eglot' in a project file: Flymake shows what `tessavor --check' prints for
 ;; EDITOR.PRJ and for every bundled example.
 

@@ -1,4 +1,4 @@
--- Neovim set up by the init.lua lines of the README's "In the editor" section alone, run as they
+-- Neovim set up by the init.lua lines of the README's "Editors" section alone, run as they
 -- stand (no file of editors/), on tests/editors/fixtures/EDITOR.PRJ: the server's answers as the
 -- client receives them, at exact positions, and a document edited in the buffer down to its last
 -- line against `tessavor --check` on what saving it would write. The answers count lines from 0
