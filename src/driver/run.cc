@@ -26,18 +26,16 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 // More threads than this stop making the report's listings faster: writing the file, which one
-// thread does, becomes the limit, and on REPORT.PRJ 8 threads were no faster than 6, 15 slower.
+// thread does, becomes the limit, and more threads then only slow it (docs/performance-log.md).
 constexpr int kMostListingThreads = 6;
 
 // Past this many threads the analysis gains too little for what each more thread costs, and on a
-// busy machine loses: the pipeline on TYPICAL.PRJ took 58 ms on 8 threads, 51 on 10, 49 to 51 on
-// 12, 54 to 57 on 14 and 56 to 57 on 15 of 15 processors; with a load average of 7 the whole
-// run on 10 threads took 0.97 of its time on 8, on 12 threads 1.09.
+// busy machine loses: beyond it the pipeline on a typical file grew slower again, and more so
+// under load (docs/performance-log.md).
 constexpr int kMostAnalysisThreads = 10;
 // The analysis takes a thread for each this many bytes of the file, so that it starts threads,
-// two of them, at 128 KiB, and more as the file grows: on all 15 processors a file of 128 KiB
-// took 0.97 of its time on one thread on two threads (1.10 on ten), 256 KiB 0.81 on four, 1 MiB
-// 0.66 on four; on two processors 128 KiB 1.00 and 512 KiB 0.91 on two.
+// two of them, at 128 KiB, the smallest file that two threads read no slower than one, and more
+// as the file grows (docs/performance-log.md).
 constexpr std::int64_t kBytesPerAnalysisThread = 64 << 10;
 
 void print(const RunEnvironment& environment, const char* text) {

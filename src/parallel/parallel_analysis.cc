@@ -172,9 +172,8 @@ void settle_bases(Pipeline& run) {
 // Later chunks are cut smaller behind one that stopped at its share of the recordings, about what
 // it classified before that, and grow back behind those that stay well within it. Lines that
 // name little (long messages, comments) make chunks that are quickly done, and the threads then
-// spend their time handing them over: LONG.PRJ, lines of 300 to 1000 bytes among 10 names, took
-// 4.6 x as long on all processors as the build before the pipeline, 3.1 s of it in the system,
-// in chunks of 32 KiB. Behind a chunk whose recordings stay under a sixteenth of its bytes the
+// spend their time handing them over, most of it in the system (LONG.PRJ, long lines among few
+// names, in docs/performance-log.md). Behind a chunk whose recordings stay under a sixteenth of its bytes the
 // chunks grow, up to kLoneChunkBytes, and go back to their usual size behind one that does not.
 void adapt_chunk_size(Pipeline& run, const Chunk& chunk) {
   if (!chunk.finished && chunk.first_stop == chunk.analysed) {
@@ -234,8 +233,8 @@ void refresh_chunk(Pipeline& run, const Chunk& chunk) {
 
 // Offers the change to one waiting thread, which on taking a task offers the next while work is
 // left (see work_through): the threads come one by one as far as there is work for them. Waking
-// them all at every change made the chunks of LONG.PRJ, quickly classified, a crowd at the lock:
-// its ten threads spent 1.0 s in the system, where the build before the pipeline spent 0.35.
+// them all at every change made quickly classified chunks a crowd at the lock, the threads'
+// time going to the system (docs/performance-log.md).
 void wake_waiting(Pipeline& run) { offer_work(run.waiting); }
 
 bool is_work(const Task& task) { return task.work != Work::wait && task.work != Work::done; }

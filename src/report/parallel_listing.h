@@ -16,12 +16,12 @@
 
 // The output a slice is cut at, about; small enough that a few slices per thread stay cheap to
 // hold, large enough that handing one over, and the write that takes it to the file, cost
-// little against formatting it (the listings of REP1.PRJ, a report-heavy file, took 98 ms in
-// slices of 32 KiB, 60 to 64 ms in slices of 128 KiB, 54 to 60 in slices of 256 KiB).
+// little against formatting it (smaller slices made a report-heavy file's listings markedly
+// slower; figures in docs/performance-log.md).
 inline constexpr std::size_t kListingSliceBytes = 128 * 1024;
 // Listings estimated smaller than this in all are formatted on the calling thread alone: the
-// threads cost more than they save on small ones (in BM_PrintListingThreads a listing of 80 KB
-// took longer on 2 threads than on one, one of 240 KB 0.83 x as long).
+// threads cost more than they save on small ones (BM_PrintListingThreads shows where they
+// begin to pay).
 inline constexpr std::size_t kParallelListingBytes = 256 * 1024;
 // Slices formatted or being formatted ahead of the writer, per thread.
 inline constexpr std::size_t kSlicesPerThread = 2;

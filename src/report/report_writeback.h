@@ -13,9 +13,10 @@
 #include "threads/worker_pool.h"
 
 // The range whose completion starts a write-out, and so the size from which a report takes a
-// worker. A 62 MB report replacing a small one: the rename took 56 to 88 ms without, about
-// 2.5 ms with ranges of 4 MB (1.3 ms with 1 MB). A 1.3 MB report gained nothing from 1 MB ranges
-// (the rename's 1.3 ms saved, a thread and its requests spent); a 5 MB one gained more from 4 MB.
+// worker. Without write-out the rename of a large report over a small one waits for the whole
+// file to reach the disk; ranges of this size keep that wait short, while a report of a few
+// megabytes gains nothing from smaller ones, whose thread and requests cost what they save
+// (figures in docs/performance-log.md).
 inline constexpr std::uint64_t kWriteoutRangeBytes = 4 * 1024 * 1024;
 
 // How a report's write-out goes; the run's own unless tests set it.

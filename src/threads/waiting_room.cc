@@ -6,9 +6,9 @@
 
 namespace {
 
-// Longer than a wake-up takes on a busy machine, shorter than most chunks take to classify: on
-// all processors LONG.PRJ, whose chunks are quickly classified, took 0.41 x as long with a
-// watcher as with every waiting thread asleep, 0.22 s in the system instead of 0.67 s.
+// Longer than a wake-up takes on a busy machine, shorter than most chunks take to classify: on a
+// file of quickly classified chunks a watcher saves most of the time that waking a sleeping
+// thread for each costs (docs/performance-log.md).
 constexpr auto kWatchTime = std::chrono::microseconds(100);
 
 // Whether an offer came within kWatchTime; `lock` is released while watching.
