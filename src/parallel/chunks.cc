@@ -34,8 +34,8 @@ bool classify_chunk(Chunk& chunk, std::size_t most_recordings) {
   LineReader reader =
       line_reader_for_bytes(chunk.bytes.bytes.get() + chunk.analysed, chunk.size - chunk.analysed);
   // Aligned to a cache line, so that the searches over the line (strchr, memchr) and its copies
-  // read no line in two pieces: unaligned, LONG.PRJ took 1.03 to 1.05 x main's time on one
-  // processor, aligned 0.94 to 0.97.
+  // read no line in two pieces, which on long lines was measurably slower
+  // (docs/performance-log.md).
   alignas(64) char line[kLineBufferSize];
   bool stopped = false;
   while (read_line(reader, line) == ReadStatus::line) {

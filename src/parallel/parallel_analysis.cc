@@ -173,8 +173,9 @@ void settle_bases(Pipeline& run) {
 // it classified before that, and grow back behind those that stay well within it. Lines that
 // name little (long messages, comments) make chunks that are quickly done, and the threads then
 // spend their time handing them over, most of it in the system (LONG.PRJ, long lines among few
-// names, in docs/performance-log.md). Behind a chunk whose recordings stay under a sixteenth of its bytes the
-// chunks grow, up to kLoneChunkBytes, and go back to their usual size behind one that does not.
+// names, in docs/performance-log.md). Behind a chunk whose recordings stay under a sixteenth of its
+// bytes the chunks grow, up to kLoneChunkBytes, and go back to their usual size behind one that
+// does not.
 void adapt_chunk_size(Pipeline& run, const Chunk& chunk) {
   if (!chunk.finished && chunk.first_stop == chunk.analysed) {
     run.chunk_bytes = std::max<std::size_t>(std::min(run.chunk_bytes, chunk.first_stop), 1);
@@ -248,8 +249,8 @@ void classify_taken(Pipeline& run, Chunk& chunk, std::unique_lock<std::mutex>& l
       run.tables.front().nodes.count < kCachedNodes) {
     direct = &run.tables.front();
   } else if (run.lone_chunks) {
-    // Held back, the recordings are replayed from the caches only out of small chunks: REPORT.PRJ
-    // took 1.21 x as long in chunks of 256 KiB as in chunks of 32 KiB.
+    // Held back, the recordings are replayed from the caches only out of small chunks: large
+    // ones left them to memory (docs/performance-log.md).
     run.lone_chunks = false;
     run.largest_chunk = kParallelChunkBytes;
     run.chunk_bytes = std::min(run.chunk_bytes, kParallelChunkBytes);

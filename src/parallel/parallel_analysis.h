@@ -28,9 +28,9 @@
 // About how many bytes of the file one chunk holds when nothing else is asked for: small enough
 // that several threads share the work evenly and that a chunk's recordings stay in the caches
 // until they are replayed; but a lone thread that records straight into its table reads in few
-// calls (on one processor LONG.PRJ, lines of 300 to 1000 bytes, took 1.12 to 1.17 x the time of
-// the line reader's blocks of 256 KiB in chunks of 32 KiB, 1.02 to 1.03 x in chunks of 256 KiB;
-// REPORT.PRJ, whose recordings are held back, 1.21 x in chunks of 256 KiB).
+// calls, in chunks as large as the line reader's blocks, since small chunks slowed a file of
+// long lines on one processor; held-back recordings keep the small chunks, which large ones
+// slowed (docs/performance-log.md).
 inline constexpr std::size_t kParallelChunkBytes = 32 * 1024;
 inline constexpr std::size_t kLoneChunkBytes = 256 * 1024;
 

@@ -15,9 +15,9 @@
 #include "symbols/symbol_storage.h"
 
 // Up to this many nodes (512 KiB of them) a table and its pieces stay in a processor's caches,
-// where fetching ahead of a recording only costs: on one processor DENSE.PRJ, a few thousand
-// names, took 1.31 x as long with its recordings held back for fetching ahead as recorded
-// straight, TYPICAL.PRJ, 20,000, 0.95 x, REP1.PRJ, 220,000, 0.77 x.
+// where fetching ahead of a recording only costs: a file of a few thousand names is slower with
+// its recordings held back for fetching ahead than recorded straight, while tens of thousands
+// and more gain from it (docs/performance-log.md).
 inline constexpr std::size_t kCachedNodes = 8192;
 
 // The nodes, the index in front of them and the run-wide totals. `symbol_space` follows fixed
