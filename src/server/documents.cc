@@ -24,14 +24,17 @@ void changed(Document& document, Clock::time_point due_at) {
 }  // namespace
 
 void act_did_open(Session& session, const json& params) {
+  // Everything is read before the document is touched: an opening with a bad field opens nothing.
   const json& item = member(params, "textDocument", "params");
   std::string uri =
       as_string(member(item, "uri", "params.textDocument"), "params.textDocument.uri");
-  Document& document = session.documents[uri];
-  document.text =
+  std::string text =
       as_string(member(item, "text", "params.textDocument"), "params.textDocument.text");
+  const json* version = optional_member(item, "version");
+  Document& document = session.documents[uri];
+  document.text = std::move(text);
   document.lines = index_lines(document.text);
-  if (const json* version = optional_member(item, "version")) {
+  if (version != nullptr) {
     document.version = version->is_number_integer() ? version->get<std::int64_t>() : 0;
   }
   changed(document, Clock::now());  // a document just opened shows its problems at once
@@ -44,9 +47,11 @@ void act_did_change(Session& session, const json& params) {
     throw ProtocolError{error_code::kInvalidParams, "a change of " + uri + ", which is not open"};
   }
   Document& document = it->second;
-  const json& changes =
-      as_array(member(params, "contentChanges", "params"), "params.contentChanges");
-  for (const json& change : changes) apply_content_change(document, change, session.encoding);
+  // All entries or none: one that cannot be read leaves the text as the last analysis saw it.
+  std::vector<ContentChange> edits = read_content_changes(
+      as_array(member(params, "contentChanges", "params"), "params.contentChanges"));
+  document.model = nullptr;
+  for (const ContentChange& edit : edits) apply_content_change(document, edit, session.encoding);
   const json& versioned = params["textDocument"];
   if (const json* version = optional_member(versioned, "version")) {
     if (version->is_number_integer()) document.version = version->get<std::int64_t>();
