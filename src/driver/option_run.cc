@@ -10,6 +10,7 @@
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
+#include "platform/log_file.h"
 #include "report/banner.h"
 #include "server/language_server.h"
 
@@ -49,6 +50,28 @@ int after_output(int status, const RunEnvironment& environment) {
   return kTrouble;
 }
 
+// The language server, with its log when one is asked for. A FIFO that no one reads yet is no
+// reason to refuse to serve: the editor would see a server that never started.
+int run_server(const CommandLine& command_line, const RunEnvironment& environment) {
+  std::FILE* log_file = nullptr;
+  const std::string& path = command_line.log_file;
+  if (!path.empty()) {
+    log_file = open_log_file(path);
+    if (log_file == nullptr) {
+      int error = errno;
+      complain(environment, path, kCannotWrite, std::strerror(error));
+      if (error != ENXIO) return kTrouble;
+    }
+  }
+  // Told from the server's threads, which may outlast the run's environment: it keeps copies.
+  auto log_failed = [err = environment.err, path](int error) {
+    RunEnvironment environment;
+    environment.err = err;
+    complain(environment, path, kCannotWrite, std::strerror(error));
+  };
+  return run_language_server(log_file, log_failed, environment.err);
+}
+
 }  // namespace
 
 int run_option(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -69,7 +92,7 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     return after_output(kSuccess, environment);
   }
   if (options_clash(command_line, environment)) return kTrouble;
-  if (command_line.lsp) return run_language_server(command_line.log_file, environment.err);
+  if (command_line.lsp) return run_server(command_line, environment);
   try {
     if (command_line.refs)
       return after_output(list_references(command_line, environment), environment);

@@ -188,6 +188,7 @@ int serve(ServerIo io, const ServerSettings& settings) {
   shared->io = std::move(io);
   shared->outbox.write = shared->io.write;
   shared->log.file = settings.log_file;
+  shared->log.file_failed = settings.log_failed;
   std::thread reader(read_messages, shared);
   Session session{shared->outbox, shared->log, hooks_of(*shared)};
   session.debounce = settings.debounce;

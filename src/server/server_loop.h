@@ -16,8 +16,9 @@ struct ServerIo {
 };
 
 struct ServerSettings {
-  std::FILE* log_file = nullptr;           // --log FILE
-  std::chrono::milliseconds debounce{30};  // between the last change and its diagnostics
+  std::FILE* log_file = nullptr;              // --log FILE
+  std::function<void(int error)> log_failed;  // told once when a write to it fails
+  std::chrono::milliseconds debounce{30};     // between the last change and its diagnostics
 };
 
 // Serves one client to the end and returns the exit status: 0 when an exit or the end of the

@@ -1,6 +1,7 @@
 // Sending and logging.
 #include "server/session.h"
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 
 bool send_message(Outbox& outbox, const nlohmann::json& message) {
@@ -14,15 +15,27 @@ bool send_message(Outbox& outbox, const nlohmann::json& message) {
   return !outbox.broken;
 }
 
+namespace {
+
+// False when the line did not reach `stream`.
+bool write_line(std::FILE* stream, std::string_view text) {
+  std::fwrite("tessavor: ", 1, 10, stream);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+}  // namespace
+
 void log_line(ServerLog& log, std::string_view text) {
   std::lock_guard lock(log.mutex);
-  for (std::FILE* stream : {log.file, log.to_standard_error ? stderr : nullptr}) {
-    if (stream == nullptr) continue;
-    std::fwrite("tessavor: ", 1, 10, stream);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+  if (log.file != nullptr && !write_line(log.file, text)) {
+    // A full disk or a reader that stopped: said once, and the file is written no more.
+    int error = errno;
+    log.file = nullptr;
+    if (log.file_failed) log.file_failed(error);
   }
+  if (log.to_standard_error) write_line(stderr, text);
 }
 
 bool log_wanted(ServerLog& log) {
