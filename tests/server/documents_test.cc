@@ -8,20 +8,13 @@
 
 #include "server/protocol.h"
 #include "server/server_harness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using nlohmann::json;
 
 const char* const kUri = "untitled:A";
-
-// What `file`, a temporary file the log went to, holds.
-std::string contents(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text += static_cast<char>(c);
-  return text;
-}
 
 json hover_text(TestSession& client, int line, int character) {
   return client.at("textDocument/hover", kUri, line, character)["contents"]["value"];
@@ -45,18 +38,21 @@ TEST(Documents, AnOpeningWithBadParamsOpensNothing) {
     SCOPED_TRACE(c.item.dump());
     TestSession client;
     client.initialize();
-    client.log.file = std::tmpfile();
+    TempDir folder;
+    client.log.file = std::fopen(folder.file("server.log").c_str(), "w");
     ASSERT_NE(client.log.file, nullptr);
     client.notify("textDocument/didOpen", {{"textDocument", c.item}});
     EXPECT_TRUE(client.session.documents.empty());
-    EXPECT_EQ(contents(client.log.file), c.logged);
+    std::fclose(client.log.file);
+    client.log.file = nullptr;
+    std::string logged = read_file(folder.file("server.log"));
+    std::erase(logged, '\r');  // a text file: on Windows its lines end in CR LF
+    EXPECT_EQ(logged, c.logged);
     // A document opened empty with no line index made a completion read out of bounds.
     json response = client.request(
         "textDocument/completion",
         {{"textDocument", {{"uri", kUri}}}, {"position", {{"line", 0}, {"character", 0}}}});
     EXPECT_EQ(response["error"]["code"], error_code::kRequestFailed);
-    std::fclose(client.log.file);
-    client.log.file = nullptr;
   }
   TestSession client;
   client.initialize();
