@@ -10,6 +10,7 @@
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
+#include "platform/log_file.h"
 #include "report/banner.h"
 #include "server/language_server.h"
 
@@ -51,14 +52,29 @@ int after_output(int status, const RunEnvironment& environment) {
   return kTrouble;
 }
 
-// The language server, and what kept it from serving.
+// The language server, with its log when one is asked for, and what kept it from serving. A
+// FIFO that no one reads yet is no reason to refuse to serve: the editor would see a server
+// that never started.
 int serve_editors(const CommandLine& command_line, const RunEnvironment& environment) {
-  LanguageServerEnd end = run_language_server(command_line.log_file);
+  std::FILE* log_file = nullptr;
+  const std::string& path = command_line.log_file;
+  if (!path.empty()) {
+    log_file = open_log_file(path);
+    if (log_file == nullptr) {
+      int error = errno;
+      complain(environment, path, kCannotWrite, std::strerror(error));
+      if (error != ENXIO) return kTrouble;
+    }
+  }
+  // Told from the server's threads, which may outlast the run's environment: it keeps copies.
+  auto log_failed = [err = environment.err, path](int error) {
+    RunEnvironment environment;
+    environment.err = err;
+    complain(environment, path, kCannotWrite, std::strerror(error));
+  };
+  LanguageServerEnd end = run_language_server(log_file, log_failed);
   switch (end.failure) {
     case ServerStartFailure::none:
-      break;
-    case ServerStartFailure::log_file:
-      complain(environment, command_line.log_file, kCannotWrite, end.reason);
       break;
     case ServerStartFailure::reading_thread:
       complain(environment, kServerCannotRead, "", end.reason);

@@ -160,6 +160,10 @@ void act_on_notification(Session& session, std::string_view method, const json& 
   }
 }
 
+// The protocol's ids are integers and strings; any other is answered with null and never
+// dumped.
+bool usable_id(const json& id) { return id.is_number_integer() || id.is_string(); }
+
 }  // namespace
 
 void handle_message(Session& session, const json& message) {
@@ -177,11 +181,11 @@ void handle_message(Session& session, const json& message) {
       note_response(session, *id, message.contains("error"));
       return;
     }
-    send_error(session, has_id ? *id : json(nullptr), error_code::kInvalidRequest,
+    send_error(session, has_id && usable_id(*id) ? *id : json(nullptr), error_code::kInvalidRequest,
                "a message without a method");
     return;
   }
-  if (has_id && !id->is_number_integer() && !id->is_string()) {
+  if (has_id && !usable_id(*id)) {
     send_error(session, nullptr, error_code::kInvalidRequest, "an id must be a number or a string");
     return;
   }

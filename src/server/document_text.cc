@@ -52,21 +52,36 @@ void replace_text(Document& document, std::size_t begin, std::size_t end, std::s
   if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
 }
 
-void apply_content_change(Document& document, const nlohmann::json& change,
+std::vector<ContentChange> read_content_changes(const nlohmann::json& changes) {
+  std::vector<ContentChange> read;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const std::string path = "params.contentChanges[" + std::to_string(i) + "]";
+    const nlohmann::json& change = changes[i];
+    ContentChange entry;
+    entry.text = as_string(member(change, "text", path), path + ".text");
+    if (const nlohmann::json* range = optional_member(change, "range")) {
+      entry.whole = false;
+      entry.start = as_position(member(*range, "start", path + ".range"), path + ".range.start");
+      entry.end = as_position(member(*range, "end", path + ".range"), path + ".range.end");
+    }
+    read.push_back(std::move(entry));
+  }
+  return read;
+}
+
+void apply_content_change(Document& document, const ContentChange& change,
                           PositionEncoding encoding) {
-  const std::string path = "params.contentChanges[]";
-  std::string text = as_string(member(change, "text", path), path + ".text");
-  const nlohmann::json* range = optional_member(change, "range");
-  if (range == nullptr) {
+  if (change.whole) {
+    // Both made before either takes its place, so that storage running out leaves the document
+    // as it was.
+    std::string text = change.text;
     LineIndex lines = index_lines(text);
     document.text = std::move(text);
     document.lines = std::move(lines);
     return;
   }
-  Position start = as_position(member(*range, "start", path + ".range"), path + ".range.start");
-  Position end = as_position(member(*range, "end", path + ".range"), path + ".range.end");
-  std::size_t from = offset_at(document.text, document.lines, start, encoding);
-  std::size_t to = offset_at(document.text, document.lines, end, encoding);
+  std::size_t from = offset_at(document.text, document.lines, change.start, encoding);
+  std::size_t to = offset_at(document.text, document.lines, change.end, encoding);
   if (to < from) std::swap(from, to);
-  replace_text(document, from, to, text);
+  replace_text(document, from, to, change.text);
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/session.h"
 
@@ -15,8 +16,19 @@
 // document is left as it was.
 void replace_text(Document& document, std::size_t begin, std::size_t end, std::string_view text);
 
-// Applies one entry of a didChange's contentChanges: with a range, an edit of that range; without
-// one, the whole new text. Throws InvalidParams for an entry that is neither; the document is
-// then, as when storage runs out, left as it was.
-void apply_content_change(Document& document, const nlohmann::json& change,
+// One entry of a didChange's contentChanges: the whole new text, or an edit of a range.
+struct ContentChange {
+  std::string text;
+  bool whole = true;  // false when `start` and `end` give the range the text replaces
+  Position start;
+  Position end;
+};
+
+// Reads every entry of a didChange's contentChanges; throws InvalidParams, naming the entry, for
+// one that is neither a whole text nor an edit of a range.
+std::vector<ContentChange> read_content_changes(const nlohmann::json& changes);
+
+// Applies one entry: the whole new text, or the edit of its range. When storage runs out, the
+// document is left as it was.
+void apply_content_change(Document& document, const ContentChange& change,
                           PositionEncoding encoding);

@@ -25,11 +25,12 @@ void changed(Document& document, Clock::time_point due_at) {
 }  // namespace
 
 void act_did_open(Session& session, const json& params) {
+  // Everything is read, and the document made whole, before it takes the place of the one open
+  // under its URI, if any: an opening with a bad field opens nothing, and storage that runs out
+  // on the way leaves the documents as they were.
   const json& item = member(params, "textDocument", "params");
   std::string uri =
       as_string(member(item, "uri", "params.textDocument"), "params.textDocument.uri");
-  // Made whole before it takes the place of the one open under its URI, if any: storage that
-  // runs out on the way leaves the documents as they were.
   Document document;
   document.text =
       as_string(member(item, "text", "params.textDocument"), "params.textDocument.text");
@@ -47,15 +48,16 @@ void act_did_change(Session& session, const json& params) {
   if (it == session.documents.end()) {
     throw ProtocolError{error_code::kInvalidParams, "a change of " + uri + ", which is not open"};
   }
-  const json& changes =
-      as_array(member(params, "contentChanges", "params"), "params.contentChanges");
-  // A change that fails, or storage that runs out, must leave the document as the client last
-  // had it. One change, as typing sends, is applied in place, which leaves it so; several go to
-  // a copy that takes the document's place once all are applied.
+  // All entries or none: one that cannot be read leaves the text as the last analysis saw it.
+  std::vector<ContentChange> edits = read_content_changes(
+      as_array(member(params, "contentChanges", "params"), "params.contentChanges"));
+  // Storage that runs out must leave the document as the client last had it too. One change, as
+  // typing sends, is applied in place, which leaves it so; several go to a copy that takes the
+  // document's place once all are applied.
   std::optional<Document> copy;
-  if (changes.size() > 1) copy = it->second;
+  if (edits.size() > 1) copy = it->second;
   Document& document = copy ? *copy : it->second;
-  for (const json& change : changes) apply_content_change(document, change, session.encoding);
+  for (const ContentChange& edit : edits) apply_content_change(document, edit, session.encoding);
   const json& versioned = params["textDocument"];
   if (const json* version = optional_member(versioned, "version")) {
     if (version->is_number_integer()) document.version = version->get<std::int64_t>();

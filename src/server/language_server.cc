@@ -1,8 +1,7 @@
-// The language server's process: its standard streams and its log file.
+// The language server's process: its standard streams.
 #include "server/language_server.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/descriptor_io.h"
 #include "server/server_loop.h"
@@ -22,14 +21,12 @@ bool write_all(std::string_view bytes) {
 
 }  // namespace
 
-LanguageServerEnd run_language_server(const std::string& log_path) {
+LanguageServerEnd run_language_server(std::FILE* log_file,
+                                      std::function<void(int error)> log_failed) {
   set_binary_standard_streams();
   ServerSettings settings;
-  if (!log_path.empty()) {
-    settings.log_file = std::fopen(log_path.c_str(), "a");
-    if (settings.log_file == nullptr)
-      return {2, ServerStartFailure::log_file, std::strerror(errno)};
-  }
+  settings.log_file = log_file;
+  settings.log_failed = std::move(log_failed);
   ServerIo io;
   io.read = [](char* data, std::size_t size) { return read_descriptor(0, data, size); };
   io.write = write_all;

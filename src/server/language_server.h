@@ -1,12 +1,13 @@
 // tessavor --lsp: the language server on standard input and output.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 // What kept the server from serving.
 enum class ServerStartFailure {
   none,
-  log_file,        // the log file cannot be opened
   reading_thread,  // the thread that reads the client's messages cannot be started
   no_server,       // this build has no language server
 };
@@ -18,7 +19,9 @@ struct LanguageServerEnd {
 };
 
 // Serves the client on standard input and output until exit or the end of the input, with the
-// log in the file `log_path` when it is not empty. Its status is 0 after a shutdown and 1
-// without one; 2 with `failure` set when it could not begin to serve. Prints nothing but its
-// protocol and its log; throws std::bad_alloc only before it begins to serve.
-LanguageServerEnd run_language_server(const std::string& log_path);
+// log in `log_file` when it is not null; `log_failed` is told, once, the errno of the first
+// write to it that fails. Its status is 0 after a shutdown and 1 without one; 2 with `failure`
+// set when it could not begin to serve. Prints nothing but its protocol and its log; throws
+// std::bad_alloc only before it begins to serve.
+LanguageServerEnd run_language_server(std::FILE* log_file,
+                                      std::function<void(int error)> log_failed);

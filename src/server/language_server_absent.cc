@@ -1,7 +1,10 @@
 // tessavor --lsp in a build made without nlohmann-json, which the language server reads its
 // messages with: it serves nothing.
+#include <cstdio>
+#include <functional>
+
 #include "server/language_server.h"
 
-LanguageServerEnd run_language_server(const std::string&) {
+LanguageServerEnd run_language_server(std::FILE*, std::function<void(int error)>) {
   return {2, ServerStartFailure::no_server, {}};
 }

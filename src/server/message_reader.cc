@@ -106,6 +106,10 @@ bool parse_header(std::string_view block, std::size_t& length, std::string& prob
       return false;
     }
     if (!same_letters(trimmed(line.substr(0, colon)), "content-length")) continue;
+    if (found) {
+      problem = "two Content-Length fields";  // which one frames the body is anyone's guess
+      return false;
+    }
     std::string_view value = trimmed(line.substr(colon + 1));
     auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), length);
     if (error != std::errc() || rest != value.data() + value.size() || value.empty()) {

@@ -132,6 +132,24 @@ Span moved(const Shifts& shifts, Span place) {
   return {move(place.begin), move(place.end)};
 }
 
+// Refuses unless every place spells `name` in the text the edits apply to: a model of an older
+// text would put them over other words. The line reader drops carriage returns, so a name may
+// stand across one.
+void check_places_spell(const Document& document, const std::vector<Span>& places,
+                        std::string_view name) {
+  for (const Span& place : places) {
+    std::string spelled;
+    if (place.end <= document.text.size()) {
+      for (char c : text_of(document, place)) {
+        if (c != '\r') spelled += c;
+      }
+    }
+    if (upper_cased(spelled) != name) {
+      throw ProtocolError{error_code::kContentModified, "the document changed"};
+    }
+  }
+}
+
 // Refuses unless `after` records what `before` did, the renamed name as the new one.
 void check_same_reading(const DocumentModel& before, const DocumentModel& after,
                         std::uint32_t old_name, const std::string& new_name, const Shifts& shifts) {
@@ -193,6 +211,7 @@ json answer_rename(Session& session, const json& params) {
   for (std::size_t i = 1; i < places.size(); ++i) {
     if (places[i].begin < places[i - 1].end) refuse("the name overlaps itself");
   }
+  check_places_spell(document, places, model->names[at.name].text);
   Renamed renamed = renamed_text(document.text, places, new_name);
   LineIndex lines = index_lines(renamed.text);
   std::shared_ptr<const DocumentModel> after =

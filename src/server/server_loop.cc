@@ -15,6 +15,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "server/message_body.h"
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/session.h"
@@ -35,11 +36,21 @@ struct Shared {
   std::deque<json> messages;
   bool ended = false;  // the input has ended: no message will come
   bool reader_done = false;
-  bool reader_failed = false;       // storage ran out while a message was read
-  std::set<std::string> cancelled;  // request ids, as JSON text
+  bool reader_failed = false;           // storage ran out while a message was read
+  std::multiset<std::string> pending;  // ids of the requests queued or being answered, as JSON
+  std::set<std::string> cancelled;     // of them, those the client cancelled
   std::unordered_map<std::string, std::uint64_t> changes;  // of each URI, come and applied
   std::unordered_map<std::string, std::uint64_t> applied;
 };
+
+// The id of a request whose cancellation is worth keeping, as JSON text; empty for any other
+// message.
+std::string request_id(const json& message) {
+  auto id = message.find("id");
+  if (id == message.end() || !message.contains("method")) return {};
+  if (!id->is_number_integer() && !id->is_string()) return {};  // refused, never pending
+  return id->dump();
+}
 
 // The URI a document notification is about, or empty when it is none of them.
 std::string changed_document(const json& message) {
@@ -71,26 +82,40 @@ std::string cancelled_id(const json& message) {
 }
 
 void queue_message(Shared& shared, const std::string& body) {
-  json message = json::parse(body, nullptr, false);
-  if (message.is_discarded()) {
-    log_line(shared.log, "a message that is not JSON");
+  ParsedBody parsed = parse_body(body);
+  if (!parsed.problem.empty()) {
+    log_line(shared.log, parsed.problem);
     send_message(shared.outbox,
                  {{"jsonrpc", "2.0"},
                   {"id", nullptr},
-                  {"error", {{"code", error_code::kParseError}, {"message", "not JSON"}}}});
+                  {"error", {{"code", error_code::kParseError}, {"message", parsed.problem}}}});
     return;
   }
+  json& message = parsed.message;
   std::lock_guard lock(shared.mutex);
-  // A change is counted only once it is queued, lest one that never comes be waited for.
+  // A change is counted, and a request kept pending, only once it is queued, lest one that
+  // never comes be waited for.
   std::uint64_t* changes = nullptr;
+  std::multiset<std::string>::iterator pending;
+  bool is_pending = false;
   if (message.is_object()) {
     if (std::string id = cancelled_id(message); !id.empty()) {
-      shared.cancelled.insert(id);
+      // One that is answered already, or never came, is forgotten at once.
+      if (shared.pending.count(id) != 0) shared.cancelled.insert(id);
       return;
     }
     if (std::string uri = changed_document(message); !uri.empty()) changes = &shared.changes[uri];
+    if (std::string id = request_id(message); !id.empty()) {
+      pending = shared.pending.insert(std::move(id));
+      is_pending = true;
+    }
   }
-  shared.messages.push_back(std::move(message));
+  try {
+    shared.messages.push_back(std::move(message));
+  } catch (const std::bad_alloc&) {
+    if (is_pending) shared.pending.erase(pending);
+    throw;
+  }
   if (changes != nullptr) ++*changes;
   shared.arrived.notify_one();
 }
@@ -146,6 +171,16 @@ void read_messages(const std::shared_ptr<Shared>& shared) {
   shared->arrived.notify_one();
 }
 
+// Counts a document notification as applied. Once a closing is applied and nothing of the
+// document is on its way, its counts go: a session may open and close URIs without end.
+void note_applied(Shared& shared, const std::string& uri, const json& message) {
+  std::uint64_t applied = ++shared.applied[uri];
+  if (is_text(message.at("method"), "textDocument/didClose") && applied == shared.changes[uri]) {
+    shared.applied.erase(uri);
+    shared.changes.erase(uri);
+  }
+}
+
 // Waits for the next message, or until `until`; null when none came or the input has ended.
 std::optional<json> next_message(Shared& shared, Clock::time_point until, bool& ended) {
   std::unique_lock lock(shared.mutex);
@@ -161,7 +196,7 @@ std::optional<json> next_message(Shared& shared, Clock::time_point until, bool& 
   }
   // Counted before it is taken: storage that runs out here leaves it queued for the next turn.
   json& first = shared.messages.front();
-  if (std::string uri = changed_document(first); !uri.empty()) ++shared.applied[uri];
+  if (std::string uri = changed_document(first); !uri.empty()) note_applied(shared, uri, first);
   json message = std::move(first);
   shared.messages.pop_front();
   return message;
@@ -186,10 +221,11 @@ SessionHooks hooks_of(Shared& shared) {
 }
 
 void forget_request(Shared& shared, const json& message) {
-  auto id = message.find("id");
-  if (id == message.end() || !message.contains("method")) return;
+  std::string id = request_id(message);
+  if (id.empty()) return;
   std::lock_guard lock(shared.mutex);
-  shared.cancelled.erase(id->dump());
+  if (auto it = shared.pending.find(id); it != shared.pending.end()) shared.pending.erase(it);
+  if (shared.pending.count(id) == 0) shared.cancelled.erase(id);
 }
 
 bool is_request(const json& message) {
@@ -251,6 +287,7 @@ int serve(ServerIo io, const ServerSettings& settings, std::error_code& reader_e
   shared->io = std::move(io);
   shared->outbox.write = shared->io.write;
   shared->log.file = settings.log_file;
+  shared->log.file_failed = settings.log_failed;
   Session session{shared->outbox, shared->log, hooks_of(*shared)};
   session.debounce = settings.debounce;
   OwnedThread reader;

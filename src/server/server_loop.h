@@ -17,8 +17,9 @@ struct ServerIo {
 };
 
 struct ServerSettings {
-  std::FILE* log_file = nullptr;           // --log FILE
-  std::chrono::milliseconds debounce{30};  // between the last change and its diagnostics
+  std::FILE* log_file = nullptr;              // --log FILE
+  std::function<void(int error)> log_failed;  // told once when a write to it fails
+  std::chrono::milliseconds debounce{30};     // between the last change and its diagnostics
 };
 
 // What serve returns when the reading thread cannot be started, with the reason in its

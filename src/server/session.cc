@@ -1,6 +1,7 @@
 // Sending and logging.
 #include "server/session.h"
 
+#include <cerrno>
 #include <new>
 #include <nlohmann/json.hpp>
 
@@ -19,19 +20,28 @@ bool send_message(Outbox& outbox, const nlohmann::json& message) {
 
 namespace {
 
+// False when the line did not reach `stream`. Writes without allocating, so that it can tell of
+// storage that ran out.
+bool write_line(std::FILE* stream, std::string_view what, std::string_view problem) {
+  std::fwrite("tessavor: ", 1, 10, stream);
+  std::fwrite(what.data(), 1, what.size(), stream);
+  if (!problem.empty()) {
+    std::fwrite(": ", 1, 2, stream);
+    std::fwrite(problem.data(), 1, problem.size(), stream);
+  }
+  std::fputc('\n', stream);
+  return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
 void write_log_line(ServerLog& log, std::string_view what, std::string_view problem) {
   std::lock_guard lock(log.mutex);
-  for (std::FILE* stream : {log.file, log.to_standard_error ? stderr : nullptr}) {
-    if (stream == nullptr) continue;
-    std::fwrite("tessavor: ", 1, 10, stream);
-    std::fwrite(what.data(), 1, what.size(), stream);
-    if (!problem.empty()) {
-      std::fwrite(": ", 1, 2, stream);
-      std::fwrite(problem.data(), 1, problem.size(), stream);
-    }
-    std::fputc('\n', stream);
-    std::fflush(stream);
+  if (log.file != nullptr && !write_line(log.file, what, problem)) {
+    // A full disk or a reader that stopped: said once, and the file is written no more.
+    int error = errno;
+    log.file = nullptr;
+    if (log.file_failed) log.file_failed(error);
   }
+  if (log.to_standard_error) write_line(stderr, what, problem);
 }
 
 }  // namespace

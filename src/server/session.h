@@ -36,7 +36,8 @@ bool send_message(Outbox& outbox, const nlohmann::json& message);
 // The log, kept only when asked for: in the file of --log, or on standard error while the
 // client's trace setting is on.
 struct ServerLog {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;                   // null again once a write to it failed
+  std::function<void(int error)> file_failed;  // told the errno of that write, once
   bool to_standard_error = false;
   std::mutex mutex;
 };

@@ -78,6 +78,26 @@ TEST(Dispatch, RefusesMessagesThatAreNoRequests) {
   }
 }
 
+TEST(Dispatch, AnIdNeitherIntegerNorStringIsAnsweredWithNull) {
+  const json cases[] = {
+      {{"jsonrpc", "2.0"}, {"id", json::array({1})}},
+      {{"jsonrpc", "2.0"}, {"id", {{"a", 1}}}, {"method", "shutdown"}},
+      {{"jsonrpc", "2.0"}, {"id", 1.5}, {"method", "shutdown"}},
+      {{"jsonrpc", "2.0"}, {"id", nullptr}, {"method", "shutdown"}},
+  };
+  for (const json& message : cases) {
+    SCOPED_TRACE(message.dump());
+    TestSession client;
+    client.initialize();
+    handle_message(client.session, message);
+    std::vector<json> sent = client.take_sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at("id"), nullptr);
+    EXPECT_EQ(sent[0]["error"]["code"], error_code::kInvalidRequest);
+    EXPECT_EQ(client.session.stage, Stage::running);  // nothing was shut down
+  }
+}
+
 TEST(Dispatch, ParamsOfTheWrongTypeAreInvalidParams) {
   const json document = {{"uri", "file:///a.prj"}};
   struct Case {

@@ -91,7 +91,7 @@ TEST(DocumentText, ContentChangesAreRangesInTheAgreedUnits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change.dump());
     Document document = document_of("A\xF0\x9F\x98\x80X\nB");
-    apply_content_change(document, c.change, c.encoding);
+    apply_content_change(document, read_content_changes(json::array({c.change}))[0], c.encoding);
     EXPECT_EQ(document.text, c.result);
     EXPECT_EQ(document.lines.starts, index_lines(c.result).starts);
   }

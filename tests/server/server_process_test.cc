@@ -2,6 +2,7 @@
 // initialize to exit, and the two threads of the loop in this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -116,6 +117,44 @@ TEST(ServerProcess, AnswersBadInputAndGoesOn) {
             std::string::npos)
       << logged;
   EXPECT_NE(logged.find("tessavor: textDocument/hover 3: "), std::string::npos) << logged;
+}
+
+TEST(ServerProcess, SurvivesMessagesNestedWithoutEnd) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string cases[] = {
+      "{\"jsonrpc\":\"2.0\",\"id\":" + deep + ",\"method\":\"shutdown\"}",
+      "{\"jsonrpc\":\"2.0\",\"id\":" + deep + "}",
+      "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"shutdown\",\"params\":" + deep + "}",
+  };
+  for (const std::string& body : cases) {
+    SCOPED_TRACE(body.substr(body.size() - 30));
+    std::string input = opening() + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                        body + request(2, "shutdown", nullptr) + notification("exit", nullptr);
+    ChildResult result = run_child({"--lsp"}, in_directory(".", input));
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 0);
+    std::vector<json> messages = parse_frames(result.raw_output);
+    // The reading thread sends the refusal, whenever the other has answered what came before.
+    const json refusal = {
+        {"jsonrpc", "2.0"},
+        {"id", nullptr},
+        {"error", {{"code", -32700}, {"message", "a message nested more than 512 deep"}}}};
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), refusal), 1);
+    EXPECT_TRUE(response_to(messages, 2).contains("result"));
+  }
+}
+
+// A cancellation of a request that is not waiting is forgotten: it cannot cancel a later one.
+TEST(ServerProcess, ForgetsCancellationsOfNoWaitingRequest) {
+  std::string input =
+      opening() + notification("$/cancelRequest", {{"id", 2}}) +
+      request(2, "textDocument/definition",
+              {{"textDocument", kDocument}, {"position", {{"line", 1}, {"character", 5}}}}) +
+      request(3, "shutdown", nullptr) + notification("exit", nullptr);
+  ChildResult result = run_child({"--lsp"}, in_directory(".", input));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(response_to(parse_frames(result.raw_output), 2)["result"],
+            json({{"uri", "untitled:A"}, {"range", range(0, 6, 0, 7)}}));
 }
 
 TEST(ServerProcess, RefusesALogItCannotWriteAndOptionsThatClash) {
