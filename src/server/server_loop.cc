@@ -36,7 +36,7 @@ struct Shared {
   std::deque<json> messages;
   bool ended = false;  // the input has ended: no message will come
   bool reader_done = false;
-  bool reader_failed = false;           // storage ran out while a message was read
+  bool reader_failed = false;          // storage ran out while a message was read
   std::multiset<std::string> pending;  // ids of the requests queued or being answered, as JSON
   std::set<std::string> cancelled;     // of them, those the client cancelled
   std::unordered_map<std::string, std::uint64_t> changes;  // of each URI, come and applied
