@@ -144,21 +144,25 @@ json did_open(FuzzedDataProvider& in, bool spoiled) {
   return message("textDocument/didOpen", std::move(params));
 }
 
+// A spoiled change has one part spoiled: its own fields, or those of one of its entries.
 json did_change(FuzzedDataProvider& in, bool spoiled) {
+  const int count = in.ConsumeIntegralInRange(1, 4);
+  const int spoiled_part = spoiled ? in.ConsumeIntegralInRange(0, count) : -1;
   json entries = json::array();
-  for (int count = in.ConsumeIntegralInRange(1, 4); count > 0; --count) {
+  for (int part = 1; part <= count; ++part) {
+    bool bad = part == spoiled_part;
     json entry = json::object();
     // A whole new text now and then; mostly an edit of a range.
-    if (in.ConsumeIntegralInRange(0, 5) != 0)
-      put(in, spoiled, entry, "range", fuzzed_range(in, spoiled));
-    put(in, spoiled, entry, "text", fuzzed_text(in));
+    if (in.ConsumeIntegralInRange(0, 5) != 0) put(in, bad, entry, "range", fuzzed_range(in, bad));
+    put(in, bad, entry, "text", fuzzed_text(in));
     entries.push_back(std::move(entry));
   }
-  json document = fuzzed_document(in, spoiled);
-  put(in, spoiled, document, "version", 2);
+  bool bad = spoiled_part == 0;
+  json document = fuzzed_document(in, bad);
+  put(in, bad, document, "version", 2);
   json params = json::object();
-  put(in, spoiled, params, "textDocument", std::move(document));
-  put(in, spoiled, params, "contentChanges", std::move(entries));
+  put(in, bad, params, "textDocument", std::move(document));
+  put(in, bad, params, "contentChanges", std::move(entries));
   return message("textDocument/didChange", std::move(params));
 }
 
