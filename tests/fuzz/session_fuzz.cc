@@ -316,6 +316,7 @@ void fuzz_reading_thread(FuzzedDataProvider& in) {
   json position = {{"line", 0}, {"character", 1}};
   *bytes += framed(request(1, "textDocument/hover",
                            {{"textDocument", {{"uri", kUris[0]}}}, {"position", position}}));
+  *bytes += framed(message("$/cancelRequest", {{"id", 1}}));  // which the reading thread takes
   *bytes += framed(request(2, "shutdown", nullptr));
   auto at = std::make_shared<std::size_t>(0);
   auto written = std::make_shared<std::string>();
