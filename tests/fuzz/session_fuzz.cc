@@ -287,8 +287,8 @@ void fuzz_session(FuzzedDataProvider& in) {
     }
     const std::string method = sent.value("method", "");
     bool answered = model.running && sent.contains("id") && sent["id"].is_number_integer();
-    // The answer a new session gives is taken first: after a shutdown, it would still answer.
-    json expected = answered && method != "shutdown" ? fresh_response(model, sent) : json();
+    // What a new session opened on the model's documents answers, asked before this one is.
+    json expected = answered ? fresh_response(model, sent) : json();
     handle_message(fuzzed.session, sent);
     if (!sent.contains("id")) model_notification(model, method, sent["params"]);
     if (method == "shutdown") model.running = false;
