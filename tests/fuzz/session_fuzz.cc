@@ -4,7 +4,7 @@
 // must be the client's model of them (session_model.h) with a line index of their text, and
 // each request must get the answer that a new session opened on the model's text gives: no
 // answer may come from an older text. An odd first byte instead runs a short session through
-// the server's two threads, one allocation of the reading thread failing.
+// the server's two threads, mostly with one allocation of the reading thread failing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -300,13 +300,21 @@ void fuzz_session(FuzzedDataProvider& in) {
   checked_frames(fuzzed.written);
 }
 
-std::string framed(const json& sent) {
-  std::string body = sent.dump();
+std::string framed_body(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// A short session through serve(), whose reading thread meets one failing allocation: the
-// server must go on, or end with a status, never crash.
+std::string framed(const json& sent) { return framed_body(sent.dump()); }
+
+// A request whose id is arrays in arrays, written out by hand: dump() would recurse as deep.
+std::string framed_deep_id_request(std::size_t depth) {
+  return framed_body(R"({"jsonrpc":"2.0","method":"textDocument/hover","id":)" +
+                     std::string(depth, '[') + std::string(depth, ']') + "}");
+}
+
+// A short session through serve(), whose reading thread meets one failing allocation, with or
+// without a request whose id is nested deep: the server must go on, or end with a status, never
+// crash.
 void fuzz_reading_thread(FuzzedDataProvider& in) {
   auto bytes = std::make_shared<std::string>();
   *bytes += framed(initialize_request(false));
@@ -317,6 +325,7 @@ void fuzz_reading_thread(FuzzedDataProvider& in) {
   *bytes += framed(request(1, "textDocument/hover",
                            {{"textDocument", {{"uri", kUris[0]}}}, {"position", position}}));
   *bytes += framed(message("$/cancelRequest", {{"id", 1}}));  // which the reading thread takes
+  if (in.ConsumeBool()) *bytes += framed_deep_id_request(in.PickValueInArray(kDepths));
   *bytes += framed(request(2, "shutdown", nullptr));
   auto at = std::make_shared<std::size_t>(0);
   auto written = std::make_shared<std::string>();
@@ -333,7 +342,9 @@ void fuzz_reading_thread(FuzzedDataProvider& in) {
   };
   ServerSettings settings;
   settings.debounce = std::chrono::milliseconds(0);
-  arm_allocation_failure(AllocationFailure{0, true, in.ConsumeIntegralInRange(0, 400), 1});
+  // Now and then nothing fails, so that what follows the reading is fuzzed too.
+  long failures = in.ConsumeIntegralInRange(0, 3) == 0 ? 0 : 1;
+  arm_allocation_failure(AllocationFailure{0, true, in.ConsumeIntegralInRange(0, 400), failures});
   int status = serve(std::move(io), settings);
   disarm_allocation_failure();
   fuzz_check(status == 0 || status == 1);
