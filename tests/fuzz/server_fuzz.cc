@@ -10,30 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "fuzz_frames.h"
 #include "server/message_reader.h"
 #include "server/session.h"
 
 namespace {
 
 using nlohmann::json;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// Every frame the server wrote must be a header and a body of JSON of its length.
-void check_frames(const std::string& bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    check(bytes.compare(at, 16, "Content-Length: ") == 0);
-    std::size_t end = bytes.find("\r\n\r\n", at);
-    check(end != std::string::npos);
-    std::size_t length = std::stoul(bytes.substr(at + 16, end - at - 16));
-    check(end + 4 + length <= bytes.size());
-    check(json::accept(bytes.substr(end + 4, length)));
-    at = end + 4 + length;
-  }
-}
 
 struct Fuzzed {
   Outbox outbox;
@@ -86,7 +69,7 @@ void fuzz_stream(const std::uint8_t* data, std::size_t size) {
     if (fuzzed.session.stage == Stage::exited) break;
   }
   publish_due_diagnostics(fuzzed.session, std::chrono::steady_clock::now() + std::chrono::hours(1));
-  check_frames(fuzzed.written);
+  checked_frames(fuzzed.written);
 }
 
 void fuzz_document(const std::uint8_t* data, std::size_t size) {
@@ -152,9 +135,9 @@ void fuzz_document(const std::uint8_t* data, std::size_t size) {
         {"method", "textDocument/semanticTokens/range"},
         {"params", {{"textDocument", document}, {"range", {{"start", position}, {"end", end}}}}}});
   const Document& edited = session.documents.at("untitled:F");
-  check(edited.lines.starts == index_lines(edited.text).starts);
+  fuzz_check(edited.lines.starts == index_lines(edited.text).starts);
   publish_due_diagnostics(session, std::chrono::steady_clock::now() + std::chrono::hours(1));
-  check_frames(fuzzed.written);
+  checked_frames(fuzzed.written);
 }
 
 }  // namespace
