@@ -345,7 +345,8 @@ void fuzz_reading_thread(FuzzedDataProvider& in) {
   // Now and then nothing fails, so that what follows the reading is fuzzed too.
   long failures = in.ConsumeIntegralInRange(0, 3) == 0 ? 0 : 1;
   arm_allocation_failure(AllocationFailure{0, true, in.ConsumeIntegralInRange(0, 400), failures});
-  int status = serve(std::move(io), settings);
+  std::error_code reader_error;
+  int status = serve(std::move(io), settings, reader_error);
   disarm_allocation_failure();
   fuzz_check(status == 0 || status == 1);
   checked_frames(*written);
