@@ -1,6 +1,6 @@
 // Tests of the language server when storage runs out: every allocation of a scripted session in
-// turn fails alone, in the test build of the program, and the edits of a document that cannot
-// be finished leave it as it was.
+// turn fails, alone with the storage reserve and three in a row without it, in the test build
+// of the program; and the edits of a document that cannot be finished leave it as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
