@@ -19,6 +19,7 @@
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/session.h"
+#include "server/storage_reserve.h"
 #include "threads/thread_start.h"
 
 using nlohmann::json;
@@ -262,6 +263,20 @@ void take_turn(Session& session, Shared& shared, Clock::time_point& next_due, bo
   next_due = publish_due_diagnostics(session, Clock::now());
 }
 
+// After a turn: a reserve given back during it, on either thread, is taken again.
+void renew_reserve(ServerLog& log) {
+  switch (renew_storage_reserve()) {
+    case ReserveRenewal::unspent:
+      break;
+    case ReserveRenewal::renewed:
+      log_line(log, "storage ran short; the reserve was spent and is held again");
+      break;
+    case ReserveRenewal::none_taken:
+      log_line(log, "storage ran short; the reserve was spent and no new one can be had");
+      break;
+  }
+}
+
 int answer_messages(Session& session, Shared& shared) {
   Clock::time_point next_due = Clock::time_point::max();
   bool ended = false;
@@ -271,6 +286,7 @@ int answer_messages(Session& session, Shared& shared) {
     } catch (const std::bad_alloc&) {
       log_problem(session.log, "a turn of the server was cut short", kOutOfMemoryMessage);
     }
+    renew_reserve(session.log);
   }
   if (shared.outbox.broken) log_line(shared.log, "the client can no longer be written to");
   std::lock_guard lock(shared.mutex);
@@ -290,12 +306,15 @@ int serve(ServerIo io, const ServerSettings& settings, std::error_code& reader_e
   shared->log.file_failed = settings.log_failed;
   Session session{shared->outbox, shared->log, hooks_of(*shared)};
   session.debounce = settings.debounce;
+  std::function<void()> read = [shared] { read_messages(shared); };
   OwnedThread reader;
-  if (!start_thread(
-          reader, [shared] { read_messages(shared); }, &reader_error)) {
+  std::new_handler previous = install_storage_reserve();
+  if (!start_thread(reader, std::move(read), &reader_error)) {
+    remove_storage_reserve(previous);
     return kReaderCannotStart;
   }
   int status = answer_messages(session, *shared);
+  remove_storage_reserve(previous);
   bool reader_done = false;
   {
     std::lock_guard lock(shared->mutex);

@@ -29,5 +29,7 @@ inline constexpr int kReaderCannotStart = 2;
 // Serves one client to the end and returns the exit status: 0 when an exit or the end of the
 // input follows a shutdown, 1 when either comes without one, the client cannot be written to or
 // its messages can no longer be read for want of storage, kReaderCannotStart when the reading
-// thread cannot be started. Throws std::bad_alloc only before that thread starts.
+// thread cannot be started. Throws std::bad_alloc only before that thread starts. While it
+// serves, the new-handler is the storage reserve's (storage_reserve.h); it restores the one it
+// found.
 int serve(ServerIo io, const ServerSettings& settings, std::error_code& reader_error);

@@ -1,6 +1,9 @@
 // The global operator new of the test programs, which fails the allocations that
-// arm_allocation_failure chose and otherwise takes its storage from malloc. Only the plain forms
-// are replaced; the aligned ones, which the program never asks for, stay the library's.
+// arm_allocation_failure chose and otherwise takes its storage from malloc. As the library's
+// does when malloc finds no storage, it calls the installed new-handler and tries again, and
+// throws std::bad_alloc only when there is none; the try again counts as an allocation of its
+// own. Only the plain forms are replaced; the aligned ones, which the program never asks for,
+// stay the library's.
 #include "support/failing_allocation.h"
 
 #include <atomic>
@@ -45,7 +48,9 @@ void read_failure_from_environment() {
   if (value == nullptr || *value == '\0') return;
   long nth = std::atol(value);
   if (nth <= 0) return;
-  arm(AllocationFailure{0, false, nth - 1, 1});
+  const char* run = std::getenv(kFailingAllocationRunVariable);
+  long in_a_row = run != nullptr ? std::atol(run) : 1;
+  arm(AllocationFailure{0, false, nth - 1, in_a_row > 0 ? in_a_row : 1});
   std::atexit(tell_when_nothing_failed);
 }
 
@@ -65,9 +70,20 @@ void* allocate(std::size_t size) {
 }
 
 void* allocate_or_throw(std::size_t size) {
-  void* storage = allocate(size);
-  if (storage == nullptr) throw std::bad_alloc();
-  return storage;
+  for (;;) {
+    if (void* storage = allocate(size)) return storage;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();  // frees storage, or throws
+  }
+}
+
+void* allocate_or_null(std::size_t size) noexcept {
+  try {
+    return allocate_or_throw(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -82,8 +98,12 @@ long disarm_allocation_failure() {
 
 void* operator new(std::size_t size) { return allocate_or_throw(size); }
 void* operator new[](std::size_t size) { return allocate_or_throw(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate_or_null(size);
+}
 void operator delete(void* storage) noexcept { std::free(storage); }
 void operator delete[](void* storage) noexcept { std::free(storage); }
 void operator delete(void* storage, std::size_t) noexcept { std::free(storage); }

@@ -7,7 +7,8 @@
 #include <cstddef>
 
 // Which allocations fail: of those that count, the first `pass_first` still succeed and the
-// `failures` after them throw std::bad_alloc; every later one succeeds.
+// `failures` after them find no storage (operator new then calls the new-handler, or throws
+// std::bad_alloc when none is installed); every later one succeeds.
 struct AllocationFailure {
   std::size_t smallest = 0;         // only an allocation of at least this many bytes counts
   bool other_threads_only = false;  // only one on a thread other than the one that armed it
@@ -25,6 +26,11 @@ long disarm_allocation_failure();
 // When the process ends with fewer allocations, it says so on standard error.
 inline constexpr const char* kFailingAllocationVariable = "TESSAVOR_TEST_FAILING_ALLOCATION";
 inline constexpr const char* kNoAllocationFailed = "no allocation failed\n";
+// With this one set to a number K as well, the Nth and the K-1 after it fail.
+inline constexpr const char* kFailingAllocationRunVariable = "TESSAVOR_TEST_FAILING_IN_A_ROW";
+// Set to anything in the test build of the program, this one holds the language server's
+// storage reserve off, so that an allocation that fails throws at once.
+inline constexpr const char* kNoStorageReserveVariable = "TESSAVOR_TEST_NO_STORAGE_RESERVE";
 
 // What the test build of the program writes on standard error, followed by the stack, when
 // std::terminate is called (POSIX).
