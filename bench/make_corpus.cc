@@ -4,7 +4,7 @@
 //   make_corpus KIND LINES OUTPUT
 //
 // KIND is one of typical, report, listing, scripts, ascending, shuffled, distinct, dense, long,
-// repeat, colliding, random, suppressions, remarks.
+// repeat, colliding, random, suppressions, remarks, long-crafted, long-random.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -224,7 +224,7 @@ std::string suppression_line(std::uint64_t i, bool directive) {
 int usage() {
   std::fputs(
       "usage: make_corpus typical|report|listing|scripts|ascending|shuffled|distinct|dense|long|"
-      "repeat|colliding|random|suppressions|remarks LINES OUTPUT\n",
+      "repeat|colliding|random|suppressions|remarks|long-crafted|long-random LINES OUTPUT\n",
       stderr);
   return 2;
 }
@@ -254,6 +254,10 @@ int main(int argc, char** argv) {
   } else if (kind == "colliding" || kind == "random") {
     // LINES / 2 procedures, each declared and called.
     std::vector<std::string> names = procedure_names(lines / 2, kind == "colliding");
+    for (const std::string& line : procedure_lines(names)) std::fprintf(out, "%s\n", line.c_str());
+  } else if (kind == "long-crafted" || kind == "long-random") {
+    // LINES / 2 procedures of 136 bytes, at most 2^15 of them crafted, each declared and called.
+    std::vector<std::string> names = long_names(lines / 2, kind == "long-crafted");
     for (const std::string& line : procedure_lines(names)) std::fprintf(out, "%s\n", line.c_str());
   } else if (kind == "typical" || kind == "report" || kind == "listing" || kind == "scripts" ||
              kind == "dense" || kind == "long" || kind == "repeat") {

@@ -69,6 +69,8 @@ make_corpus COLLIDE.PRJ colliding 50000
 make_corpus RANDOM.PRJ random 50000
 make_corpus SUPPRESS.PRJ suppressions 62000
 make_corpus REMARKS.PRJ remarks 62000
+make_corpus TOPBITS.PRJ long-crafted 65536
+make_corpus LONGRAND.PRJ long-random 65536
 # The demo is run from a copy, so that its report does not land among the examples.
 cp "$root/examples/DEMO.PRJ" "$corpus/DEMO.PRJ"
 
@@ -116,6 +118,8 @@ register collide "tessavor COLLIDE" @ "$corpus/COLLIDE.PRJ"
 register random "tessavor RANDOM" @ "$corpus/RANDOM.PRJ"
 register check_suppress "tessavor --check SUPPRESS (2.1 MB)" @ --check "$corpus/SUPPRESS.PRJ"
 register check_remarks "tessavor --check REMARKS (2.1 MB)" @ --check "$corpus/REMARKS.PRJ"
+register topbits "tessavor TOPBITS" @ "$corpus/TOPBITS.PRJ"
+register longrand "tessavor LONGRAND" @ "$corpus/LONGRAND.PRJ"
 register demo "tessavor DEMO.PRJ (examples)" @ "$corpus/DEMO.PRJ"
 register cat "cat DEMO.PRJ (examples)" cat "$corpus/DEMO.PRJ"
 processor_keys=()
@@ -132,8 +136,8 @@ register report_one "tessavor REPORT on 1 processor" taskset -c "$one_processor"
   "$corpus/REPORT.PRJ"
 processor_keys+=(typical_one report_one)
 keys=(typical typical_nl typical2 wc grep report report_nl report_wc report_grep listing ascend
-  shuffle dense dense_nl long typical5 repeat_nl collide random check_suppress check_remarks demo
-  cat "${processor_keys[@]}")
+  shuffle dense dense_nl long typical5 repeat_nl collide random check_suppress check_remarks topbits
+  longrand demo cat "${processor_keys[@]}")
 
 row_format='%-42s %9s %9s %7s   %9s %9s %7s   %s\n'
 # The rounds of a ratio A / B: this build's A and B, then, with a reference, the reference's A
@@ -222,6 +226,8 @@ alternate_pair names "$runs" collide random
 ratio_line names "   colliding / random names" 1 0 "(target <= 2)"
 alternate_pair suppressions "$runs" check_suppress check_remarks
 ratio_line suppressions "   --check file-wide suppressions / remarks" 1 0 "(target <= 2)"
+alternate_pair long_names "$runs" topbits longrand
+ratio_line long_names "   top-bit / random long names" 1 0 "(target <= 1.3)"
 if [ -n "$reference" ]; then
   terminal_rounds TYPICAL5.PRJ "$tessavor" "$reference"
   layout[terminal]="3 4"
@@ -281,7 +287,7 @@ if [ -n "$reference" ]; then
   echo "7. reports and redirected console output against the reference:"
   same=0
   compare_outputs both "$root"/examples/*.PRJ \
-    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5,COLLIDE,RANDOM}.PRJ \
+    "$corpus"/{TYPICAL,TYPICAL2,REPORT,LISTING,ASCEND,SHUFFLE,DENSE,LONG,TYPICAL5,COLLIDE,RANDOM,TOPBITS,LONGRAND}.PRJ \
     $(floor_corpus_files) || same=1
   # With line numbers, the 1 GB file's report would list 180 million of them.
   compare_outputs /NL "$corpus/REPEAT.PRJ" || same=1

@@ -31,8 +31,7 @@ std::string_view name_at(const unsigned char* recording) {
 }
 
 std::uint64_t hash_at(const unsigned char* recording, std::uint64_t seed) {
-  std::string_view name = name_at(recording);
-  return seeded_name_hash(name, name_key(name), seed);
+  return seeded_name_hash(name_at(recording), seed);
 }
 
 const unsigned char* after(const unsigned char* recording) {
@@ -65,7 +64,7 @@ std::size_t shard_of_hash(std::uint64_t hash, std::size_t shard_count) {
 
 void defer_recording(DeferredRecordings& recordings, std::string_view name, SymbolKind kind,
                      std::int64_t line, std::int64_t RunCounters::*counter) {
-  const std::uint64_t hash = seeded_name_hash(name, name_key(name), recordings.name_seed);
+  const std::uint64_t hash = seeded_name_hash(name, recordings.name_seed);
   RecordingStream& stream = recordings.shards[shard_of_hash(hash, recordings.shards.size())];
   const std::size_t at = stream.used;
   const std::size_t size = kHeaderBytes + name.size();

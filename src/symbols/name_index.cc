@@ -1,10 +1,8 @@
-// The name index. Names are mostly a few bytes long, so the hash starts from the key, which the
-// search works out anyway, and reads eight bytes at a time only past the eighth. The seed of the
-// run goes in first, so that where a name lands cannot be worked out ahead of the run.
+// The name index: its seed, drawn once per run, so that where a name lands cannot be worked out
+// ahead of the run, and its growth.
 #include "symbols/name_index.h"
 
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <random>
@@ -16,6 +14,15 @@ namespace {
 constexpr std::size_t kFirstSlots = 1024;
 // A place's tag is also its position, so an index grows no further than 2^32 places.
 constexpr std::size_t kMostSlots = std::size_t{1} << 32;
+
+// The finaliser of SplitMix64: every input bit moves every output bit.
+std::uint64_t mix_bits(std::uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ULL;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBULL;
+  return value ^ (value >> 31);
+}
 
 // Each source is mixed in through the finaliser, so that any one of them that changes from run
 // to run changes the whole seed.

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+// Header-only, its functions inlined into ours (third_party/xxhash).
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 // One place of the index: the low half of the name's hash beside its node's number, so that
 // probing past other names rarely reads a node, and the index grows without reading any.
@@ -28,40 +31,15 @@ inline std::size_t home_place(std::uint32_t tag, std::size_t places) {
   return static_cast<std::size_t>((std::uint64_t{tag} * places) >> 32);
 }
 
-// The finaliser of SplitMix64: every input bit moves every output bit.
-inline std::uint64_t mix_bits(std::uint64_t value) {
-  value ^= value >> 30;
-  value *= 0xBF58476D1CE4E5B9ULL;
-  value ^= value >> 27;
-  value *= 0x94D049BB133111EBULL;
-  return value ^ (value >> 31);
-}
-
-// The hash of `name` (whose name_key is `key`) under `seed`: names that hash alike under one
-// seed are spread under another, so that no file can be written to crowd the index of a run
-// whose seed it does not know. Its bits are evenly spread; its low 32 bits place the name in an
-// index, so its high ones may spread names over several tables. Inline: every recording makes
-// one.
-inline std::uint64_t seeded_name_hash(std::string_view name, std::uint64_t key,
-                                      std::uint64_t seed) {
-  // The length goes into the top byte, which a name of a key's length or less leaves as its
-  // first byte: two such names never start from one value.
-  std::uint64_t hash = key ^ seed ^ (static_cast<std::uint64_t>(name.size()) << 56);
-  // Each word comes in after a multiplication, so that it cannot cancel the key's last byte:
-  // xored in first, ABCDEFGHX and ABCDEFGXH hashed alike under every seed.
-  std::size_t at = 8;
-  for (; at + 8 <= name.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + at, sizeof word);
-    hash = (hash * 0x9E3779B97F4A7C15ULL) ^ word;
-  }
-  if (at < name.size()) {
-    // The last eight bytes of the name, of which the ones not hashed yet are the high ones.
-    std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + name.size() - 8, sizeof word);
-    hash = (hash * 0x9E3779B97F4A7C15ULL) ^ (word >> (8 * (8 - (name.size() - at))));
-  }
-  return mix_bits(hash);
+// The hash of `name` under `seed`: xxHash's XXH3, made and tested by people who study hashes, not
+// a mix of our own (one that mixed the name eight bytes at a time by multiplying and xoring gave
+// names that differed in the top bits of an even number of words one hash under every seed).
+// Names that hash alike under one seed are spread under another, so that no file can be written
+// to crowd the index of a run whose seed it does not know. Its bits are evenly spread; its low 32
+// bits place the name in an index, so its high ones may spread names over several tables.
+// Inline: every recording makes one.
+inline std::uint64_t seeded_name_hash(std::string_view name, std::uint64_t seed) {
+  return XXH3_64bits_withSeed(name.data(), name.size(), seed);
 }
 
 // This run's seed, drawn the first time it is asked for and the same from then on, on every
@@ -69,10 +47,9 @@ inline std::uint64_t seeded_name_hash(std::string_view name, std::uint64_t key,
 // data were placed, each of which alone may be foreseeable on some system.
 std::uint64_t run_name_seed();
 
-// The hash that places `name` (whose name_key is `key`) in the index: its seeded_name_hash under
-// run_name_seed().
-inline std::uint64_t name_hash(std::string_view name, std::uint64_t key) {
-  return seeded_name_hash(name, key, run_name_seed());
+// The hash that places `name` in the index: its seeded_name_hash under run_name_seed().
+inline std::uint64_t name_hash(std::string_view name) {
+  return seeded_name_hash(name, run_name_seed());
 }
 
 // Gives the index its first places when it has none. Throws std::bad_alloc.

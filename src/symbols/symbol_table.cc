@@ -154,8 +154,7 @@ constexpr std::size_t kMostNodes = 0xFFFFFFFE;
 void record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter) {
   const std::uint64_t key = name_key(name);
-  record_hashed(table, name, key, seeded_name_hash(name, key, table.name_seed), kind, line,
-                counter);
+  record_hashed(table, name, key, seeded_name_hash(name, table.name_seed), kind, line, counter);
 }
 
 void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key, std::uint64_t hash,
@@ -180,7 +179,7 @@ SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name) {
   if (table.index.slots.empty()) return nullptr;
   const std::uint64_t key = name_key(name);
   SymbolNode* found = nullptr;
-  const NameSlot& slot = find_name_slot(table.index, seeded_name_hash(name, key, table.name_seed),
+  const NameSlot& slot = find_name_slot(table.index, seeded_name_hash(name, table.name_seed),
                                         [&](std::uint32_t number) {
                                           found = &node_at(table.nodes, number);
                                           return names_match(*found, name, key);

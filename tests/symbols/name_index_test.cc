@@ -15,7 +15,7 @@
 namespace {
 
 std::uint64_t hash_under(const std::string& name, std::uint64_t seed) {
-  return seeded_name_hash(name.c_str(), name_key(name.c_str()), seed);
+  return seeded_name_hash(name, seed);
 }
 
 // Names that the index's hash once gave one value under every seed: the ninth byte was xored into
@@ -43,6 +43,43 @@ TEST(NameHash, BytesPastTheKeyDoNotCancelItsLastByte) {
                       static_cast<char>(ninth) + family.tail);
     }
     ASSERT_GE(names.size(), 30u);
+    for (std::uint64_t seed : seeds) {
+      std::set<std::uint64_t> hashes;
+      for (const std::string& name : names) hashes.insert(hash_under(name, seed));
+      EXPECT_EQ(hashes.size(), names.size()) << "seed " << seed;
+    }
+  }
+}
+
+// Names that the index's hash once gave one value under every seed: it took the name eight bytes
+// at a time, multiplying and xoring, and a multiplication carries a change of a word's top bit
+// into that bit alone, so two such changes cancelled. The last word of a name whose length is
+// not a multiple of eight ends at its last byte.
+TEST(NameHash, TopBitsOfWordsDoNotCancel) {
+  struct Family {
+    std::size_t length;
+    std::vector<std::size_t> top_bytes;  // bytes whose top bits are set in pairs
+  };
+  const Family families[] = {
+      {24, {15, 23}},
+      {20, {15, 19}},
+      {136, {15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127, 135}},
+  };
+  const std::uint64_t seeds[] = {0, 1, 0x9E3779B97F4A7C15ULL, run_name_seed()};
+  for (const Family& family : families) {
+    SCOPED_TRACE(family.length);
+    std::string base;
+    for (std::size_t at = 0; at < family.length; ++at) base += static_cast<char>('A' + at % 26);
+    std::vector<std::string> names;
+    for (std::uint32_t mask = 0; mask < (1u << family.top_bytes.size()) && names.size() < 4096;
+         ++mask) {
+      if (__builtin_popcount(mask) % 2 != 0) continue;
+      std::string name = base;
+      for (std::size_t bit = 0; bit < family.top_bytes.size(); ++bit) {
+        if ((mask >> bit & 1) != 0) name[family.top_bytes[bit]] |= '\x80';
+      }
+      names.push_back(name);
+    }
     for (std::uint64_t seed : seeds) {
       std::set<std::uint64_t> hashes;
       for (const std::string& name : names) hashes.insert(hash_under(name, seed));
@@ -81,7 +118,7 @@ TEST(NameHash, NamesCrowdedUnderOneSeedSpreadUnderAnother) {
     }
     std::set<std::uint64_t> places;
     for (const std::string& name : crowded) {
-      places.insert(name_hash(name.c_str(), name_key(name.c_str())) % kPlaces);
+      places.insert(name_hash(name) % kPlaces);
     }
     EXPECT_GE(places.size(), 550u) << "name_hash";
   }
