@@ -7,5 +7,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DI
                NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
                NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+# xxHash's licence asks that a binary carry its notice.
+configure_file(${PROJECT_SOURCE_DIR}/third_party/xxhash/LICENSE
+               ${PROJECT_BINARY_DIR}/LICENSE-xxhash.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+              ${PROJECT_BINARY_DIR}/LICENSE-xxhash.txt DESTINATION .)
 install(FILES ${TESSAVOR_EXAMPLES} DESTINATION examples)

@@ -44,6 +44,26 @@ if(holders STREQUAL "" OR license_text STREQUAL "")
   message(FATAL_ERROR "${CPACK_RESOURCE_FILE_LICENSE} has no \"Copyright (c)\" line followed by "
                       "the licence text")
 endif()
+# xxHash's notice, installed beside the licence elsewhere, goes into the copyright file, where
+# Debian wants every licence of a package.
+file(STRINGS ${CPACK_TESSAVOR_SOURCE_DIR}/third_party/xxhash/LICENSE xxhash_lines)
+set(xxhash_holders "")
+set(xxhash_text "")
+foreach(line IN LISTS xxhash_lines)
+  if(line MATCHES "^Copyright \\(C\\) (.+)$")
+    set(xxhash_holders "${CMAKE_MATCH_1}")
+  elseif(NOT xxhash_holders STREQUAL "" AND (NOT line STREQUAL "" OR NOT xxhash_text STREQUAL ""))
+    if(line STREQUAL "")
+      string(APPEND xxhash_text " .\n")
+    else()
+      string(APPEND xxhash_text " ${line}\n")
+    endif()
+  endif()
+endforeach()
+if(xxhash_holders STREQUAL "" OR xxhash_text STREQUAL "")
+  message(FATAL_ERROR "third_party/xxhash/LICENSE has no \"Copyright (C)\" line and text")
+endif()
+file(REMOVE ${doc}/LICENSE.xxhash)
 file(WRITE ${doc}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
      "Upstream-Name: ${CPACK_PACKAGE_NAME}\n"
@@ -53,4 +73,9 @@ file(WRITE ${doc}/copyright
      "Files: *\n"
      "Copyright: ${holders}\n"
      "License: Expat\n"
-     "${license_text}")
+     "${license_text}"
+     "\n"
+     "Files: third_party/xxhash/*\n"
+     "Copyright: ${xxhash_holders}\n"
+     "License: BSD-2-clause\n"
+     "${xxhash_text}")
