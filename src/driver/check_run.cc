@@ -17,7 +17,7 @@
 #include "checks/suppressions.h"
 #include "checks/tags.h"
 #include "driver/option_output.h"
-#include "platform/descriptor_io.h"
+#include "platform/descriptor_io_all.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
@@ -116,18 +116,6 @@ void check_held_files(CheckState& state) {
   }
 }
 
-bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
-  auto write = environment.test_seams.write_bytes != nullptr ? environment.test_seams.write_bytes
-                                                             : write_descriptor;
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Tells each declaration that the tags file leaves out, at its file as named and its line.
 void tell_untagged(const std::vector<const HeldFile*>& files,
                    const std::vector<UntaggedName>& left_out, const RunEnvironment& environment) {
@@ -163,7 +151,8 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
              errno != 0 ? std::strerror(errno) : kNotAFile);
     return false;
   }
-  if (!write_bytes_to(tags->fd, contents.text, environment)) {
+  if (!write_all(tags->fd, contents.text.data(), contents.text.size(),
+                 environment.test_seams.write_bytes)) {
     int write_errno = errno;
     discard_report_file(*tags);
     complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));

@@ -2,10 +2,11 @@
 #include "report/text_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/descriptor_io_all.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ struct DescriptorSink final : TextSink {
   DescriptorSink(int file, ssize_t (*write)(int, const void*, std::size_t))
       : fd(file), write_bytes(write) {}
   bool take(const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t written = write_bytes(fd, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return write_all(fd, data, size, write_bytes);
   }
   int fd;
   ssize_t (*write_bytes)(int fd, const void* data, std::size_t size);
