@@ -18,6 +18,7 @@
 #include "checks/tags.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io_all.h"
+#include "platform/exit_status.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
@@ -25,10 +26,6 @@
 #include "reading/declarations_reading.h"
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kWarned = 1;
-constexpr int kTrouble = 2;
 
 // One named file that was read, with what its check needs.
 struct HeldFile {
@@ -218,7 +215,7 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.files.empty()) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kNoFileNamed);
-    return kTrouble;
+    return kExitTrouble;
   }
   CheckState state{command_line, environment, {}, {}, false, false, false};
   for (const std::string& name : command_line.files) take_file(state, name);
@@ -231,15 +228,15 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.tags && !tagged.empty()) {
     state.trouble = !write_tags_file(tagged, environment) || state.trouble;
   }
-  if (state.trouble) return kTrouble;
-  return state.warned ? kWarned : kSuccess;
+  if (state.trouble) return kExitTrouble;
+  return state.warned ? kExitFailure : kExitSuccess;
 }
 
 int list_references(const CommandLine& command_line, const RunEnvironment& environment) {
   if (command_line.files.empty()) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kNoFileNamed);
-    return kTrouble;
+    return kExitTrouble;
   }
   bool trouble = false;
   std::deque<CheckedFile> files;
@@ -263,6 +260,6 @@ int list_references(const CommandLine& command_line, const RunEnvironment& envir
     flush_block(lines, environment);
   }
   print(environment.out, lines);
-  if (trouble) return kTrouble;
-  return references.empty() ? kWarned : kSuccess;
+  if (trouble) return kExitTrouble;
+  return references.empty() ? kExitFailure : kExitSuccess;
 }

@@ -10,13 +10,11 @@
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
+#include "platform/exit_status.h"
 #include "report/banner.h"
 #include "server/language_server.h"
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kTrouble = 2;
 
 // A command line whose options do not go together; the complaint has been told when true.
 bool options_clash(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -48,7 +46,7 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
 int after_output(int status, const RunEnvironment& environment) {
   if (std::fflush(environment.out) == 0 && !std::ferror(environment.out)) return status;
   complain(environment, kStandardOutput, kCannotWrite, std::strerror(errno));
-  return kTrouble;
+  return kExitTrouble;
 }
 
 // The language server, and what kept it from serving.
@@ -79,18 +77,18 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.err, kUnknownOption);
     print(environment.err, command_line.unknown_option);
     print(environment.err, kSeeHelp);
-    return kTrouble;
+    return kExitTrouble;
   }
   if (command_line.help) {
     print(environment.out, help_text());
-    return after_output(kSuccess, environment);
+    return after_output(kExitSuccess, environment);
   }
   if (command_line.version) {
     print(environment.out, kVersionText);
     print(environment.out, kNoticeLine);
-    return after_output(kSuccess, environment);
+    return after_output(kExitSuccess, environment);
   }
-  if (options_clash(command_line, environment)) return kTrouble;
+  if (options_clash(command_line, environment)) return kExitTrouble;
   try {
     if (command_line.lsp) return serve_editors(command_line, environment);
     if (command_line.refs)
@@ -99,6 +97,6 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
   } catch (const std::bad_alloc&) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kOutOfMemory);
-    return kTrouble;
+    return kExitTrouble;
   }
 }

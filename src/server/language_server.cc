@@ -6,6 +6,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/descriptor_io_all.h"
+#include "platform/exit_status.h"
 #include "server/server_loop.h"
 #include "server/stdio_mode.h"
 
@@ -15,7 +16,7 @@ LanguageServerEnd run_language_server(const std::string& log_path) {
   if (!log_path.empty()) {
     settings.log_file = std::fopen(log_path.c_str(), "a");
     if (settings.log_file == nullptr)
-      return {2, ServerStartFailure::log_file, std::strerror(errno)};
+      return {kExitTrouble, ServerStartFailure::log_file, std::strerror(errno)};
   }
   ServerIo io;
   io.read = [](char* data, std::size_t size) { return read_descriptor(0, data, size); };

@@ -1,7 +1,8 @@
 // tessavor --lsp in a build made without nlohmann-json, which the language server reads its
 // messages with: it serves nothing.
+#include "platform/exit_status.h"
 #include "server/language_server.h"
 
 LanguageServerEnd run_language_server(const std::string&) {
-  return {2, ServerStartFailure::no_server, {}};
+  return {kExitTrouble, ServerStartFailure::no_server, {}};
 }
