@@ -17,13 +17,12 @@ constexpr std::size_t kDirectBytes = 8 * 1024;
 
 // The file: every byte handed to `write_bytes`, over as many calls as it takes.
 struct DescriptorSink final : TextSink {
-  DescriptorSink(int file, ssize_t (*write)(int, const void*, std::size_t))
-      : fd(file), write_bytes(write) {}
+  DescriptorSink(int file, DescriptorWrite write) : fd(file), write_bytes(write) {}
   bool take(const char* data, std::size_t size) override {
     return write_all(fd, data, size, write_bytes);
   }
   int fd;
-  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size);
+  DescriptorWrite write_bytes;
 };
 
 struct StringSink final : TextSink {
@@ -70,8 +69,7 @@ TextWriter text_writer_to(std::unique_ptr<TextSink> sink, std::size_t buffer_byt
   return writer;
 }
 
-TextWriter text_writer_for_fd(int fd,
-                              ssize_t (*write_bytes)(int fd, const void* data, std::size_t size)) {
+TextWriter text_writer_for_fd(int fd, DescriptorWrite write_bytes) {
   return text_writer_to(std::make_unique<DescriptorSink>(fd, write_bytes), kBufferSize);
 }
 
