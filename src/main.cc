@@ -8,6 +8,7 @@
 #include "console/video_service.h"
 #include "driver/messages.h"
 #include "driver/run.h"
+#include "platform/exit_status.h"
 #include "platform/process_setup.h"
 #include "platform/program_arguments.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   set_up_process();
   // Storage may run out before the run has begun (the terminal's record, the copied arguments):
   // that ends the program as it ends a run.
-  int status = 1;
+  int status = kExitFailure;
   try {
     std::unique_ptr<VideoService> video = open_terminal_video(stdout);
     RunEnvironment environment;
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs(kMemoryError, stdout);
   }
-  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) status = 1;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kExitSuccess) {
+    status = kExitFailure;
+  }
   return status;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/descriptor_io_all.h"
 #include "platform/ending_signals_posix.h"
 
 namespace {
@@ -45,18 +46,6 @@ long milliseconds_now() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-bool write_all(int fd, const char* text) {
-  std::size_t size = std::strlen(text);
-  while (size > 0) {
-    ssize_t put = ::write(fd, text, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 // Keeps only the bytes from the last escape on, where a report may have begun; bytes typed
@@ -160,7 +149,8 @@ bool ask_cursor_position(int fd, int timeout_ms, int& row, int& column) {
   quiet.c_cc[VMIN] = 0;
   quiet.c_cc[VTIME] = 0;
   if (!set_quiet_modes(fd, saved, quiet)) return false;
-  bool answered = write_all(fd, kReportCursor) && read_cursor_report(fd, timeout_ms, row, column);
+  bool answered = write_all(fd, kReportCursor, std::strlen(kReportCursor)) &&
+                  read_cursor_report(fd, timeout_ms, row, column);
   restore_saved_modes(fd, saved);
   return answered;
 }

@@ -17,7 +17,8 @@
 #include "checks/suppressions.h"
 #include "checks/tags.h"
 #include "driver/option_output.h"
-#include "platform/descriptor_io.h"
+#include "platform/descriptor_io_all.h"
+#include "platform/exit_status.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
@@ -25,10 +26,6 @@
 #include "reading/declarations_reading.h"
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kWarned = 1;
-constexpr int kTrouble = 2;
 
 // One named file that was read, with what its check needs.
 struct HeldFile {
@@ -116,18 +113,6 @@ void check_held_files(CheckState& state) {
   }
 }
 
-bool write_bytes_to(int fd, std::string_view bytes, const RunEnvironment& environment) {
-  auto write = environment.test_seams.write_bytes != nullptr ? environment.test_seams.write_bytes
-                                                             : write_descriptor;
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Tells each declaration that the tags file leaves out, at its file as named and its line.
 void tell_untagged(const std::vector<const HeldFile*>& files,
                    const std::vector<UntaggedName>& left_out, const RunEnvironment& environment) {
@@ -163,7 +148,8 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
              errno != 0 ? std::strerror(errno) : kNotAFile);
     return false;
   }
-  if (!write_bytes_to(tags->fd, contents.text, environment)) {
+  if (!write_all(tags->fd, contents.text.data(), contents.text.size(),
+                 environment.test_seams.write_bytes)) {
     int write_errno = errno;
     discard_report_file(*tags);
     complain(environment, kTagsFileName, kCannotWrite, std::strerror(write_errno));
@@ -229,7 +215,7 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.files.empty()) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kNoFileNamed);
-    return kTrouble;
+    return kExitTrouble;
   }
   CheckState state{command_line, environment, {}, {}, false, false, false};
   for (const std::string& name : command_line.files) take_file(state, name);
@@ -242,15 +228,15 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.tags && !tagged.empty()) {
     state.trouble = !write_tags_file(tagged, environment) || state.trouble;
   }
-  if (state.trouble) return kTrouble;
-  return state.warned ? kWarned : kSuccess;
+  if (state.trouble) return kExitTrouble;
+  return state.warned ? kExitFailure : kExitSuccess;
 }
 
 int list_references(const CommandLine& command_line, const RunEnvironment& environment) {
   if (command_line.files.empty()) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kNoFileNamed);
-    return kTrouble;
+    return kExitTrouble;
   }
   bool trouble = false;
   std::deque<CheckedFile> files;
@@ -274,6 +260,6 @@ int list_references(const CommandLine& command_line, const RunEnvironment& envir
     flush_block(lines, environment);
   }
   print(environment.out, lines);
-  if (trouble) return kTrouble;
-  return references.empty() ? kWarned : kSuccess;
+  if (trouble) return kExitTrouble;
+  return references.empty() ? kExitFailure : kExitSuccess;
 }

@@ -6,7 +6,7 @@ inline constexpr const char* kBadSourceDate =
     "SOURCE_DATE_EPOCH is not a number of seconds...\n";  // a time stamp fixed wrongly
 inline constexpr const char* kPrompt = "Enter Project File name to Cross Reference: ";
 inline constexpr const char* kNotFound = "Project file not found...\n";
-inline constexpr const char* kNotRegular = "Project file is not a regular file...\n";
+inline constexpr const char* kProjectNotRegular = "Project file is not a regular file...\n";
 inline constexpr const char* kNameTooShort = "Project file name too short...\n";
 inline constexpr const char* kWouldReplace = "Output file would replace the project file...\n";
 inline constexpr const char* kReadError = "Error reading project file...\n";

@@ -10,14 +10,12 @@
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
+#include "platform/exit_status.h"
 #include "platform/log_file.h"
 #include "report/banner.h"
 #include "server/language_server.h"
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kTrouble = 2;
 
 // A command line whose options do not go together; the complaint has been told when true.
 bool options_clash(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -49,7 +47,7 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
 int after_output(int status, const RunEnvironment& environment) {
   if (std::fflush(environment.out) == 0 && !std::ferror(environment.out)) return status;
   complain(environment, kStandardOutput, kCannotWrite, std::strerror(errno));
-  return kTrouble;
+  return kExitTrouble;
 }
 
 // The language server, with its log when one is asked for, and what kept it from serving. A
@@ -63,7 +61,7 @@ int serve_editors(const CommandLine& command_line, const RunEnvironment& environ
     if (log_file == nullptr) {
       int error = errno;
       complain(environment, path, kCannotWrite, std::strerror(error));
-      if (error != ENXIO) return kTrouble;
+      if (error != ENXIO) return kExitTrouble;
     }
   }
   // Told from the server's threads, which may outlast the run's environment: it keeps copies.
@@ -95,18 +93,18 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.err, kUnknownOption);
     print(environment.err, command_line.unknown_option);
     print(environment.err, kSeeHelp);
-    return kTrouble;
+    return kExitTrouble;
   }
   if (command_line.help) {
     print(environment.out, help_text());
-    return after_output(kSuccess, environment);
+    return after_output(kExitSuccess, environment);
   }
   if (command_line.version) {
     print(environment.out, kVersionText);
     print(environment.out, kNoticeLine);
-    return after_output(kSuccess, environment);
+    return after_output(kExitSuccess, environment);
   }
-  if (options_clash(command_line, environment)) return kTrouble;
+  if (options_clash(command_line, environment)) return kExitTrouble;
   try {
     if (command_line.lsp) return serve_editors(command_line, environment);
     if (command_line.refs)
@@ -115,6 +113,6 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
   } catch (const std::bad_alloc&) {
     print(environment.err, kProgramPrefix);
     print(environment.err, kOutOfMemory);
-    return kTrouble;
+    return kExitTrouble;
   }
 }

@@ -13,6 +13,7 @@
 #include "driver/source_date.h"
 #include "parallel/parallel_analysis.h"
 #include "platform/descriptor_io.h"
+#include "platform/exit_status.h"
 #include "platform/file_names.h"
 #include "platform/processor_count.h"
 #include "platform/project_file.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
 // More threads than this stop making the report's listings faster: writing the file, which one
 // thread does, becomes the limit, and more threads then only slow it (docs/performance-log.md).
 constexpr int kMostListingThreads = 6;
@@ -202,29 +201,29 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   std::optional<LocalClock> clock = report_clock(environment);
   if (!clock) {
     print(environment, kBadSourceDate);
-    return kFailure;
+    return kExitFailure;
   }
 
   std::optional<std::string> typed_name = ask_project_name(command_line.project_name, environment);
-  if (!typed_name) return kFailure;
+  if (!typed_name) return kExitFailure;
   std::string project_name = upper_case_ascii(*typed_name);
 
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
   std::optional<ProjectFile> project = open_project_file(*typed_name, {}, &refusal);
   if (!project) {
-    print(environment, refusal == ProjectFileRefusal::not_regular ? kNotRegular : kNotFound);
-    return kFailure;
+    print(environment, refusal == ProjectFileRefusal::not_regular ? kProjectNotRegular : kNotFound);
+    return kExitFailure;
   }
   std::optional<std::string> report_name = derive_report_name(project->opened_path);
   if (!report_name) {
     close_descriptor(project->fd);
     print(environment, kNameTooShort);
-    return kFailure;
+    return kExitFailure;
   }
   if (names_open_file(*report_name, project->fd)) {
     close_descriptor(project->fd);
     print(environment, kWouldReplace);
-    return kFailure;
+    return kExitFailure;
   }
 
   // The run's one pool, from its one choice of processors; no worker starts until work asks.
@@ -240,22 +239,22 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {
     print(environment, kReadError);
-    return kFailure;
+    return kExitFailure;
   }
   if (outcome == ReadOutcome::out_of_memory) {
     print(environment, kMemoryError);
-    return kFailure;
+    return kExitFailure;
   }
 
   if (!write_report_file(*report_name, project_name, counters, symbols, *clock, pool,
                          environment)) {
-    return kFailure;
+    return kExitFailure;
   }
   print(environment, kDone);
   print(environment, kOutputIs);
   print(environment, *report_name);
   print(environment, "\n");
-  return kSuccess;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -267,6 +266,6 @@ int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment
     return run_steps(arguments, environment);
   } catch (const std::bad_alloc&) {
     print(environment, kMemoryError);
-    return kFailure;
+    return kExitFailure;
   }
 }

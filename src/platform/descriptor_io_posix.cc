@@ -1,13 +1,24 @@
 // File descriptor I/O on POSIX.
 #include "platform/descriptor_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 ssize_t read_descriptor(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
 
 ssize_t write_descriptor(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
+}
+
+int open_descriptor_for_reading(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 bool close_descriptor(int fd) { return ::close(fd) == 0; }

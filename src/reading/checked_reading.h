@@ -3,8 +3,6 @@
 // kept as an editor counts them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,11 +10,12 @@
 
 #include "analysis/statement_classifier.h"
 #include "checks/checked_file.h"
+#include "platform/descriptor_io_all.h"
 #include "reading/line_reader.h"
 
 // The system call that fetches a file's bytes: read_descriptor when null; tests pass one that
 // fails.
-using FileRead = ssize_t (*)(int fd, void* data, std::size_t size);
+using FileRead = DescriptorRead;
 
 // Why a file was not read: kCannotOpen or kCannotRead, and the system's reason.
 struct ReadFailure {

@@ -13,30 +13,13 @@
 #include "checks/declarations.h"
 #include "checks/file_name_text.h"
 #include "platform/descriptor_io.h"
+#include "platform/descriptor_io_all.h"
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "reading/checked_reading.h"
 #include "reading/reading_texts.h"
 
 namespace {
-
-enum class Read { whole, too_large, error };
-
-// Reads all of `fd` into `text`, but never more than one byte past kMostDeclarationBytes: a
-// file that grows, or says nothing of its size, is bounded too. `error` with errno set.
-Read read_all(int fd, std::string& text, FileRead read_bytes) {
-  FileRead read = read_bytes != nullptr ? read_bytes : read_descriptor;
-  if (descriptor_size(fd) > kMostDeclarationBytes) return Read::too_large;
-  char block[16 * 1024];
-  for (;;) {
-    ssize_t got = read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Read::error;
-    if (got == 0) return Read::whole;
-    text.append(block, static_cast<std::size_t>(got));
-    if (text.size() > static_cast<std::size_t>(kMostDeclarationBytes)) return Read::too_large;
-  }
-}
 
 // Breaks `state` with the complaint line of a file that cannot be used.
 void complain(FolderState& state, const std::string& path, const char* problem,
@@ -60,12 +43,13 @@ bool read_text(const std::string& folder, std::string& path, std::string& text, 
     return false;
   }
   path = file->opened_path;
-  Read read = read_all(file->fd, text, read_bytes);
+  // A file that grows, or says nothing of its size, is bounded too.
+  WholeRead read = read_all(file->fd, text, kMostDeclarationBytes, read_bytes);
   int read_errno = errno;
   close_descriptor(file->fd);
-  if (read == Read::too_large) complain(state, path, kTooLarge, kOverSixteenMiB);
-  if (read == Read::error) complain(state, path, kCannotRead, std::strerror(read_errno));
-  return read == Read::whole;
+  if (read == WholeRead::too_large) complain(state, path, kTooLarge, kOverSixteenMiB);
+  if (read == WholeRead::error) complain(state, path, kCannotRead, std::strerror(read_errno));
+  return read == WholeRead::whole;
 }
 
 DeclarationError library_error(const LibraryEntry& library, const char* problem,

@@ -2,10 +2,11 @@
 #include "report/text_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/descriptor_io_all.h"
 
 namespace {
 
@@ -16,20 +17,12 @@ constexpr std::size_t kDirectBytes = 8 * 1024;
 
 // The file: every byte handed to `write_bytes`, over as many calls as it takes.
 struct DescriptorSink final : TextSink {
-  DescriptorSink(int file, ssize_t (*write)(int, const void*, std::size_t))
-      : fd(file), write_bytes(write) {}
+  DescriptorSink(int file, DescriptorWrite write) : fd(file), write_bytes(write) {}
   bool take(const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t written = write_bytes(fd, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return write_all(fd, data, size, write_bytes);
   }
   int fd;
-  ssize_t (*write_bytes)(int fd, const void* data, std::size_t size);
+  DescriptorWrite write_bytes;
 };
 
 struct StringSink final : TextSink {
@@ -76,8 +69,7 @@ TextWriter text_writer_to(std::unique_ptr<TextSink> sink, std::size_t buffer_byt
   return writer;
 }
 
-TextWriter text_writer_for_fd(int fd,
-                              ssize_t (*write_bytes)(int fd, const void* data, std::size_t size)) {
+TextWriter text_writer_for_fd(int fd, DescriptorWrite write_bytes) {
   return text_writer_to(std::make_unique<DescriptorSink>(fd, write_bytes), kBufferSize);
 }
 

@@ -1,12 +1,12 @@
 // A buffered text-file writer that ends every line in CR LF, as the report file's lines end.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/descriptor_io_all.h"
 
 // Where a writer's bytes go when its buffer is flushed: a file, or a string in memory. The one
 // seam of the writer, so that tests and the report's write-out can stand in for the file.
@@ -29,8 +29,7 @@ struct TextWriter {
 // A writer on `sink`, with a buffer of `buffer_bytes` (at least kLargestReservation).
 TextWriter text_writer_to(std::unique_ptr<TextSink> sink, std::size_t buffer_bytes);
 // A writer on an open file descriptor, handing its bytes to `write_bytes`.
-TextWriter text_writer_for_fd(int fd,
-                              ssize_t (*write_bytes)(int fd, const void* data, std::size_t size));
+TextWriter text_writer_for_fd(int fd, DescriptorWrite write_bytes);
 // A writer that appends everything it writes to `capture`, which must outlive it, with a buffer
 // of `buffer_bytes`.
 TextWriter text_writer_for_string(std::string& capture, std::size_t buffer_bytes = 64 * 1024);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "platform/exit_status.h"
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/requests.h"
@@ -141,7 +142,7 @@ void answer_request(Session& session, const json& id, std::string_view method, c
 
 void act_on_notification(Session& session, std::string_view method, const json& params) {
   if (method == "exit") {
-    session.exit_status = session.stage == Stage::shut_down ? 0 : 1;
+    session.exit_status = session.stage == Stage::shut_down ? kExitSuccess : kExitFailure;
     session.stage = Stage::exited;
     return;
   }

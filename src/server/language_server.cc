@@ -4,22 +4,10 @@
 #include <cerrno>
 
 #include "platform/descriptor_io.h"
+#include "platform/descriptor_io_all.h"
+#include "platform/exit_status.h"
 #include "server/server_loop.h"
 #include "server/stdio_mode.h"
-
-namespace {
-
-bool write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write_descriptor(1, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 LanguageServerEnd run_language_server(std::FILE* log_file,
                                       std::function<void(int error)> log_failed) {
@@ -29,7 +17,7 @@ LanguageServerEnd run_language_server(std::FILE* log_file,
   settings.log_failed = std::move(log_failed);
   ServerIo io;
   io.read = [](char* data, std::size_t size) { return read_descriptor(0, data, size); };
-  io.write = write_all;
+  io.write = [](std::string_view bytes) { return write_all(1, bytes.data(), bytes.size()); };
   // The log file stays open: a reading thread may still write to it until the process ends.
   std::error_code reader_error;
   int status = serve(std::move(io), settings, reader_error);

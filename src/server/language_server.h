@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/exit_status.h"
+
 // What kept the server from serving.
 enum class ServerStartFailure {
   none,
@@ -13,7 +15,7 @@ enum class ServerStartFailure {
 };
 
 struct LanguageServerEnd {
-  int status = 0;
+  int status = kExitSuccess;
   ServerStartFailure failure = ServerStartFailure::none;
   std::string reason;  // the system's words for the failure
 };

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/exit_status.h"
 #include "server/language_server.h"
 
 LanguageServerEnd run_language_server(std::FILE*, std::function<void(int error)>) {
-  return {2, ServerStartFailure::no_server, {}};
+  return {kExitTrouble, ServerStartFailure::no_server, {}};
 }

@@ -15,6 +15,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/exit_status.h"
 #include "server/message_body.h"
 #include "server/params.h"
 #include "server/protocol.h"
@@ -290,10 +291,10 @@ int answer_messages(Session& session, Shared& shared) {
   }
   if (shared.outbox.broken) log_line(shared.log, "the client can no longer be written to");
   std::lock_guard lock(shared.mutex);
-  if (shared.reader_failed) return 1;
+  if (shared.reader_failed) return kExitFailure;
   return session.stage == Stage::exited                               ? session.exit_status
-         : session.stage == Stage::shut_down && !shared.outbox.broken ? 0
-                                                                      : 1;
+         : session.stage == Stage::shut_down && !shared.outbox.broken ? kExitSuccess
+                                                                      : kExitFailure;
 }
 
 }  // namespace

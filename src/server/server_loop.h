@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/exit_status.h"
 #include "server/message_reader.h"
 
 struct ServerIo {
@@ -24,7 +25,7 @@ struct ServerSettings {
 
 // What serve returns when the reading thread cannot be started, with the reason in its
 // `reader_error`.
-inline constexpr int kReaderCannotStart = 2;
+inline constexpr int kReaderCannotStart = kExitTrouble;
 
 // Serves one client to the end and returns the exit status: 0 when an exit or the end of the
 // input follows a shutdown, 1 when either comes without one, the client cannot be written to or

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "reading/declarations_reading.h"
 #include "server/document_model.h"
 #include "server/positions.h"
@@ -87,7 +88,7 @@ struct Session {
   ServerLog& log;
   SessionHooks hooks;
   Stage stage = Stage::waiting;
-  int exit_status = 1;  // 0 once an exit follows a shutdown
+  int exit_status = kExitFailure;  // kExitSuccess once an exit follows a shutdown
   PositionEncoding encoding = PositionEncoding::utf16;
   bool client_pulls_diagnostics = false;
   bool client_refreshes_diagnostics = false;  // it pulls them all again when asked to

@@ -2,15 +2,17 @@
 // declarations kept with their positions.
 #include "server/workspace_index.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "platform/descriptor_io.h"
+#include "platform/descriptor_io_all.h"
 #include "server/document_model.h"
 
 namespace {
 
-constexpr std::uintmax_t kLargestFile = 256 << 20;  // nobody's project file; not indexed
+constexpr std::int64_t kLargestFile = 256 << 20;  // nobody's project file; not indexed
 
 }  // namespace
 
@@ -62,13 +64,12 @@ bool walk_folders(FolderWalk& walk, std::size_t entries, std::vector<std::string
 }
 
 bool read_whole_file(const std::string& path, std::string& text) {
-  std::error_code error;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kLargestFile) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  int fd = open_descriptor_for_reading(path);
+  if (fd < 0) return false;
+  text.clear();
+  WholeRead read = read_all(fd, text, kLargestFile);
+  close_descriptor(fd);
+  return read == WholeRead::whole;
 }
 
 std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding) {

@@ -141,3 +141,18 @@ TEST(FolderWalk, GoesAFewEntriesAtATimeAndStopsAtItsBound) {
 }
 
 }  // namespace
+
+TEST(WorkspaceFiles, AreReadWholeOrNotAtAll) {
+  TempDir folder;
+  std::string bytes("LABEL A\r\nJUMP A\0\x1a", 17);  // binary: no byte is translated
+  write_file(folder.file("A.PRJ"), bytes);
+  std::string text = "left from before";
+  EXPECT_TRUE(read_whole_file(folder.file("A.PRJ"), text));
+  EXPECT_EQ(text, bytes);
+  // Past 256 MiB a file is nobody's project file; it is refused by its size, unread.
+  write_file(folder.file("HUGE.PRJ"), "");
+  std::filesystem::resize_file(folder.file("HUGE.PRJ"), (std::uintmax_t{256} << 20) + 1);
+  EXPECT_FALSE(read_whole_file(folder.file("HUGE.PRJ"), text));
+  EXPECT_FALSE(read_whole_file(folder.file("MISSING.PRJ"), text));
+  EXPECT_FALSE(read_whole_file(folder.path(), text));  // a folder
+}
