@@ -54,7 +54,7 @@ void BM_PrintListingThreads(benchmark::State& state) {
   const std::vector<const SymbolNode*>& nodes = table.ordered;
   WorkerPool pool(static_cast<int>(state.range(2)));
   ListingThreads threads;
-  threads.threads = pool.threads;
+  threads.threads = pool.threads();
   threads.pool = &pool;
   threads.test_seams.parallel_from_bytes = 0;  // every size on threads, to see where they pay
   ReportListings listings = prepare_listings(nodes, false, {kAllElements}, threads);

@@ -89,7 +89,7 @@ ParallelPlan parallel_plan(int fd, const WorkerPool& pool, const RunEnvironment&
   plan.read_bytes = environment.test_seams.read_bytes;
   if (environment.test_seams.parallel_chunk_bytes > 0)
     plan.chunk_bytes = environment.test_seams.parallel_chunk_bytes;
-  int threads = pool.threads;
+  int threads = pool.threads();
   // A count the run setting gives is taken as it is: the tests spread small files that way.
   if (environment.worker_threads == 0) threads = std::min(threads, kMostAnalysisThreads);
   std::int64_t size = descriptor_size(fd);
@@ -134,7 +134,7 @@ ReadOutcome analyse_project_file(int fd, WorkerPool& pool, ProgressDisplay& prog
 ListingThreads listing_threads(WorkerPool& pool, const RunEnvironment& environment) {
   ListingThreads threads = environment.test_seams.listing.value_or(ListingThreads{});
   if (!environment.test_seams.listing)
-    threads.threads = std::min(pool.threads, kMostListingThreads);
+    threads.threads = std::min(pool.threads(), kMostListingThreads);
   threads.pool = &pool;
   return threads;
 }
@@ -162,7 +162,7 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     // Only a rename over an earlier report writes the new one out before it returns; without
     // one, starting the write-out early would only add work to the run. The write-out takes a
     // worker, so a run kept on the calling thread has none.
-    if (report->replaces_earlier && pool.threads > 1) follow_writes(writer, writeback);
+    if (report->replaces_earlier && pool.threads() > 1) follow_writes(writer, writeback);
     write_report(writer, project_name.c_str(), counters, symbols, clock,
                  listing_threads(pool, environment));
     written = flush_text(writer);

@@ -359,7 +359,7 @@ bool run_items(Pipeline& run, std::size_t count, const std::function<void(std::s
     return next++;
   };
   try {
-    run_shares(run.pool, run.plan.threads, [&](int) {
+    run.pool.run_shares(run.plan.threads, [&](int) {
       for (std::size_t item = take_next(); item < count; item = take_next()) work(item);
     });
   } catch (const std::bad_alloc&) {
@@ -409,7 +409,7 @@ ParallelOutcome analyse_in_parallel(int fd, const ParallelPlan& plan, WorkerPool
   run.planner.fd = fd;
   run.planner.read_bytes = plan.read_bytes != nullptr ? plan.read_bytes : read_descriptor;
   try {
-    run_shares(pool, static_cast<int>(threads), [&run, threads](int share) {
+    pool.run_shares(static_cast<int>(threads), [&run, threads](int share) {
       work_through(run, static_cast<std::size_t>(share), threads);
     });
   } catch (const std::bad_alloc&) {

@@ -313,7 +313,7 @@ void write_on_threads(TextWriter& out, const ReportListings& listings,
   Listing listing{listings};
   listing.slots.resize(kSlicesPerThread * static_cast<std::size_t>(shares));
   // A share that no worker takes runs after the calling thread's, which leaves it nothing to do.
-  run_shares(*threads.pool, shares, [&](int share) {
+  threads.pool->run_shares(shares, [&](int share) {
     if (share != 0) {
       format_slices(listing);
       return;

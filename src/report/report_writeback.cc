@@ -44,7 +44,7 @@ void note_written(ReportWriteback& writeback, std::uint64_t handed_over) {
   std::uint64_t completed = handed_over / writeback.range_bytes * writeback.range_bytes;
   writeback.next_range_end = completed + writeback.range_bytes;
   if (!writeback.on_worker && !writeback.on_writer) {
-    writeback.on_worker = run_beside(writeback.pool, [&writeback] { write_out_ranges(writeback); });
+    writeback.on_worker = writeback.pool.run_beside([&writeback] { write_out_ranges(writeback); });
     writeback.on_writer = !writeback.on_worker;
   }
   if (writeback.on_writer) {

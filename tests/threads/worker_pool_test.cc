@@ -52,7 +52,7 @@ TEST(WorkerPool, EveryShareRunsOnceAndAllAtOnce) {
     WorkerPool pool(threads);
     Shares shares(threads);
     Meeting meeting;
-    run_shares(pool, threads, [&](int share) {
+    pool.run_shares(threads, [&](int share) {
       shares.note(share);
       EXPECT_TRUE(meeting.meet(threads)) << "share " << share << " ran alone";
     });
@@ -66,14 +66,14 @@ TEST(WorkerPool, EveryShareRunsOnceAndAllAtOnce) {
 
 TEST(WorkerPool, WorkersStartOnceForEveryRound) {
   WorkerPool pool(4);
-  EXPECT_TRUE(pool.workers.empty()) << "a pool that no work asked started a worker";
+  EXPECT_EQ(pool.started_workers(), 0) << "a pool that no work asked started a worker";
   for (int round = 0; round < 50; ++round) {
     Shares shares(1 + round % 4);
-    run_shares(pool, 1 + round % 4, [&](int share) { shares.note(share); });
+    pool.run_shares(1 + round % 4, [&](int share) { shares.note(share); });
     EXPECT_EQ(shares.runs, std::vector<int>(1 + round % 4, 1));
-    EXPECT_LE(pool.workers.size(), 3u);
+    EXPECT_LE(pool.started_workers(), 3);
   }
-  EXPECT_EQ(pool.workers.size(), 3u);
+  EXPECT_EQ(pool.started_workers(), 3);
 }
 
 // The workers of the pool that cannot be started: from this one on, counted from 1.
@@ -103,7 +103,7 @@ TEST(WorkerPool, WhatNoWorkerTakesTheCallingThreadDoes) {
     for (int round = 0; round < 3; ++round) {
       Shares shares(c.threads);
       Meeting meeting;  // the shares on workers meet the calling thread's
-      run_shares(pool, c.threads, [&](int share) {
+      pool.run_shares(c.threads, [&](int share) {
         shares.note(share);
         if (share <= started) {
           EXPECT_TRUE(meeting.meet(started + 1));
@@ -113,11 +113,11 @@ TEST(WorkerPool, WhatNoWorkerTakesTheCallingThreadDoes) {
       for (int share = started + 1; share < c.threads; ++share) {
         EXPECT_EQ(shares.threads[share], std::this_thread::get_id()) << "share " << share;
       }
-      EXPECT_EQ(pool.workers.size(), static_cast<std::size_t>(started));
+      EXPECT_EQ(pool.started_workers(), started);
     }
     EXPECT_EQ(start_attempts, c.first_refused) << "a refused worker was tried again";
     if (started == 0) {
-      EXPECT_FALSE(run_beside(pool, [] {})) << "a job beside the rounds found a worker";
+      EXPECT_FALSE(pool.run_beside([] {})) << "a job beside the rounds found a worker";
       EXPECT_EQ(start_attempts, 1);
     }
   }
@@ -154,7 +154,7 @@ TEST(WorkerPool, WhatCannotBePostedTheCallingThreadDoes) {
           EXPECT_TRUE(meeting.meet(posted + 1));
         }
       };
-      EXPECT_NO_THROW(run_shares(pool, c.threads, share_task));
+      EXPECT_NO_THROW(pool.run_shares(c.threads, share_task));
       EXPECT_EQ(shares.runs, std::vector<int>(c.threads, 1));
       for (int share = 1; share <= posted; ++share) {
         EXPECT_NE(shares.threads[share], std::this_thread::get_id()) << "share " << share;
@@ -164,10 +164,10 @@ TEST(WorkerPool, WhatCannotBePostedTheCallingThreadDoes) {
       }
     }
     first_unposted = 1;  // a job beside the rounds is the first of its own
-    EXPECT_FALSE(run_beside(pool, [] { ADD_FAILURE() << "a job that found no room ran"; }));
+    EXPECT_FALSE(pool.run_beside([] { ADD_FAILURE() << "a job that found no room ran"; }));
     pool.test_seams.before_post = nullptr;
     Shares shares(c.threads);
-    run_shares(pool, c.threads, [&](int share) { shares.note(share); });
+    pool.run_shares(c.threads, [&](int share) { shares.note(share); });
     EXPECT_EQ(shares.runs, std::vector<int>(c.threads, 1));
   }
 }
@@ -178,7 +178,7 @@ TEST(WorkerPool, AnExceptionOfAShareReachesTheCallerAfterEveryShare) {
     SCOPED_TRACE(testing::Message() << "share " << throwing << " throws");
     Shares shares(4);
     try {
-      run_shares(pool, 4, [&](int share) {
+      pool.run_shares(4, [&](int share) {
         shares.note(share);
         if (share >= throwing) throw std::runtime_error("share " + std::to_string(share));
       });
@@ -191,10 +191,10 @@ TEST(WorkerPool, AnExceptionOfAShareReachesTheCallerAfterEveryShare) {
 }
 
 TEST(WorkerPool, AJobBesideTheRoundsHasAWorkerOfItsOwn) {
-  EXPECT_FALSE(WorkerPool(1).threads > 1);
+  for (int asked : {1, 0, -2}) EXPECT_EQ(WorkerPool(asked).threads(), 1) << asked << " asked";
   WorkerPool lone(1);
-  EXPECT_FALSE(run_beside(lone, [] { ADD_FAILURE() << "a pool of one thread ran a job"; }));
-  EXPECT_TRUE(lone.workers.empty());
+  EXPECT_FALSE(lone.run_beside([] { ADD_FAILURE() << "a pool of one thread ran a job"; }));
+  EXPECT_EQ(lone.started_workers(), 0);
 
   WorkerPool pool(3);
   std::mutex mutex;
@@ -202,7 +202,7 @@ TEST(WorkerPool, AJobBesideTheRoundsHasAWorkerOfItsOwn) {
   bool released = false;
   bool returned = false;
   std::thread::id job_thread;
-  ASSERT_TRUE(run_beside(pool, [&] {
+  ASSERT_TRUE(pool.run_beside([&] {
     std::unique_lock<std::mutex> lock(mutex);
     job_thread = std::this_thread::get_id();
     changed.wait(lock, [&] { return released; });
@@ -212,11 +212,12 @@ TEST(WorkerPool, AJobBesideTheRoundsHasAWorkerOfItsOwn) {
   // While the job holds its worker, a round of every thread the pool has still runs at once.
   Shares shares(3);
   Meeting meeting;
-  run_shares(pool, 3, [&](int share) {
+  pool.run_shares(3, [&](int share) {
     shares.note(share);
     EXPECT_TRUE(meeting.meet(3));
   });
   EXPECT_EQ(shares.runs, std::vector<int>(3, 1));
+  EXPECT_EQ(pool.started_workers(), 3) << "the round counted the job's worker among its own";
   std::unique_lock<std::mutex> lock(mutex);
   for (std::thread::id thread : shares.threads) EXPECT_NE(thread, job_thread);
   released = true;
