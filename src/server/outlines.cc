@@ -5,6 +5,7 @@
 
 #include "server/answers.h"
 #include "server/file_uri.h"
+#include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
 #include "server/workspace_index.h"
@@ -13,17 +14,15 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kFunctionSymbol = 12;        // a PROCEDURE
-constexpr int kKeySymbol = 20;             // a LABEL: the protocol has no kind for a jump target
-constexpr int kVariableSymbol = 13;        // a variable or a parameter
-constexpr std::size_t kProgressFrom = 50;  // files; a smaller folder is indexed unseen
+constexpr std::size_t kProgressFrom = 50;           // files; a smaller folder is indexed unseen
 constexpr std::size_t kProgressFromEntries = 2000;  // looked at by a walk still going on
 constexpr std::size_t kWalkedBetweenLooks = 256;    // entries between looks at the clock
 constexpr std::size_t kMostWorkspaceSymbols = 1000;
 constexpr auto kIndexStep = std::chrono::milliseconds(20);  // between looks at the messages
 
+// Of a LABEL or a PROCEDURE.
 int symbol_kind(StatementKeyword keyword) {
-  return keyword == StatementKeyword::procedure ? kFunctionSymbol : kKeySymbol;
+  return facts_of(recorded_kind(keyword)).outline_symbol;
 }
 
 json document_symbol(const std::string& name, int kind, const json& range, const json& selection) {
@@ -76,8 +75,9 @@ void add_variables(const Session& session, const Document& document, const Docum
   });
   for (std::uint32_t event : first) {
     json range = range_json(session, document, model.spans[event]);
-    std::string name(model.names[model.event_names[event]].text);
-    symbols.push_back(document_symbol(name, kVariableSymbol, range, range));
+    const NameEntry& entry = model.names[model.event_names[event]];
+    int kind = facts_of(entry.node->kind).outline_symbol;
+    symbols.push_back(document_symbol(std::string(entry.text), kind, range, range));
   }
 }
 

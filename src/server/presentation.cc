@@ -4,6 +4,7 @@
 
 #include "server/answers.h"
 #include "server/file_uri.h"
+#include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
 #include "server/semantic_tokens.h"
@@ -13,16 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-enum TokenType {
-  kKeywordToken,
-  kFunctionToken,
-  kLabelToken,
-  kVariableToken,
-  kParameterToken,
-  kFileToken,
-  kCommentToken,
-  kCommandToken
-};
 constexpr const char* kTokenTypes[] = {"keyword",   "function", "namespace", "variable",
                                        "parameter", "string",   "comment",   "macro"};
 constexpr int kDeclarationModifier = 1;
@@ -33,26 +24,6 @@ struct Token {
   TokenType type;
   int modifiers;
 };
-
-TokenType token_type(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::procedure:
-    case SymbolKind::call:
-      return kFunctionToken;
-    case SymbolKind::label:
-    case SymbolKind::jump:
-      return kLabelToken;
-    case SymbolKind::variable:
-      return kVariableToken;
-    case SymbolKind::parameter:
-      return kParameterToken;
-    case SymbolKind::execute:
-      return kFileToken;
-    case SymbolKind::dos_command:
-      return kCommandToken;
-  }
-  return kVariableToken;
-}
 
 std::vector<Token> tokens_of(const Document& document, const DocumentModel& model) {
   std::vector<Token> tokens;
@@ -71,7 +42,7 @@ std::vector<Token> tokens_of(const Document& document, const DocumentModel& mode
             ? node->kind
             : recorded;
     tokens.push_back(
-        {place.begin, place.end, token_type(kind), declaring ? kDeclarationModifier : 0});
+        {place.begin, place.end, facts_of(kind).token, declaring ? kDeclarationModifier : 0});
   }
   for (std::int64_t line : model.comment_lines) {
     auto begin = document.lines.starts[line];

@@ -1,0 +1,77 @@
+// The cursor answers as JSON.
+#include "server/answer_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/answers.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kReadHighlight = 2;
+constexpr int kWriteHighlight = 3;  // where the name is declared
+
+}  // namespace
+
+json range_json(const Range& range) {
+  return {{"start", position_json(range.start)}, {"end", position_json(range.end)}};
+}
+
+json location_json(const Location& location) {
+  return location_json(location.uri, range_json(location.range));
+}
+
+json location_json(const std::optional<Location>& location) {
+  if (!location) return nullptr;
+  return location_json(*location);
+}
+
+json locations_json(const std::optional<std::vector<Location>>& locations) {
+  if (!locations) return nullptr;
+  json answer = json::array();
+  for (const Location& location : *locations) answer.push_back(location_json(location));
+  return answer;
+}
+
+json highlights_json(const std::optional<std::vector<Highlight>>& highlights) {
+  if (!highlights) return nullptr;
+  json answer = json::array();
+  for (const Highlight& highlight : *highlights) {
+    answer.push_back({{"range", range_json(highlight.range)},
+                      {"kind", highlight.declares ? kWriteHighlight : kReadHighlight}});
+  }
+  return answer;
+}
+
+json hover_json(const std::optional<HoverText>& hover) {
+  if (!hover) return nullptr;
+  return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
+          {"range", range_json(hover->range)}};
+}
+
+json rename_place_json(const RenamePlace& place) {
+  return {{"range", range_json(place.range)}, {"placeholder", place.placeholder}};
+}
+
+json workspace_edit_json(const WorkspaceEdit& edit) {
+  json changes = json::object();
+  for (const DocumentEdits& document : edit) {
+    json edits = json::array();
+    for (const TextEdit& text_edit : document.edits) {
+      edits.push_back({{"range", range_json(text_edit.range)}, {"newText", text_edit.new_text}});
+    }
+    changes[document.uri] = std::move(edits);
+  }
+  return {{"changes", std::move(changes)}};
+}
+
+json completion_items_json(const std::vector<CompletionItem>& items) {
+  json answer = json::array();
+  for (const CompletionItem& item : items) {
+    answer.push_back({{"label", item.label},
+                      {"kind", item.kind},
+                      {"textEdit", {{"range", range_json(item.range)}, {"newText", item.label}}}});
+  }
+  return answer;
+}

@@ -1,0 +1,19 @@
+// The edge of the cursor answers: each record of answer_records.h as the protocol's JSON, one
+// function to a kind, and nothing (a null result) where the logic found no answer.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <vector>
+
+#include "server/answer_records.h"
+
+nlohmann::json range_json(const Range& range);
+nlohmann::json location_json(const Location& location);
+nlohmann::json location_json(const std::optional<Location>& location);
+nlohmann::json locations_json(const std::optional<std::vector<Location>>& locations);
+nlohmann::json highlights_json(const std::optional<std::vector<Highlight>>& highlights);
+nlohmann::json hover_json(const std::optional<HoverText>& hover);
+nlohmann::json rename_place_json(const RenamePlace& place);
+nlohmann::json workspace_edit_json(const WorkspaceEdit& edit);
+nlohmann::json completion_items_json(const std::vector<CompletionItem>& items);
