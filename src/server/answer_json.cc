@@ -1,4 +1,4 @@
-// The cursor answers as JSON.
+// The answers as JSON.
 #include "server/answer_json.h"
 
 #include <nlohmann/json.hpp>
@@ -75,3 +75,43 @@ json completion_items_json(const std::vector<CompletionItem>& items) {
   }
   return answer;
 }
+
+json document_symbols_json(const std::vector<DocumentSymbol>& symbols) {
+  json answer = json::array();
+  for (const DocumentSymbol& symbol : symbols) {
+    answer.push_back({{"name", symbol.name},
+                      {"kind", symbol.kind},
+                      {"range", range_json(symbol.range)},
+                      {"selectionRange", range_json(symbol.selection)}});
+  }
+  return answer;
+}
+
+json workspace_symbols_json(const std::vector<WorkspaceSymbol>& symbols) {
+  json answer = json::array();
+  for (const WorkspaceSymbol& symbol : symbols) {
+    answer.push_back({{"name", symbol.name},
+                      {"kind", symbol.kind},
+                      {"location", location_json(symbol.location)}});
+  }
+  return answer;
+}
+
+json document_links_json(const std::vector<DocumentLink>& links) {
+  json answer = json::array();
+  for (const DocumentLink& link : links) {
+    answer.push_back({{"range", range_json(link.range)}, {"target", link.target}});
+  }
+  return answer;
+}
+
+json folding_ranges_json(const std::vector<FoldingRange>& ranges) {
+  json answer = json::array();
+  for (const FoldingRange& range : ranges) {
+    answer.push_back(
+        {{"startLine", range.start_line}, {"endLine", range.end_line}, {"kind", "comment"}});
+  }
+  return answer;
+}
+
+json semantic_tokens_json(const std::vector<std::int64_t>& data) { return {{"data", data}}; }

@@ -1,7 +1,8 @@
-// The answers of the cursor requests and of completion as plain records, which the language
-// logic fills in without knowing the protocol's JSON; answer_json.h turns them into it.
+// The answers of the requests as plain records, which the language logic fills in without
+// knowing the protocol's JSON; answer_json.h turns them into it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,4 +55,31 @@ struct CompletionItem {
   std::string label;
   int kind = 0;  // the protocol's CompletionItemKind
   Range range;
+};
+
+// A label, a procedure or a variable in the outline of a document: `range` is what belongs to
+// it, `selection` its name.
+struct DocumentSymbol {
+  std::string name;
+  int kind = 0;  // the protocol's SymbolKind
+  Range range;
+  Range selection;
+};
+
+struct WorkspaceSymbol {
+  std::string name;
+  int kind = 0;  // the protocol's SymbolKind
+  Location location;
+};
+
+// The name of a project file, and the URI of the file it names.
+struct DocumentLink {
+  Range range;
+  std::string target;
+};
+
+// Lines (from 0) of remarks that fold together.
+struct FoldingRange {
+  std::int64_t start_line = 0;
+  std::int64_t end_line = 0;
 };

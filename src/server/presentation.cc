@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/file_uri.h"
 #include "server/kind_table.h"
@@ -67,6 +68,38 @@ std::vector<Token> tokens_of(const Document& document, const DocumentModel& mode
   return kept;
 }
 
+// Each run of two or more remark lines.
+std::vector<FoldingRange> remark_folds(const DocumentModel& model) {
+  std::vector<FoldingRange> ranges;
+  const std::vector<std::int64_t>& lines = model.comment_lines;
+  for (std::size_t first = 0; first < lines.size();) {
+    std::size_t last = first;
+    while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
+    if (last > first) ranges.push_back({lines[first], lines[last]});
+    first = last + 1;
+  }
+  return ranges;
+}
+
+// The names of EXECUTE and TRANSFER that name a project file of the document's folder.
+std::vector<DocumentLink> links_of(const Session& session, const Document& document,
+                                   const DocumentModel& model, const std::string& uri) {
+  std::vector<DocumentLink> links;
+  std::optional<std::string> folder = folder_of_document(uri);
+  if (!folder) return links;
+  for (std::uint32_t i : model.by_place) {
+    if (recorded_kind(model.checked.log.events[i].keyword) != SymbolKind::execute) continue;
+    std::string as_written(text_of(document, model.spans[i]));
+    std::erase(as_written, '\r');
+    // A name made of a variable or a parameter is known only when the host runs the line.
+    if (as_written.find_first_of("$%") != std::string::npos) continue;
+    std::optional<std::string> path = locate_target(*folder, as_written);
+    if (!path) continue;
+    links.push_back({range_of(session, document, model.spans[i]), uri_of_path(*path)});
+  }
+  return links;
+}
+
 }  // namespace
 
 json semantic_tokens_legend() {
@@ -101,7 +134,7 @@ json answer_semantic_tokens(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
   const DocumentModel& model = model_of(session, document, uri);
-  return {{"data", semantic_tokens(session, document, model, 0, document.text.size())}};
+  return semantic_tokens_json(semantic_tokens(session, document, model, 0, document.text.size()));
 }
 
 json answer_semantic_tokens_range(Session& session, const json& params) {
@@ -113,44 +146,18 @@ json answer_semantic_tokens_range(Session& session, const json& params) {
   const DocumentModel& model = model_of(session, document, uri);
   std::size_t from = offset_at(document.text, document.lines, start, session.encoding);
   std::size_t to = offset_at(document.text, document.lines, end, session.encoding);
-  return {{"data", semantic_tokens(session, document, model, from, to)}};
+  return semantic_tokens_json(semantic_tokens(session, document, model, from, to));
 }
 
 json answer_folding_ranges(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
-  const DocumentModel& model = model_of(session, document, uri);
-  json ranges = json::array();
-  const std::vector<std::int64_t>& lines = model.comment_lines;
-  for (std::size_t first = 0; first < lines.size();) {
-    std::size_t last = first;
-    while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
-    if (last > first) {
-      ranges.push_back(
-          {{"startLine", lines[first]}, {"endLine", lines[last]}, {"kind", "comment"}});
-    }
-    first = last + 1;
-  }
-  return ranges;
+  return folding_ranges_json(remark_folds(model_of(session, document, uri)));
 }
 
 json answer_document_links(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
   const DocumentModel& model = model_of(session, document, uri);
-  json links = json::array();
-  std::optional<std::string> folder = folder_of_document(uri);
-  if (!folder) return links;
-  for (std::uint32_t i : model.by_place) {
-    if (recorded_kind(model.checked.log.events[i].keyword) != SymbolKind::execute) continue;
-    std::string as_written(text_of(document, model.spans[i]));
-    std::erase(as_written, '\r');
-    // A name made of a variable or a parameter is known only when the host runs the line.
-    if (as_written.find_first_of("$%") != std::string::npos) continue;
-    std::optional<std::string> path = locate_target(*folder, as_written);
-    if (!path) continue;
-    links.push_back(
-        {{"range", range_json(session, document, model.spans[i])}, {"target", uri_of_path(*path)}});
-  }
-  return links;
+  return document_links_json(links_of(session, document, model, uri));
 }
