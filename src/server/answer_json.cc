@@ -27,10 +27,12 @@ json location_json(const std::optional<Location>& location) {
   return location_json(*location);
 }
 
-json locations_json(const std::optional<std::vector<Location>>& locations) {
+json locations_json(std::optional<std::vector<Location>>&& locations) {
   if (!locations) return nullptr;
   json answer = json::array();
-  for (const Location& location : *locations) answer.push_back(location_json(location));
+  for (Location& location : *locations) {
+    answer.push_back({{"uri", std::move(location.uri)}, {"range", range_json(location.range)}});
+  }
   return answer;
 }
 

@@ -12,7 +12,8 @@
 nlohmann::json range_json(const Range& range);
 nlohmann::json location_json(const Location& location);
 nlohmann::json location_json(const std::optional<Location>& location);
-nlohmann::json locations_json(const std::optional<std::vector<Location>>& locations);
+// Takes the locations' URIs: a long list of references holds one per place.
+nlohmann::json locations_json(std::optional<std::vector<Location>>&& locations);
 nlohmann::json highlights_json(const std::optional<std::vector<Highlight>>& highlights);
 nlohmann::json hover_json(const std::optional<HoverText>& hover);
 nlohmann::json rename_place_json(const RenamePlace& place);
