@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/answer_json.h"
 #include "server/file_uri.h"
 #include "server/params.h"
 #include "server/protocol.h"
@@ -59,10 +60,13 @@ json position_json(Position position) {
   return {{"line", position.line}, {"character", position.character}};
 }
 
+Range range_of(const Session& session, const Document& document, Span place) {
+  return {position_at(document.text, document.lines, place.begin, session.encoding),
+          position_at(document.text, document.lines, place.end, session.encoding)};
+}
+
 json range_json(const Session& session, const Document& document, Span place) {
-  Position start = position_at(document.text, document.lines, place.begin, session.encoding);
-  Position end = position_at(document.text, document.lines, place.end, session.encoding);
-  return {{"start", position_json(start)}, {"end", position_json(end)}};
+  return range_json(range_of(session, document, place));
 }
 
 json location_json(const std::string& uri, const json& range) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "server/answer_records.h"
 #include "server/document_model.h"
 #include "server/session.h"
 
@@ -30,6 +31,9 @@ const DocumentModel& model_of(Session& session, Document& document, const std::s
 // The byte offset of params.position in `document`.
 std::size_t offset_param(const Session& session, const Document& document,
                          const nlohmann::json& params);
+
+// The positions of `place` in `document`.
+Range range_of(const Session& session, const Document& document, Span place);
 
 // A Position, a Range and a Location of the protocol.
 nlohmann::json position_json(Position position);

@@ -9,7 +9,10 @@
 #include <set>
 
 #include "analysis/text_search.h"
+#include "server/answer_json.h"
 #include "server/answers.h"
+#include "server/cursor_request.h"
+#include "server/kind_table.h"
 #include "server/requests.h"
 #include "server/targets.h"
 #include "server/workspace_index.h"
@@ -19,10 +22,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kKeywordItem = 14;
-constexpr int kFunctionItem = 3;
-constexpr int kVariableItem = 6;
-constexpr int kFileItem = 17;
-constexpr int kReferenceItem = 18;  // a label
 
 // The statement keywords and the host's statements, offered at the start of a line.
 constexpr const char* kKeywords[] = {"LABEL",    "JUMP",    "PROCEDURE", "CALL", "EXECUTE",
@@ -39,10 +38,6 @@ bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-json item(const std::string& label, int kind, const json& range) {
-  return {{"label", label}, {"kind", kind}, {"textEdit", {{"range", range}, {"newText", label}}}};
-}
-
 // The name that only the word being typed gives is no name to offer: JUMP T records T.
 std::int64_t typed_name(const DocumentModel& model, std::size_t offset) {
   std::int64_t at = event_at(model, offset);
@@ -51,19 +46,21 @@ std::int64_t typed_name(const DocumentModel& model, std::size_t offset) {
   return model.names[name].count == 1 ? name : -1;
 }
 
-void add_names(const DocumentModel& model, std::initializer_list<SymbolKind> kinds, int item_kind,
-               std::int64_t typed, const json& range, json& items) {
+void add_names(const DocumentModel& model, std::initializer_list<SymbolKind> kinds,
+               std::int64_t typed, const Range& range, std::vector<CompletionItem>& items) {
   for (std::size_t name = 0; name < model.names.size(); ++name) {
     if (static_cast<std::int64_t>(name) == typed) continue;
     const SymbolNode* node = model.names[name].node;
     if (node == nullptr || std::find(kinds.begin(), kinds.end(), node->kind) == kinds.end()) {
       continue;
     }
-    items.push_back(item(std::string(model.names[name].text), item_kind, range));
+    items.push_back(
+        {std::string(model.names[name].text), facts_of(node->kind).completion_item, range});
   }
 }
 
-void add_project_files(const std::string& uri, const json& range, json& items) {
+void add_project_files(const std::string& uri, const Range& range,
+                       std::vector<CompletionItem>& items) {
   std::optional<std::string> folder = folder_of_document(uri);
   if (!folder) return;
   std::set<std::string> names;
@@ -73,16 +70,14 @@ void add_project_files(const std::string& uri, const json& range, json& items) {
     std::string name = it->path().filename().string();
     if (is_project_file_name(name)) names.insert(name);
   }
-  for (const std::string& name : names) items.push_back(item(name, kFileItem, range));
+  int kind = facts_of(SymbolKind::execute).completion_item;
+  for (const std::string& name : names) items.push_back({name, kind, range});
 }
 
-}  // namespace
-
-json answer_completion(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  const DocumentModel& model = model_of(session, document, uri);
+std::vector<CompletionItem> completions_at(const Session& session, const CursorRequest& request) {
+  const Document& document = *request.document;
+  const DocumentModel& model = *request.model;
+  std::size_t offset = request.offset;
   std::int64_t line = line_of_offset(document.lines, offset);
   std::string_view before =
       std::string_view(document.text)
@@ -90,14 +85,14 @@ json answer_completion(Session& session, const json& params) {
   // The word being typed, replaced by the item chosen.
   std::size_t word = before.size();
   while (word > 0 && !is_white_space(static_cast<unsigned char>(before[word - 1]))) --word;
-  json range = range_json(session, document,
-                          {static_cast<std::uint32_t>(document.lines.starts[line] + word),
-                           static_cast<std::uint32_t>(offset)});
+  Range range = range_of(session, document,
+                         {static_cast<std::uint32_t>(document.lines.starts[line] + word),
+                          static_cast<std::uint32_t>(offset)});
   std::string head = upper_cased(before.substr(0, word));
   std::size_t start = 0;
   while (start < head.size() && is_white_space(static_cast<unsigned char>(head[start]))) ++start;
   head.erase(0, start);
-  json items = json::array();
+  std::vector<CompletionItem> items;
   if (!head.empty() && head[0] == '\'') return items;  // a remark
   std::int64_t typed = typed_name(model, offset);
   auto behind = [&](const char* keyword) {
@@ -109,16 +104,22 @@ json answer_completion(Session& session, const json& params) {
     std::size_t first = head.find('$');
     int limit = static_cast<int>(first == std::string::npos ? head.size() : first);
     if (is_guarded(head.c_str(), limit) == 0) {
-      add_names(model, {SymbolKind::variable}, kVariableItem, typed, range, items);
+      add_names(model, {SymbolKind::variable}, typed, range, items);
     }
   } else if (head.empty()) {
-    for (const char* keyword : kKeywords) items.push_back(item(keyword, kKeywordItem, range));
+    for (const char* keyword : kKeywords) items.push_back({keyword, kKeywordItem, range});
   } else if (behind("JUMP ")) {
-    add_names(model, {SymbolKind::label, SymbolKind::jump}, kReferenceItem, typed, range, items);
+    add_names(model, {SymbolKind::label, SymbolKind::jump}, typed, range, items);
   } else if (behind("CALL ")) {
-    add_names(model, {SymbolKind::procedure, SymbolKind::call}, kFunctionItem, typed, range, items);
+    add_names(model, {SymbolKind::procedure, SymbolKind::call}, typed, range, items);
   } else if (behind("EXECUTE ") || behind("TRANSFER ")) {
-    add_project_files(uri, range, items);
+    add_project_files(request.uri, range, items);
   }
   return items;
+}
+
+}  // namespace
+
+json answer_completion(Session& session, const json& params) {
+  return completion_items_json(completions_at(session, cursor_request(session, params)));
 }

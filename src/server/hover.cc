@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "server/answer_json.h"
 #include "server/answers.h"
-#include "server/cursor_name.h"
+#include "server/cursor_request.h"
+#include "server/kind_table.h"
 #include "server/requests.h"
 
 using nlohmann::json;
@@ -12,28 +14,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kLinesShown = 10;
-
-const char* kind_words(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::procedure:
-      return "procedure";
-    case SymbolKind::call:
-      return "procedure, called but never declared";
-    case SymbolKind::label:
-      return "label";
-    case SymbolKind::jump:
-      return "label, jumped to but never declared";
-    case SymbolKind::execute:
-      return "project file, named by EXECUTE or TRANSFER";
-    case SymbolKind::dos_command:
-      return "DOS command";
-    case SymbolKind::variable:
-      return "variable";
-    case SymbolKind::parameter:
-      return "parameter";
-  }
-  return "";
-}
 
 // The lines (from 1) that the name's recordings stand on, each once.
 std::vector<std::int64_t> lines_of(const Document& document, const DocumentModel& model,
@@ -54,7 +34,7 @@ std::string hover_text(const Document& document, const DocumentModel& model, std
     text += c;
   }
   text += "**: ";
-  text += kind_words(node.kind);
+  text += facts_of(node.kind).hover_words;
   text += ", " + std::to_string(node.occurrences) +
           (node.occurrences == 1 ? " occurrence" : " occurrences");
   if (node.declared_line != 0) {
@@ -73,15 +53,16 @@ std::string hover_text(const Document& document, const DocumentModel& model, std
   return text;
 }
 
+// The hover of the name at the cursor; nothing where no name of the table stands.
+std::optional<HoverText> hover_of(const Session& session, const CursorRequest& request) {
+  const DocumentModel& model = *request.model;
+  if (!request.name || model.names[request.name->name].node == nullptr) return std::nullopt;
+  return HoverText{hover_text(*request.document, model, request.name->name),
+                   range_of(session, *request.document, model.spans[request.name->event])};
+}
+
 }  // namespace
 
 json answer_hover(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  const DocumentModel& model = model_of(session, document, uri);
-  std::optional<NameAtCursor> at = name_at(model, offset);
-  if (!at || model.names[at->name].node == nullptr) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", hover_text(document, model, at->name)}}},
-          {"range", range_json(session, document, model.spans[at->event])}};
+  return hover_json(hover_of(session, cursor_request(session, params)));
 }

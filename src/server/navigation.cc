@@ -2,8 +2,9 @@
 // name under the cursor, so they list what the report lists for it.
 #include <nlohmann/json.hpp>
 
+#include "server/answer_json.h"
 #include "server/answers.h"
-#include "server/cursor_name.h"
+#include "server/cursor_request.h"
 #include "server/file_uri.h"
 #include "server/params.h"
 #include "server/requests.h"
@@ -13,78 +14,81 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kReadHighlight = 2;
-constexpr int kWriteHighlight = 3;  // where the name is declared
-
-// The project file an EXECUTE or TRANSFER names, at its start; null when there is none.
-json target_location(const Document& document, const DocumentModel& model, const std::string& uri,
-                     std::uint32_t event) {
+// The project file an EXECUTE or TRANSFER names, at its start; nothing when there is none.
+std::optional<Location> target_location(const Document& document, const DocumentModel& model,
+                                        const std::string& uri, std::uint32_t event) {
   std::optional<std::string> folder = folder_of_document(uri);
-  if (!folder) return nullptr;
+  if (!folder) return std::nullopt;
   std::string as_written(text_of(document, model.spans[event]));
   std::erase(as_written, '\r');  // dropped as the line reader drops it
   std::optional<std::string> path = locate_target(*folder, as_written);
-  if (!path) return nullptr;
-  json start = position_json({0, 0});
-  return location_json(uri_of_path(*path), {{"start", start}, {"end", start}});
+  if (!path) return std::nullopt;
+  return Location{uri_of_path(*path), {}};
 }
 
-}  // namespace
-
-json answer_definition(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  const DocumentModel& model = model_of(session, document, uri);
-  std::optional<NameAtCursor> at = name_at(model, offset);
-  if (!at) return nullptr;
-  if (recorded_kind(model.checked.log.events[at->event].keyword) == SymbolKind::execute) {
-    return target_location(document, model, uri, at->event);
+std::optional<Location> definition_of(const Session& session, const CursorRequest& request) {
+  if (!request.name) return std::nullopt;
+  const DocumentModel& model = *request.model;
+  std::uint32_t event = request.name->event;
+  if (recorded_kind(model.checked.log.events[event].keyword) == SymbolKind::execute) {
+    return target_location(*request.document, model, request.uri, event);
   }
-  std::optional<std::uint32_t> declaration = declaration_of(model, at->name);
-  if (!declaration) return nullptr;
-  return location_json(uri, range_json(session, document, model.spans[*declaration]));
+  std::optional<std::uint32_t> declaration = declaration_of(model, request.name->name);
+  if (!declaration) return std::nullopt;
+  return Location{request.uri, range_of(session, *request.document, model.spans[*declaration])};
 }
 
-json answer_references(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  bool with_declaration = false;
-  if (const json* context = optional_member(params, "context")) {
-    if (const json* include = optional_member(*context, "includeDeclaration")) {
-      with_declaration = as_bool(*include, "params.context.includeDeclaration");
-    }
-  }
-  const DocumentModel& model = model_of(session, document, uri);
-  std::optional<NameAtCursor> at = name_at(model, offset);
-  if (!at) return nullptr;
-  json locations = json::array();
+// params.context.includeDeclaration, false when it is not given.
+bool include_declaration_param(const json& params) {
+  const json* context = optional_member(params, "context");
+  if (context == nullptr) return false;
+  const json* include = optional_member(*context, "includeDeclaration");
+  return include != nullptr && as_bool(*include, "params.context.includeDeclaration");
+}
+
+std::optional<std::vector<Location>> references_of(const Session& session,
+                                                   const CursorRequest& request,
+                                                   bool with_declaration) {
+  if (!request.name) return std::nullopt;
+  std::vector<Location> locations;
   std::size_t count = 0;
-  for (const Span& place : spans_of(model, at->name, with_declaration)) {
+  for (const Span& place : spans_of(*request.model, request.name->name, with_declaration)) {
     if (++count % 4096 == 0) check_cancelled(session);
-    locations.push_back(location_json(uri, range_json(session, document, place)));
+    locations.push_back({request.uri, range_of(session, *request.document, place)});
   }
   return locations;
 }
 
-json answer_highlight(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  const DocumentModel& model = model_of(session, document, uri);
-  std::optional<NameAtCursor> at = name_at(model, offset);
-  if (!at) return nullptr;
-  std::vector<Span> every = spans_of(model, at->name, true);
-  std::vector<Span> uses = spans_of(model, at->name, false);  // the same less declarations
-  json highlights = json::array();
+std::optional<std::vector<Highlight>> highlights_of(const Session& session,
+                                                    const CursorRequest& request) {
+  if (!request.name) return std::nullopt;
+  std::vector<Span> every = spans_of(*request.model, request.name->name, true);
+  // The same less declarations.
+  std::vector<Span> uses = spans_of(*request.model, request.name->name, false);
+  std::vector<Highlight> highlights;
   std::size_t next_use = 0;
   for (const Span& place : every) {
     bool is_use = next_use < uses.size() && uses[next_use].begin == place.begin &&
                   uses[next_use].end == place.end;
     if (is_use) ++next_use;
-    highlights.push_back({{"range", range_json(session, document, place)},
-                          {"kind", is_use ? kReadHighlight : kWriteHighlight}});
+    highlights.push_back({range_of(session, *request.document, place), !is_use});
   }
   return highlights;
+}
+
+}  // namespace
+
+json answer_definition(Session& session, const json& params) {
+  return location_json(definition_of(session, cursor_request(session, params)));
+}
+
+json answer_references(Session& session, const json& params) {
+  CursorRequest request = cursor_place(session, params);
+  bool with_declaration = include_declaration_param(params);
+  analyse_cursor(session, request);
+  return locations_json(references_of(session, request, with_declaration));
+}
+
+json answer_highlight(Session& session, const json& params) {
+  return highlights_json(highlights_of(session, cursor_request(session, params)));
 }

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/file_uri.h"
+#include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
 #include "server/workspace_index.h"
@@ -13,27 +15,21 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kFunctionSymbol = 12;        // a PROCEDURE
-constexpr int kKeySymbol = 20;             // a LABEL: the protocol has no kind for a jump target
-constexpr int kVariableSymbol = 13;        // a variable or a parameter
-constexpr std::size_t kProgressFrom = 50;  // files; a smaller folder is indexed unseen
+constexpr std::size_t kProgressFrom = 50;           // files; a smaller folder is indexed unseen
 constexpr std::size_t kProgressFromEntries = 2000;  // looked at by a walk still going on
 constexpr std::size_t kWalkedBetweenLooks = 256;    // entries between looks at the clock
 constexpr std::size_t kMostWorkspaceSymbols = 1000;
 constexpr auto kIndexStep = std::chrono::milliseconds(20);  // between looks at the messages
 
+// Of a LABEL or a PROCEDURE.
 int symbol_kind(StatementKeyword keyword) {
-  return keyword == StatementKeyword::procedure ? kFunctionSymbol : kKeySymbol;
-}
-
-json document_symbol(const std::string& name, int kind, const json& range, const json& selection) {
-  return {{"name", name}, {"kind", kind}, {"range", range}, {"selectionRange", selection}};
+  return facts_of(recorded_kind(keyword)).outline_symbol;
 }
 
 // A declaration's range runs from the start of its line to the end of the line before the next
 // declaration, so that an outline shows which lines belong to which label or procedure.
 void add_declarations(const Session& session, const Document& document, const DocumentModel& model,
-                      json& symbols) {
+                      std::vector<DocumentSymbol>& symbols) {
   const StatementLog& log = model.checked.log;
   std::vector<std::size_t> declarations;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
@@ -55,15 +51,14 @@ void add_declarations(const Session& session, const Document& document, const Do
                static_cast<std::uint32_t>(line_content_end(document.text, document.lines, last))};
     whole.end = std::max(whole.end, name.end);
     const StatementEvent& event = log.events[declarations[d]];
-    symbols.push_back(
-        document_symbol(std::string(event_name(log, event)), symbol_kind(event.keyword),
-                        range_json(session, document, whole), range_json(session, document, name)));
+    symbols.push_back({std::string(event_name(log, event)), symbol_kind(event.keyword),
+                       range_of(session, document, whole), range_of(session, document, name)});
   }
 }
 
 // Each variable and parameter once, where it first stands, in the order of the text.
 void add_variables(const Session& session, const Document& document, const DocumentModel& model,
-                   json& symbols) {
+                   std::vector<DocumentSymbol>& symbols) {
   std::vector<std::uint32_t> first;
   for (std::uint32_t name = 0; name < model.names.size(); ++name) {
     const SymbolNode* node = model.names[name].node;
@@ -75,9 +70,10 @@ void add_variables(const Session& session, const Document& document, const Docum
     return model.spans[a].begin < model.spans[b].begin;
   });
   for (std::uint32_t event : first) {
-    json range = range_json(session, document, model.spans[event]);
-    std::string name(model.names[model.event_names[event]].text);
-    symbols.push_back(document_symbol(name, kVariableSymbol, range, range));
+    Range range = range_of(session, document, model.spans[event]);
+    const NameEntry& entry = model.names[model.event_names[event]];
+    symbols.push_back(
+        {std::string(entry.text), facts_of(entry.node->kind).outline_symbol, range, range});
   }
 }
 
@@ -176,16 +172,51 @@ bool matches(std::string_view name, std::string_view query) {
   return at == query.size();
 }
 
+// The labels and procedures whose names match `query`: of the indexed files first, then of the
+// open documents, at most kMostWorkspaceSymbols.
+std::vector<WorkspaceSymbol> workspace_symbols(Session& session, const std::string& query) {
+  while (index_workspace_step(session)) check_cancelled(session);
+  std::vector<WorkspaceSymbol> found;
+  for (const auto& [path, declarations] : session.workspace.files) {
+    check_cancelled(session);
+    std::string uri = uri_of_path(path);
+    // An open document is searched as the user has it, saved or not.
+    if (session.documents.count(uri) != 0) continue;
+    for (const Declaration& declaration : declarations) {
+      if (found.size() >= kMostWorkspaceSymbols) return found;
+      if (!matches(declaration.name, query)) continue;
+      found.push_back({declaration.name,
+                       symbol_kind(declaration.keyword),
+                       {uri, {declaration.start, declaration.end}}});
+    }
+  }
+  for (auto& [uri, document] : session.documents) {
+    const DocumentModel& model = model_of(session, document, uri);
+    const StatementLog& log = model.checked.log;
+    for (std::size_t i = 0; i < log.events.size(); ++i) {
+      const StatementEvent& event = log.events[i];
+      bool declaring =
+          event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
+      if (!declaring || !event.named || !matches(event_name(log, event), query)) continue;
+      if (found.size() >= kMostWorkspaceSymbols) return found;
+      found.push_back({std::string(event_name(log, event)),
+                       symbol_kind(event.keyword),
+                       {uri, range_of(session, document, model.spans[i])}});
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 json answer_document_symbols(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
   const DocumentModel& model = model_of(session, document, uri);
-  json symbols = json::array();
+  std::vector<DocumentSymbol> symbols;
   add_declarations(session, document, model, symbols);
   add_variables(session, document, model, symbols);
-  return symbols;
+  return document_symbols_json(symbols);
 }
 
 void start_workspace_walk(Session& session, const std::vector<std::string>& folders) {
@@ -225,39 +256,7 @@ void note_response(Session& session, const json& id, bool failed) {
 
 json answer_workspace_symbols(Session& session, const json& params) {
   std::string query = as_string(member(params, "query", "params"), "params.query");
-  while (index_workspace_step(session)) check_cancelled(session);
-  json found = json::array();
-  for (const auto& [path, declarations] : session.workspace.files) {
-    check_cancelled(session);
-    std::string uri = uri_of_path(path);
-    // An open document is searched as the user has it, saved or not.
-    if (session.documents.count(uri) != 0) continue;
-    for (const Declaration& declaration : declarations) {
-      if (found.size() >= kMostWorkspaceSymbols) return found;
-      if (!matches(declaration.name, query)) continue;
-      json range = {{"start", position_json(declaration.start)},
-                    {"end", position_json(declaration.end)}};
-      found.push_back({{"name", declaration.name},
-                       {"kind", symbol_kind(declaration.keyword)},
-                       {"location", location_json(uri, range)}});
-    }
-  }
-  for (auto& [uri, document] : session.documents) {
-    const DocumentModel& model = model_of(session, document, uri);
-    const StatementLog& log = model.checked.log;
-    for (std::size_t i = 0; i < log.events.size(); ++i) {
-      const StatementEvent& event = log.events[i];
-      bool declaring =
-          event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
-      if (!declaring || !event.named || !matches(event_name(log, event), query)) continue;
-      if (found.size() >= kMostWorkspaceSymbols) return found;
-      found.push_back(
-          {{"name", std::string(event_name(log, event))},
-           {"kind", symbol_kind(event.keyword)},
-           {"location", location_json(uri, range_json(session, document, model.spans[i]))}});
-    }
-  }
-  return found;
+  return workspace_symbols_json(workspace_symbols(session, query));
 }
 
 void refresh_indexed_file(Session& session, const std::string& uri) {

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/file_uri.h"
+#include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
 #include "server/semantic_tokens.h"
@@ -13,16 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-enum TokenType {
-  kKeywordToken,
-  kFunctionToken,
-  kLabelToken,
-  kVariableToken,
-  kParameterToken,
-  kFileToken,
-  kCommentToken,
-  kCommandToken
-};
 constexpr const char* kTokenTypes[] = {"keyword",   "function", "namespace", "variable",
                                        "parameter", "string",   "comment",   "macro"};
 constexpr int kDeclarationModifier = 1;
@@ -33,26 +25,6 @@ struct Token {
   TokenType type;
   int modifiers;
 };
-
-TokenType token_type(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::procedure:
-    case SymbolKind::call:
-      return kFunctionToken;
-    case SymbolKind::label:
-    case SymbolKind::jump:
-      return kLabelToken;
-    case SymbolKind::variable:
-      return kVariableToken;
-    case SymbolKind::parameter:
-      return kParameterToken;
-    case SymbolKind::execute:
-      return kFileToken;
-    case SymbolKind::dos_command:
-      return kCommandToken;
-  }
-  return kVariableToken;
-}
 
 std::vector<Token> tokens_of(const Document& document, const DocumentModel& model) {
   std::vector<Token> tokens;
@@ -71,7 +43,7 @@ std::vector<Token> tokens_of(const Document& document, const DocumentModel& mode
             ? node->kind
             : recorded;
     tokens.push_back(
-        {place.begin, place.end, token_type(kind), declaring ? kDeclarationModifier : 0});
+        {place.begin, place.end, facts_of(kind).token, declaring ? kDeclarationModifier : 0});
   }
   for (std::int64_t line : model.comment_lines) {
     auto begin = document.lines.starts[line];
@@ -94,6 +66,38 @@ std::vector<Token> tokens_of(const Document& document, const DocumentModel& mode
     kept.push_back(token);
   }
   return kept;
+}
+
+// Each run of two or more remark lines.
+std::vector<FoldingRange> remark_folds(const DocumentModel& model) {
+  std::vector<FoldingRange> ranges;
+  const std::vector<std::int64_t>& lines = model.comment_lines;
+  for (std::size_t first = 0; first < lines.size();) {
+    std::size_t last = first;
+    while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
+    if (last > first) ranges.push_back({lines[first], lines[last]});
+    first = last + 1;
+  }
+  return ranges;
+}
+
+// The names of EXECUTE and TRANSFER that name a project file of the document's folder.
+std::vector<DocumentLink> links_of(const Session& session, const Document& document,
+                                   const DocumentModel& model, const std::string& uri) {
+  std::vector<DocumentLink> links;
+  std::optional<std::string> folder = folder_of_document(uri);
+  if (!folder) return links;
+  for (std::uint32_t i : model.by_place) {
+    if (recorded_kind(model.checked.log.events[i].keyword) != SymbolKind::execute) continue;
+    std::string as_written(text_of(document, model.spans[i]));
+    std::erase(as_written, '\r');
+    // A name made of a variable or a parameter is known only when the host runs the line.
+    if (as_written.find_first_of("$%") != std::string::npos) continue;
+    std::optional<std::string> path = locate_target(*folder, as_written);
+    if (!path) continue;
+    links.push_back({range_of(session, document, model.spans[i]), uri_of_path(*path)});
+  }
+  return links;
 }
 
 }  // namespace
@@ -130,7 +134,7 @@ json answer_semantic_tokens(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
   const DocumentModel& model = model_of(session, document, uri);
-  return {{"data", semantic_tokens(session, document, model, 0, document.text.size())}};
+  return semantic_tokens_json(semantic_tokens(session, document, model, 0, document.text.size()));
 }
 
 json answer_semantic_tokens_range(Session& session, const json& params) {
@@ -142,44 +146,18 @@ json answer_semantic_tokens_range(Session& session, const json& params) {
   const DocumentModel& model = model_of(session, document, uri);
   std::size_t from = offset_at(document.text, document.lines, start, session.encoding);
   std::size_t to = offset_at(document.text, document.lines, end, session.encoding);
-  return {{"data", semantic_tokens(session, document, model, from, to)}};
+  return semantic_tokens_json(semantic_tokens(session, document, model, from, to));
 }
 
 json answer_folding_ranges(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
-  const DocumentModel& model = model_of(session, document, uri);
-  json ranges = json::array();
-  const std::vector<std::int64_t>& lines = model.comment_lines;
-  for (std::size_t first = 0; first < lines.size();) {
-    std::size_t last = first;
-    while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
-    if (last > first) {
-      ranges.push_back(
-          {{"startLine", lines[first]}, {"endLine", lines[last]}, {"kind", "comment"}});
-    }
-    first = last + 1;
-  }
-  return ranges;
+  return folding_ranges_json(remark_folds(model_of(session, document, uri)));
 }
 
 json answer_document_links(Session& session, const json& params) {
   std::string uri;
   Document& document = named_document(session, params, uri);
   const DocumentModel& model = model_of(session, document, uri);
-  json links = json::array();
-  std::optional<std::string> folder = folder_of_document(uri);
-  if (!folder) return links;
-  for (std::uint32_t i : model.by_place) {
-    if (recorded_kind(model.checked.log.events[i].keyword) != SymbolKind::execute) continue;
-    std::string as_written(text_of(document, model.spans[i]));
-    std::erase(as_written, '\r');
-    // A name made of a variable or a parameter is known only when the host runs the line.
-    if (as_written.find_first_of("$%") != std::string::npos) continue;
-    std::optional<std::string> path = locate_target(*folder, as_written);
-    if (!path) continue;
-    links.push_back(
-        {{"range", range_json(session, document, model.spans[i])}, {"target", uri_of_path(*path)}});
-  }
-  return links;
+  return document_links_json(links_of(session, document, model, uri));
 }

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/text_search.h"
+#include "server/answer_json.h"
 #include "server/answers.h"
-#include "server/cursor_name.h"
+#include "server/cursor_request.h"
+#include "server/kind_table.h"
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/requests.h"
@@ -21,41 +23,15 @@ namespace {
   throw ProtocolError{error_code::kRequestFailed, why};
 }
 
-const char* kind_noun(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::procedure:
-    case SymbolKind::call:
-      return "a procedure";
-    case SymbolKind::label:
-    case SymbolKind::jump:
-      return "a label";
-    case SymbolKind::variable:
-      return "a variable";
-    case SymbolKind::parameter:
-      return "a parameter";
-    case SymbolKind::execute:
-      return "a project file";
-    case SymbolKind::dos_command:
-      return "a DOS command";
-  }
-  return "a name";
-}
-
-bool renamable(SymbolKind kind) {
-  return kind != SymbolKind::execute && kind != SymbolKind::dos_command &&
-         kind != SymbolKind::parameter;
-}
-
 // The name under the cursor, when it may be renamed; refuses otherwise.
-NameAtCursor renamable_name(const DocumentModel& model, std::size_t offset) {
-  std::optional<NameAtCursor> at = name_at(model, offset);
-  if (!at) refuse("there is no name here to rename");
-  const SymbolNode* node = model.names[at->name].node;
-  if (node == nullptr || !renamable(node->kind)) {
+NameAtCursor renamable_name(const CursorRequest& request) {
+  if (!request.name) refuse("there is no name here to rename");
+  const SymbolNode* node = request.model->names[request.name->name].node;
+  if (node == nullptr || !facts_of(node->kind).renamable) {
     refuse(std::string("only a label, a procedure or a variable can be renamed; this is ") +
-           (node == nullptr ? "nothing" : kind_noun(node->kind)));
+           (node == nullptr ? "nothing" : facts_of(node->kind).noun));
   }
-  return *at;
+  return *request.name;
 }
 
 std::string upper_cased(std::string text) {
@@ -175,53 +151,69 @@ void check_same_reading(const DocumentModel& before, const DocumentModel& after,
   }
 }
 
-}  // namespace
-
-json answer_prepare_rename(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  const DocumentModel& model = model_of(session, document, uri);
-  NameAtCursor at = renamable_name(model, offset);
-  Span place = model.spans[at.event];
-  return {{"range", range_json(session, document, place)},
-          {"placeholder", std::string(text_of(document, place))}};
+RenamePlace rename_place_of(const Session& session, const CursorRequest& request) {
+  Span place = request.model->spans[renamable_name(request).event];
+  return {range_of(session, *request.document, place),
+          std::string(text_of(*request.document, place))};
 }
 
-json answer_rename(Session& session, const json& params) {
-  std::string uri;
-  Document& document = named_document(session, params, uri);
-  std::size_t offset = offset_param(session, document, params);
-  std::string new_name = as_string(member(params, "newName", "params"), "params.newName");
-  model_of(session, document, uri);
-  std::shared_ptr<const DocumentModel> model = document.model;  // kept while the rename is read
-  NameAtCursor at = renamable_name(*model, offset);
-  SymbolKind kind = model->names[at.name].node->kind;
-  check_new_name(new_name, kind);
-  std::string recorded = upper_cased(new_name);
-  if (recorded == model->names[at.name].text) return {{"changes", json::object()}};
-  auto clash = model->name_index.find(recorded);
-  if (clash != model->name_index.end()) {
-    refuse(recorded + " is already " + kind_noun(model->names[clash->second].node->kind) +
-           " in this file");
-  }
-  std::vector<Span> places = spans_of(*model, at.name, true);
+// The places of the renamed name in document order; refuses where two of them overlap.
+std::vector<Span> places_to_rename(const DocumentModel& model, std::uint32_t name) {
+  std::vector<Span> places = spans_of(model, name, true);
   std::sort(places.begin(), places.end(),
             [](const Span& a, const Span& b) { return a.begin < b.begin; });
   for (std::size_t i = 1; i < places.size(); ++i) {
     if (places[i].begin < places[i - 1].end) refuse("the name overlaps itself");
   }
-  check_places_spell(document, places, model->names[at.name].text);
-  Renamed renamed = renamed_text(document.text, places, new_name);
+  return places;
+}
+
+// Refuses unless the renamed text reads as the old one, the name renamed.
+void check_renamed_reading(Session& session, const CursorRequest& request,
+                           const std::vector<Span>& places, const std::string& new_name,
+                           const std::string& recorded) {
+  const DocumentModel& model = *request.model;
+  Renamed renamed = renamed_text(request.document->text, places, new_name);
   LineIndex lines = index_lines(renamed.text);
-  std::shared_ptr<const DocumentModel> after =
-      analyse_document(renamed.text, lines, model->checked.path,
-                       [&] { return session.hooks.superseded && session.hooks.superseded(uri); });
+  std::shared_ptr<const DocumentModel> after = analyse_document(
+      renamed.text, lines, model.checked.path,
+      [&] { return session.hooks.superseded && session.hooks.superseded(request.uri); });
   if (after == nullptr) throw ProtocolError{error_code::kContentModified, "the document changed"};
-  check_same_reading(*model, *after, at.name, recorded, shifts_of(places, renamed.places));
-  json edits = json::array();
-  for (const Span& place : places) {
-    edits.push_back({{"range", range_json(session, document, place)}, {"newText", new_name}});
+  check_same_reading(model, *after, request.name->name, recorded,
+                     shifts_of(places, renamed.places));
+}
+
+WorkspaceEdit rename_of(Session& session, const CursorRequest& request,
+                        const std::string& new_name) {
+  const DocumentModel& model = *request.model;
+  NameAtCursor at = renamable_name(request);
+  check_new_name(new_name, model.names[at.name].node->kind);
+  std::string recorded = upper_cased(new_name);
+  if (recorded == model.names[at.name].text) return {};
+  auto clash = model.name_index.find(recorded);
+  if (clash != model.name_index.end()) {
+    refuse(recorded + " is already " + facts_of(model.names[clash->second].node->kind).noun +
+           " in this file");
   }
-  return {{"changes", {{uri, edits}}}};
+  std::vector<Span> places = places_to_rename(model, at.name);
+  check_places_spell(*request.document, places, model.names[at.name].text);
+  check_renamed_reading(session, request, places, new_name, recorded);
+  DocumentEdits edits{request.uri, {}};
+  for (const Span& place : places) {
+    edits.edits.push_back({range_of(session, *request.document, place), new_name});
+  }
+  return {edits};
+}
+
+}  // namespace
+
+json answer_prepare_rename(Session& session, const json& params) {
+  return rename_place_json(rename_place_of(session, cursor_request(session, params)));
+}
+
+json answer_rename(Session& session, const json& params) {
+  CursorRequest request = cursor_place(session, params);
+  std::string new_name = as_string(member(params, "newName", "params"), "params.newName");
+  analyse_cursor(session, request);
+  return workspace_edit_json(rename_of(session, request, new_name));
 }

@@ -9,6 +9,18 @@
 
 #include "server/session.h"
 
+// The token types, numbered in the order of the legend's names.
+enum TokenType {
+  kKeywordToken,
+  kFunctionToken,
+  kLabelToken,
+  kVariableToken,
+  kParameterToken,
+  kFileToken,
+  kCommentToken,
+  kCommandToken
+};
+
 // The token types and modifiers, in the order the tokens' numbers refer to them.
 nlohmann::json semantic_tokens_legend();
 

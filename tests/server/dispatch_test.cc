@@ -192,4 +192,51 @@ TEST(Dispatch, AnAnswerOvertakenByAChangeIsContentModified) {
   EXPECT_EQ(error_of(response), error_code::kContentModified);
 }
 
+// A request's own params are refused before its document is analysed: an analysis that a change
+// overtakes does not hide what the client sent wrong.
+TEST(Dispatch, ParamsAreRefusedBeforeTheAnalysis) {
+  const json document = {{"uri", "file:///a.prj"}};
+  const json position = {{"line", 0}, {"character", 1}};
+  struct Case {
+    const char* method;
+    json params;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"textDocument/references",
+       {{"textDocument", document},
+        {"position", position},
+        {"context", {{"includeDeclaration", 1}}}},
+       error_code::kInvalidParams,
+       "params.context.includeDeclaration must be a boolean"},
+      {"textDocument/rename",
+       {{"textDocument", document}, {"position", position}, {"newName", nullptr}},
+       error_code::kInvalidParams,
+       "params.newName must be a string"},
+      {"textDocument/references",
+       {{"textDocument", document},
+        {"position", position},
+        {"context", {{"includeDeclaration", true}}}},
+       error_code::kContentModified,
+       "the document changed meanwhile"},
+      {"textDocument/rename",
+       {{"textDocument", document}, {"position", position}, {"newName", "B"}},
+       error_code::kContentModified,
+       "the document changed meanwhile"},
+  };
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "JUMP A\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.params.dump());
+    TestSession client;
+    client.initialize();
+    client.open("file:///a.prj", text);
+    client.take_sent();
+    client.session.hooks.superseded = [](const std::string& uri) { return uri == "file:///a.prj"; };
+    json response = client.request(c.method, c.params);
+    EXPECT_EQ(error_of(response), c.code);
+    EXPECT_EQ(response["error"]["message"], c.message);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of rename, completion, folding ranges and semantic tokens on small documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "server/file_uri.h"
@@ -120,6 +121,28 @@ TEST(Completion, OffersWhatMayStandAtTheCursor) {
   EXPECT_EQ(jump["textEdit"], json({{"range", range(3, 5, 3, 6)}, {"newText", "TOP"}}));
 }
 
+// The protocol's CompletionItemKind of each kind of item: Reference 18, Function 3, Variable 6,
+// Keyword 14, File 17.
+TEST(Completion, ItemsHaveTheKindOfWhatTheyName) {
+  TempDir folder;
+  write_file(folder.file("A.PRJ"), "");
+  std::string uri = uri_of_path(folder.file("MAIN.PRJ"));
+  TestSession client;
+  client.initialize();
+  client.open(uri, "LABEL TOP\nPROCEDURE WORK\n$COUNT = 1\nJUMP \nCALL \n$\n\nEXECUTE \n");
+  struct Case {
+    int line;
+    int character;
+    int kind;
+  } cases[] = {{3, 5, 18}, {4, 5, 3}, {5, 1, 6}, {6, 0, 14}, {7, 8, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.character));
+    json items = client.at("textDocument/completion", uri, c.line, c.character);
+    ASSERT_FALSE(items.empty());
+    for (const json& item : items) EXPECT_EQ(item["kind"], c.kind) << item.dump();
+  }
+}
+
 TEST(Folding, RunsOfRemarkLinesFold) {
   TestSession client;
   client.initialize();
@@ -141,6 +164,50 @@ TEST(SemanticTokens, ShowWhatTheProgramReads) {
   json part = client.request("textDocument/semanticTokens/range",
                              {{"textDocument", {{"uri", kUri}}}, {"range", range(2, 0, 3, 0)}});
   EXPECT_EQ(part["result"]["data"], json::array({2, 2, 4, 0, 0, 0, 5, 3, 2, 0, 0, 4, 2, 3, 0}));
+}
+
+// The token type of each kind of name, found by where its token begins; the types are the
+// legend's: function 1, namespace 2, variable 3, parameter 4, string 5, macro 7.
+TEST(SemanticTokens, TypeEachKindOfName) {
+  TestSession client;
+  client.initialize();
+  client.open(kUri, "CALL P\nJUMP NOWHERE\nPROCEDURE P\nEXECUTE OTHER.PRJ\n$V = %2\nCOMMAND DIR\n");
+  json data = client.request("textDocument/semanticTokens/full",
+                             {{"textDocument", {{"uri", kUri}}}})["result"]["data"];
+  struct Token {
+    std::int64_t line, character, length, type, modifiers;
+  };
+  std::vector<Token> tokens;
+  Token last{};
+  for (std::size_t i = 0; i + 5 <= data.size(); i += 5) {
+    Token token{last.line + data[i].get<std::int64_t>(), data[i + 1].get<std::int64_t>(),
+                data[i + 2].get<std::int64_t>(), data[i + 3].get<std::int64_t>(),
+                data[i + 4].get<std::int64_t>()};
+    if (data[i] == 0) token.character += last.character;
+    tokens.push_back(token);
+    last = token;
+  }
+  struct Case {
+    std::int64_t line, character, length, type, modifiers;
+  } cases[] = {
+      {0, 5, 1, 1, 0},   // a call of a procedure declared below is a function
+      {1, 5, 7, 2, 0},   // a jump to no label
+      {2, 10, 1, 1, 1},  // the declaration
+      {3, 8, 9, 5, 0},   // a project file
+      {4, 0, 2, 3, 0},   // a variable
+      {4, 5, 2, 4, 0},   // a parameter
+      {5, 0, 11, 7, 0},  // a DOS command is its whole line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.character));
+    auto at = std::find_if(tokens.begin(), tokens.end(), [&](const Token& token) {
+      return token.line == c.line && token.character == c.character;
+    });
+    ASSERT_NE(at, tokens.end());
+    EXPECT_EQ(at->length, c.length);
+    EXPECT_EQ(at->type, c.type);
+    EXPECT_EQ(at->modifiers, c.modifiers);
+  }
 }
 
 }  // namespace

@@ -100,6 +100,50 @@ TEST(Hover, CutsALongListOfLines) {
             "on lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 5 more");
 }
 
+// Each kind of name in the words of its hover, and as the kind a rename refuses.
+TEST(Hover, NamesEveryKind) {
+  TestSession client;
+  client.initialize();
+  client.open(kUri,
+              "CALL ELSEWHERE\n"     // 0
+              "PROCEDURE GREET\n"    // 1
+              "EXECUTE OTHER.PRJ\n"  // 2
+              "COMMAND DIR\n"        // 3: the whole line is its name
+              "$V = %2\n"            // 4
+              "LABEL TOP\n");        // 5
+  struct Case {
+    int line;
+    int character;
+    const char* hover;
+    const char* refusal;  // of a rename; empty where it may be renamed
+  } cases[] = {
+      {0, 7, "**ELSEWHERE**: procedure, called but never declared, 1 occurrence", ""},
+      {1, 12, "**GREET**: procedure, 1 occurrence", ""},
+      {2, 10, "**OTHER.PRJ**: project file, named by EXECUTE or TRANSFER, 1 occurrence",
+       "this is a project file"},
+      {3, 9, "**COMMAND DIR**: DOS command, 1 occurrence", "this is a DOS command"},
+      {4, 0, "**$V**: variable, 1 occurrence", ""},
+      {4, 6, "**%2**: parameter, 1 occurrence", "this is a parameter"},
+      {5, 7, "**TOP**: label, 1 occurrence", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hover);
+    json hover = client.at("textDocument/hover", kUri, c.line, c.character);
+    std::string words = hover["contents"]["value"];
+    EXPECT_EQ(words.substr(0, words.find('\n')), c.hover);
+    json prepared = client.request("textDocument/prepareRename",
+                                   {{"textDocument", {{"uri", kUri}}},
+                                    {"position", {{"line", c.line}, {"character", c.character}}}});
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(prepared.contains("result")) << prepared.dump();
+    } else {
+      EXPECT_EQ(
+          prepared["error"]["message"],
+          std::string("only a label, a procedure or a variable can be renamed; ") + c.refusal);
+    }
+  }
+}
+
 TEST_F(Navigation, DocumentSymbolsAreTheDeclarationsAndTheVariables) {
   json symbols =
       client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}})["result"];

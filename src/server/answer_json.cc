@@ -1,0 +1,119 @@
+// The answers as JSON.
+#include "server/answer_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/answers.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kReadHighlight = 2;
+constexpr int kWriteHighlight = 3;  // where the name is declared
+
+}  // namespace
+
+json range_json(const Range& range) {
+  return {{"start", position_json(range.start)}, {"end", position_json(range.end)}};
+}
+
+json location_json(const Location& location) {
+  return location_json(location.uri, range_json(location.range));
+}
+
+json location_json(const std::optional<Location>& location) {
+  if (!location) return nullptr;
+  return location_json(*location);
+}
+
+json locations_json(std::optional<std::vector<Location>>&& locations) {
+  if (!locations) return nullptr;
+  json answer = json::array();
+  for (Location& location : *locations) {
+    answer.push_back({{"uri", std::move(location.uri)}, {"range", range_json(location.range)}});
+  }
+  return answer;
+}
+
+json highlights_json(const std::optional<std::vector<Highlight>>& highlights) {
+  if (!highlights) return nullptr;
+  json answer = json::array();
+  for (const Highlight& highlight : *highlights) {
+    answer.push_back({{"range", range_json(highlight.range)},
+                      {"kind", highlight.declares ? kWriteHighlight : kReadHighlight}});
+  }
+  return answer;
+}
+
+json hover_json(const std::optional<HoverText>& hover) {
+  if (!hover) return nullptr;
+  return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}},
+          {"range", range_json(hover->range)}};
+}
+
+json rename_place_json(const RenamePlace& place) {
+  return {{"range", range_json(place.range)}, {"placeholder", place.placeholder}};
+}
+
+json workspace_edit_json(const WorkspaceEdit& edit) {
+  json changes = json::object();
+  for (const DocumentEdits& document : edit) {
+    json edits = json::array();
+    for (const TextEdit& text_edit : document.edits) {
+      edits.push_back({{"range", range_json(text_edit.range)}, {"newText", text_edit.new_text}});
+    }
+    changes[document.uri] = std::move(edits);
+  }
+  return {{"changes", std::move(changes)}};
+}
+
+json completion_items_json(const std::vector<CompletionItem>& items) {
+  json answer = json::array();
+  for (const CompletionItem& item : items) {
+    answer.push_back({{"label", item.label},
+                      {"kind", item.kind},
+                      {"textEdit", {{"range", range_json(item.range)}, {"newText", item.label}}}});
+  }
+  return answer;
+}
+
+json document_symbols_json(const std::vector<DocumentSymbol>& symbols) {
+  json answer = json::array();
+  for (const DocumentSymbol& symbol : symbols) {
+    answer.push_back({{"name", symbol.name},
+                      {"kind", symbol.kind},
+                      {"range", range_json(symbol.range)},
+                      {"selectionRange", range_json(symbol.selection)}});
+  }
+  return answer;
+}
+
+json workspace_symbols_json(const std::vector<WorkspaceSymbol>& symbols) {
+  json answer = json::array();
+  for (const WorkspaceSymbol& symbol : symbols) {
+    answer.push_back({{"name", symbol.name},
+                      {"kind", symbol.kind},
+                      {"location", location_json(symbol.location)}});
+  }
+  return answer;
+}
+
+json document_links_json(const std::vector<DocumentLink>& links) {
+  json answer = json::array();
+  for (const DocumentLink& link : links) {
+    answer.push_back({{"range", range_json(link.range)}, {"target", link.target}});
+  }
+  return answer;
+}
+
+json folding_ranges_json(const std::vector<FoldingRange>& ranges) {
+  json answer = json::array();
+  for (const FoldingRange& range : ranges) {
+    answer.push_back(
+        {{"startLine", range.start_line}, {"endLine", range.end_line}, {"kind", "comment"}});
+  }
+  return answer;
+}
+
+json semantic_tokens_json(const std::vector<std::int64_t>& data) { return {{"data", data}}; }
