@@ -24,45 +24,35 @@ compress_in_place(${man}/man5/tessavor-decl.5)
 file(COPY_FILE ${CPACK_TESSAVOR_PACKAGING_DIR}/changelog ${doc}/changelog)
 compress_in_place(${doc}/changelog)
 
-# The copyright file holds the licence's copyright line as its Copyright field and the text after
-# that line as the licence text, each line indented by one blank and an empty line written " .".
-file(STRINGS ${CPACK_RESOURCE_FILE_LICENSE} license_lines)
-set(holders "")
-set(license_text "")
-foreach(line IN LISTS license_lines)
-  if(line MATCHES "^Copyright \\(c\\) (.+)$")
-    set(holders "${CMAKE_MATCH_1}")
-  elseif(NOT holders STREQUAL "" AND (NOT line STREQUAL "" OR NOT license_text STREQUAL ""))
-    if(line STREQUAL "")
-      string(APPEND license_text " .\n")
-    else()
-      string(APPEND license_text " ${line}\n")
+# A licence file's copyright line (after PREFIX) and the text after it, each line indented by one
+# blank and an empty line written " .", as a machine-readable copyright file holds them.
+function(read_licence file prefix holders_out text_out)
+  file(STRINGS ${file} lines)
+  set(holders "")
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^${prefix}(.+)$")
+      set(holders "${CMAKE_MATCH_1}")
+    elseif(NOT holders STREQUAL "" AND (NOT line STREQUAL "" OR NOT text STREQUAL ""))
+      if(line STREQUAL "")
+        string(APPEND text " .\n")
+      else()
+        string(APPEND text " ${line}\n")
+      endif()
     endif()
+  endforeach()
+  if(holders STREQUAL "" OR text STREQUAL "")
+    message(FATAL_ERROR "${file} has no copyright line followed by the licence text")
   endif()
-endforeach()
-if(holders STREQUAL "" OR license_text STREQUAL "")
-  message(FATAL_ERROR "${CPACK_RESOURCE_FILE_LICENSE} has no \"Copyright (c)\" line followed by "
-                      "the licence text")
-endif()
-# xxHash's notice, installed beside the licence elsewhere, goes into the copyright file, where
-# Debian wants every licence of a package.
-file(STRINGS ${CPACK_TESSAVOR_SOURCE_DIR}/third_party/xxhash/LICENSE xxhash_lines)
-set(xxhash_holders "")
-set(xxhash_text "")
-foreach(line IN LISTS xxhash_lines)
-  if(line MATCHES "^Copyright \\(C\\) (.+)$")
-    set(xxhash_holders "${CMAKE_MATCH_1}")
-  elseif(NOT xxhash_holders STREQUAL "" AND (NOT line STREQUAL "" OR NOT xxhash_text STREQUAL ""))
-    if(line STREQUAL "")
-      string(APPEND xxhash_text " .\n")
-    else()
-      string(APPEND xxhash_text " ${line}\n")
-    endif()
-  endif()
-endforeach()
-if(xxhash_holders STREQUAL "" OR xxhash_text STREQUAL "")
-  message(FATAL_ERROR "third_party/xxhash/LICENSE has no \"Copyright (C)\" line and text")
-endif()
+  set(${holders_out} "${holders}" PARENT_SCOPE)
+  set(${text_out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The program's licence, and xxHash's notice, which is installed beside the licence elsewhere and
+# goes into the copyright file here, where Debian wants every licence of a package.
+read_licence(${CPACK_RESOURCE_FILE_LICENSE} "Copyright \\(c\\) " holders license_text)
+read_licence(${CPACK_TESSAVOR_SOURCE_DIR}/third_party/xxhash/LICENSE "Copyright \\(C\\) "
+             xxhash_holders xxhash_text)
 file(REMOVE ${doc}/LICENSE.xxhash)
 file(WRITE ${doc}/copyright
      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"

@@ -1,9 +1,27 @@
-// What the language server's fuzz targets check of every byte the server wrote.
+// What the language server's fuzz targets share: a session in the target's own thread, and what
+// they check of every byte the server wrote.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "server/session.h"
+
+// A session answered in the target's own thread, whose client keeps what it is sent.
+struct Fuzzed {
+  Outbox outbox;
+  ServerLog log;
+  Session session{outbox, log, {}};
+  std::string written;
+  Fuzzed() {
+    outbox.write = [this](std::string_view bytes) {
+      written.append(bytes);
+      return true;
+    };
+  }
+};
 
 // Ends the process (a crash, to libFuzzer) unless `condition` holds.
 void fuzz_check(bool condition);

@@ -18,19 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-struct Fuzzed {
-  Outbox outbox;
-  ServerLog log;
-  Session session{outbox, log, {}};
-  std::string written;
-  Fuzzed() {
-    outbox.write = [this](std::string_view bytes) {
-      written.append(bytes);
-      return true;
-    };
-  }
-};
-
 void send(Session& session, const json& message) { handle_message(session, message); }
 
 void initialize(Session& session, bool utf8) {

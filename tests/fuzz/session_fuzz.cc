@@ -25,19 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-struct Fuzzed {
-  Outbox outbox;
-  ServerLog log;
-  Session session{outbox, log, {}};
-  std::string written;
-  Fuzzed() {
-    outbox.write = [this](std::string_view bytes) {
-      written.append(bytes);
-      return true;
-    };
-  }
-};
-
 json message(const std::string& method, json params) {
   return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
 }
