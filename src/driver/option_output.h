@@ -1,4 +1,5 @@
-// What the option runs print: text on a stream, and a complaint on standard error.
+// What the runs print: text on a stream, and a complaint on standard error; the one way the
+// driver writes to the console but for the progress line.
 #pragma once
 
 #include <cstdio>

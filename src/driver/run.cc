@@ -8,6 +8,7 @@
 #include "analysis/statement_classifier.h"
 #include "driver/command_line.h"
 #include "driver/messages.h"
+#include "driver/option_output.h"
 #include "driver/option_run.h"
 #include "driver/progress.h"
 #include "driver/source_date.h"
@@ -37,30 +38,22 @@ constexpr int kMostAnalysisThreads = 10;
 // as the file grows (docs/performance-log.md).
 constexpr std::int64_t kBytesPerAnalysisThread = 64 << 10;
 
-void print(const RunEnvironment& environment, const char* text) {
-  std::fputs(text, environment.out);
-}
-
-void print(const RunEnvironment& environment, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), environment.out);
-}
-
 void print_banner(const RunEnvironment& environment) {
-  print(environment, kBannerLead);
-  print(environment, kTitleLine);
-  print(environment, kNoticeLine);
-  print(environment, kContactLine);
-  print(environment, kVersionLine);
+  print(environment.out, kBannerLead);
+  print(environment.out, kTitleLine);
+  print(environment.out, kNoticeLine);
+  print(environment.out, kContactLine);
+  print(environment.out, kVersionLine);
 }
 
 // The name from the command line is echoed as typed; otherwise one line is read from the
 // keyboard. Empty when the answer is empty or the input ends first.
 std::optional<std::string> ask_project_name(const std::string& given,
                                             const RunEnvironment& environment) {
-  print(environment, kPrompt);
+  print(environment.out, kPrompt);
   if (!given.empty()) {
-    print(environment, given);
-    print(environment, "\n");
+    print(environment.out, given);
+    print(environment.out, "\n");
     return given;
   }
   std::fflush(environment.out);
@@ -147,10 +140,10 @@ bool write_report_file(const std::string& report_name, const std::string& projec
                        const RunEnvironment& environment) {
   std::optional<ReportFile> report = create_report_file(report_name);
   if (!report) {
-    print(environment, kCannotCreate);
+    print(environment.out, kCannotCreate);
     return false;
   }
-  print(environment, kWriting);
+  print(environment.out, kWriting);
   bool written = false;
   // The listing's buffers may still find storage exhausted; the half-written file then goes.
   try {
@@ -168,16 +161,16 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     written = flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
-    print(environment, kMemoryError);
+    print(environment.out, kMemoryError);
     return false;
   }
   if (!written) {
     discard_report_file(*report);
-    print(environment, kWriteError);
+    print(environment.out, kWriteError);
     return false;
   }
   if (!commit_report_file(*report)) {
-    print(environment, kWriteError);
+    print(environment.out, kWriteError);
     return false;
   }
   return true;
@@ -200,7 +193,7 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   // Checked before anything is read, so that a wrong setting costs nothing.
   std::optional<LocalClock> clock = report_clock(environment);
   if (!clock) {
-    print(environment, kBadSourceDate);
+    print(environment.out, kBadSourceDate);
     return kExitFailure;
   }
 
@@ -211,18 +204,19 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
   std::optional<ProjectFile> project = open_project_file(*typed_name, {}, &refusal);
   if (!project) {
-    print(environment, refusal == ProjectFileRefusal::not_regular ? kProjectNotRegular : kNotFound);
+    print(environment.out,
+          refusal == ProjectFileRefusal::not_regular ? kProjectNotRegular : kNotFound);
     return kExitFailure;
   }
   std::optional<std::string> report_name = derive_report_name(project->opened_path);
   if (!report_name) {
     close_descriptor(project->fd);
-    print(environment, kNameTooShort);
+    print(environment.out, kNameTooShort);
     return kExitFailure;
   }
   if (names_open_file(*report_name, project->fd)) {
     close_descriptor(project->fd);
-    print(environment, kWouldReplace);
+    print(environment.out, kWouldReplace);
     return kExitFailure;
   }
 
@@ -238,11 +232,11 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
       analyse_project_file(project->fd, pool, progress, symbols, counters, environment);
   close_descriptor(project->fd);
   if (outcome == ReadOutcome::read_error) {
-    print(environment, kReadError);
+    print(environment.out, kReadError);
     return kExitFailure;
   }
   if (outcome == ReadOutcome::out_of_memory) {
-    print(environment, kMemoryError);
+    print(environment.out, kMemoryError);
     return kExitFailure;
   }
 
@@ -250,10 +244,10 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
                          environment)) {
     return kExitFailure;
   }
-  print(environment, kDone);
-  print(environment, kOutputIs);
-  print(environment, *report_name);
-  print(environment, "\n");
+  print(environment.out, kDone);
+  print(environment.out, kOutputIs);
+  print(environment.out, *report_name);
+  print(environment.out, "\n");
   return kExitSuccess;
 }
 
@@ -265,7 +259,7 @@ int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment
   try {
     return run_steps(arguments, environment);
   } catch (const std::bad_alloc&) {
-    print(environment, kMemoryError);
+    print(environment.out, kMemoryError);
     return kExitFailure;
   }
 }
