@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "checks/check_fixture.h"
 #include "checks/code_pages.h"
@@ -209,6 +210,20 @@ TEST(CheckFormats, SarifNamesFilesByUri) {
             json::parse(R"({"uri": "sub%20dir/A%3AB.PRJ", "uriBaseId": "%SRCROOT%"})"));
   EXPECT_EQ(locations[1], json::parse(R"({"uri": "./C.PRJ", "uriBaseId": "%SRCROOT%"})"));
   EXPECT_EQ(locations[2], json::parse(R"({"uri": "file://)" + rooted + R"("})"));
+}
+
+// The schema that the JSON findings are validated against (check_json_matches_its_schema)
+// names every code there is, and no other.
+TEST(CheckFormats, SchemaNamesEveryCode) {
+  json schema =
+      json::parse(read_file(std::string(TESSAVOR_SOURCE_DIR) + "/docs/check-findings.schema.json"));
+  std::set<std::string> in_schema;
+  for (const json& code : schema["$defs"]["finding"]["properties"]["code"]["enum"]) {
+    in_schema.insert(code.get<std::string>());
+  }
+  std::set<std::string> in_program;
+  for (const CodePage& page : code_pages()) in_program.insert(page.code);
+  EXPECT_EQ(in_schema, in_program);
 }
 
 }  // namespace
