@@ -10,29 +10,6 @@ inline constexpr const char* kNote = "note: ";
 inline constexpr const char* kCodeOpen = " [";
 inline constexpr const char* kCodeClose = "]";
 
-// The findings' codes, in the order of Problem, each with the line that tessavor(1) gives it.
-// A code is never reused for another finding.
-struct CodeText {
-  const char* code;
-  const char* summary;
-};
-inline constexpr CodeText kCodes[] = {
-    {"TSV101", "a keyword with no name behind it"},
-    {"TSV102", "a JUMP to a name that no LABEL declares"},
-    {"TSV103", "a CALL of a name that no PROCEDURE declares"},
-    {"TSV104", "a second LABEL or PROCEDURE of a name"},
-    {"TSV105", "a PROCEDURE of a name that a LABEL declares before it"},
-    {"TSV106", "a LABEL of a name that a PROCEDURE declares before it"},
-    {"TSV107", "a JUMP to a name that a CALL names before it"},
-    {"TSV108", "a CALL of a name that a JUMP names before it"},
-    {"TSV201", "an EXECUTE or TRANSFER of a project file that is not there"},
-    {"TSV301", "a LABEL that no JUMP names"},
-    {"TSV302", "a PROCEDURE that no CALL names"},
-    {"TSV202", "a file that begins with a UTF-8 byte-order mark"},
-    {"TSV401", "a suppression or a disable entry that names an unknown code"},
-    {"TSV402", "a suppression that silences nothing"},
-};
-
 // The findings' texts, put together around the keyword, the name and a line number.
 inline constexpr const char* kNoName = " with no name behind it records nothing";
 inline constexpr const char* kNoLabel = ": no LABEL declares ";
@@ -52,6 +29,14 @@ inline constexpr const char* kUnknownCode = "unknown code ";
 inline constexpr const char* kNoCodeNamed = "the suppression names no code";  // disable= alone
 inline constexpr const char* kSuppressionOf = "the suppression of ";
 inline constexpr const char* kSilencesNothing = " silences nothing";
+
+// What a finding says of the earlier place it refers to, where an editor or a SARIF viewer
+// shows that place beside it.
+inline constexpr const char* kFirstDeclaredHere = "first declared here";
+inline constexpr const char* kDeclaredAsLabelHere = "declared as a LABEL here";
+inline constexpr const char* kDeclaredAsProcedureHere = "declared as a PROCEDURE here";
+inline constexpr const char* kNamedByCallHere = "named by a CALL here";
+inline constexpr const char* kNamedByJumpHere = "named by a JUMP here";
 
 // The declarations file's errors, FILE:LINE:COL: error: TEXT on standard error.
 inline constexpr const char* kError = "error: ";

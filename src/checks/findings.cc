@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "checks/check_texts.h"
+#include "checks/code_pages.h"
 #include "checks/file_name_text.h"
 
 namespace {
@@ -193,28 +194,31 @@ std::vector<Finding> find_problems(const CheckedFile& file, const Outside& outsi
   return std::move(pass.findings);
 }
 
-Severity severity_of(Problem problem) {
-  switch (problem) {
-    case Problem::never_jumped_to:
-    case Problem::never_called:
-    case Problem::byte_order_mark:
-    case Problem::unused_suppression:
-      return Severity::note;
-    default:
-      return Severity::warning;
-  }
-}
+Severity severity_of(Problem problem) { return code_page(problem).severity; }
 
-static_assert(std::size(kCodes) == static_cast<std::size_t>(Problem::unused_suppression) + 1,
-              "every problem has its code");
-
-const char* code_of(Problem problem) { return kCodes[static_cast<std::size_t>(problem)].code; }
+const char* code_of(Problem problem) { return code_page(problem).code; }
 
 std::optional<Problem> problem_of_code(std::string_view code) {
-  for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-    if (code == kCodes[i].code) return static_cast<Problem>(i);
+  const CodePage* page = code_page_of(code);
+  if (page == nullptr) return std::nullopt;
+  return static_cast<Problem>(page - code_pages().data());
+}
+
+const char* related_text(Problem problem) {
+  switch (problem) {
+    case Problem::declared_again:
+      return kFirstDeclaredHere;
+    case Problem::declared_as_label:
+      return kDeclaredAsLabelHere;
+    case Problem::declared_as_procedure:
+      return kDeclaredAsProcedureHere;
+    case Problem::also_called:
+      return kNamedByCallHere;
+    case Problem::also_jumped_to:
+      return kNamedByJumpHere;
+    default:
+      return "";
   }
-  return std::nullopt;
 }
 
 namespace {

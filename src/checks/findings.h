@@ -17,7 +17,7 @@
 
 enum class Severity { warning, note };
 
-// What a finding tells; each has its text in check_texts.h and its code in kCodes.
+// What a finding tells; each has its text in check_texts.h and its code in code_pages.cc.
 enum class Problem {
   no_name,                // a keyword with nothing behind it
   no_label,               // a JUMP to a name that no LABEL declares
@@ -65,6 +65,10 @@ using TargetExists = std::function<bool(const std::string& as_written)>;
 // left to apply_suppressions.
 std::vector<Finding> find_problems(const CheckedFile& file, const Outside& outside,
                                    const TargetExists& exists);
+
+// What the finding says of its related place, the earlier declaration or use; empty for a
+// problem that has none.
+const char* related_text(Problem problem);
 
 // The finding's text, as its line shows it between the severity and the code.
 std::string finding_text(const Finding& finding);

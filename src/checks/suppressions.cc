@@ -103,19 +103,36 @@ void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
   }
 }
 
-// True when the finding is silenced; every suppression that silences it counts as used. The
-// findings of suppressions themselves stand on remark lines, which no line suppression reaches.
-bool silence(Silencer& silencer, const Finding& finding) {
+// What silences a finding: a remark line of the file, the folder's declarations file, or both.
+struct Silencing {
+  bool in_source = false;
+  bool by_folder = false;
+};
+
+// What silences the finding; every suppression that silences it counts as used. The findings of
+// suppressions themselves stand on remark lines, which no line suppression reaches.
+Silencing silence(Silencer& silencer, const Finding& finding) {
   auto problem = static_cast<std::size_t>(finding.problem);
-  bool silenced = silencer.folder_off[problem] || silencer.whole_file[problem];
+  Silencing by{silencer.whole_file[problem], silencer.folder_off[problem]};
   if (silencer.whole_file[problem]) silencer.whole_file_used[problem] = true;
   auto [first, last] = silencer.by_line.equal_range(finding.place.line);
   for (auto at = first; at != last; ++at) {
     if (silencer.file.suppressions[at->second].code == code_of(finding.problem)) {
-      silencer.used[at->second] = silenced = true;
+      silencer.used[at->second] = by.in_source = true;
     }
   }
-  return silenced;
+  return by;
+}
+
+// Keeps `finding` in `kept` when nothing silences it, else in `silenced` when it is wanted.
+void sort_out(Silencer& silencer, const Finding& finding, std::vector<Finding>& kept,
+              std::vector<SilencedFinding>* silenced) {
+  Silencing by = silence(silencer, finding);
+  if (!by.in_source && !by.by_folder) {
+    kept.push_back(finding);
+  } else if (silenced != nullptr) {
+    silenced->push_back({finding, by.in_source, by.by_folder});
+  }
 }
 
 Finding suppression_finding(const CheckedFile& file, const Suppression& entry, Problem problem) {
@@ -124,20 +141,20 @@ Finding suppression_finding(const CheckedFile& file, const Suppression& entry, P
 
 // The warnings for unknown codes first, so that a suppression of TSV401 is known to be used
 // before the notes of unused suppressions are made.
-std::vector<Finding> suppression_findings(Silencer& silencer) {
+std::vector<Finding> suppression_findings(Silencer& silencer,
+                                          std::vector<SilencedFinding>* silenced) {
   const CheckedFile& file = silencer.file;
   std::vector<Finding> found;
   for (const Suppression& entry : file.suppressions) {
     if (problem_of_code(entry.code)) continue;
-    Finding finding = suppression_finding(file, entry, Problem::unknown_code);
-    if (!silence(silencer, finding)) found.push_back(finding);
+    sort_out(silencer, suppression_finding(file, entry, Problem::unknown_code), found, silenced);
   }
   for (std::size_t i = 0; i < file.suppressions.size(); ++i) {
     const Suppression& entry = file.suppressions[i];
     if (is_used(silencer, i) || !problem_of_code(entry.code)) continue;
     if (entry.code == code_of(Problem::unused_suppression)) continue;
-    Finding finding = suppression_finding(file, entry, Problem::unused_suppression);
-    if (!silence(silencer, finding)) found.push_back(finding);
+    sort_out(silencer, suppression_finding(file, entry, Problem::unused_suppression), found,
+             silenced);
   }
   std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) {
     return a.place.line < b.place.line ||
@@ -164,14 +181,24 @@ void note_piece_suppressions(CheckedFile& file, const LinePiece& piece) {
 
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
                                         const CheckedFile& file,
-                                        const FolderDeclarations* declarations) {
+                                        const FolderDeclarations* declarations,
+                                        std::vector<SilencedFinding>* silenced) {
   Silencer silencer{file};
   prepare(silencer, declarations);
+  if (silenced != nullptr) silenced->clear();
   std::vector<Finding> kept;
-  for (const Finding& finding : findings) {
-    if (!silence(silencer, finding)) kept.push_back(finding);
+  for (const Finding& finding : findings) sort_out(silencer, finding, kept, silenced);
+  std::size_t silenced_before = silenced != nullptr ? silenced->size() : 0;
+  std::vector<Finding> own = suppression_findings(silencer, silenced);
+  if (silenced != nullptr) {
+    // The suppressions' own findings, silenced, join the others in line order too.
+    auto by_line = [](const SilencedFinding& a, const SilencedFinding& b) {
+      return a.finding.place.line < b.finding.place.line;
+    };
+    auto own_first = silenced->begin() + static_cast<std::ptrdiff_t>(silenced_before);
+    std::stable_sort(own_first, silenced->end(), by_line);
+    std::inplace_merge(silenced->begin(), own_first, silenced->end(), by_line);
   }
-  std::vector<Finding> own = suppression_findings(silencer);
   if (own.empty()) return kept;
   // At one line, the file's own findings (a byte-order mark at 1:1) come first.
   std::vector<Finding> merged;
@@ -181,20 +208,26 @@ std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
   return merged;
 }
 
-std::vector<Finding> declaration_findings(const FolderDeclarations& declarations) {
+std::vector<Finding> declaration_findings(const FolderDeclarations& declarations,
+                                          std::vector<SilencedFinding>* silenced) {
   bool told = true;
   for (const Suppression& entry : declarations.disabled) {
     if (entry.code == code_of(Problem::unknown_code)) told = false;
   }
   std::vector<Finding> found;
-  if (!told) return found;
+  if (!told && silenced == nullptr) return found;
   for (const Suppression& entry : declarations.disabled) {
     if (problem_of_code(entry.code)) continue;
-    found.push_back({{declarations.path, entry.line, entry.column},
-                     Problem::unknown_code,
-                     StatementKeyword::label,
-                     entry.code,
-                     {}});
+    Finding finding{{declarations.path, entry.line, entry.column},
+                    Problem::unknown_code,
+                    StatementKeyword::label,
+                    entry.code,
+                    {}};
+    if (told) {
+      found.push_back(finding);
+    } else {
+      silenced->push_back({finding, false, true});
+    }
   }
   return found;
 }

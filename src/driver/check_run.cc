@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "checks/references.h"
 #include "checks/suppressions.h"
 #include "checks/tags.h"
+#include "driver/finding_json.h"
+#include "driver/finding_output.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io_all.h"
 #include "platform/exit_status.h"
@@ -45,6 +48,7 @@ struct CheckState {
   bool holding = false;       // a file of a program was met
   bool trouble = false;
   bool warned = false;
+  FindingOutput output;  // the findings in the form --format asks for
 };
 
 // An EXECUTE or TRANSFER target is looked up as the program looks up a project file, inside the
@@ -55,24 +59,40 @@ TargetExists target_lookup(const std::string& folder) {
   };
 }
 
-// Prints `findings`; a warning among them makes the run end with 1.
-void print_findings(CheckState& state, const std::vector<Finding>& findings) {
-  std::string lines;
+// Prints `findings`, and for a format that lists them the findings `silenced`, both in line
+// order, merged; a warning among the findings makes the run end with 1.
+void print_findings(CheckState& state, const std::vector<Finding>& findings,
+                    const std::vector<SilencedFinding>& silenced) {
+  FindingOutput& output = state.output;
+  std::size_t next_silenced = 0;
+  auto silenced_before = [&](std::int64_t line) {
+    while (next_silenced < silenced.size() && silenced[next_silenced].finding.place.line < line) {
+      append_silenced(output, silenced[next_silenced++]);
+      flush_block(output.text, state.environment);
+    }
+  };
   for (const Finding& finding : findings) {
-    append_finding_line(lines, finding);
+    silenced_before(finding.place.line);
+    append_told(output, finding);
     state.warned = state.warned || severity_of(finding.problem) == Severity::warning;
-    flush_block(lines, state.environment);
+    flush_block(output.text, state.environment);
   }
-  print(state.environment.out, lines);
+  silenced_before(std::numeric_limits<std::int64_t>::max());
+  print(state.environment.out, output.text);
+  output.text.clear();
 }
 
 void print_file_findings(CheckState& state, const HeldFile& held, const Outside& outside) {
   FolderState& folder = *held.folder;
+  std::vector<SilencedFinding> silenced;
+  std::vector<SilencedFinding>* wanted = lists_silenced(state.output.format) ? &silenced : nullptr;
   if (!folder.told && folder.declarations != nullptr) {
-    print_findings(state, declaration_findings(*folder.declarations));
+    print_findings(state, declaration_findings(*folder.declarations, wanted), silenced);
   }
   folder.told = true;
-  print_findings(state, check_file(held.file, outside, target_lookup(folder_of(held.file.path))));
+  std::vector<Finding> findings =
+      check_file(held.file, outside, target_lookup(folder_of(held.file.path)), wanted);
+  print_findings(state, findings, silenced);
 }
 
 // The program a held file belongs to: every checked file with --project, else those of its
@@ -217,9 +237,19 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
     print(environment.err, kNoFileNamed);
     return kExitTrouble;
   }
-  CheckState state{command_line, environment, {}, {}, false, false, false};
+  CheckState state{command_line, environment, {}, {}, false, false, false, {}};
+  if (command_line.check) {
+    state.output.format =
+        finding_format_named(command_line.format_name).value_or(FindingFormat::gcc);
+    if (state.output.format == FindingFormat::sarif) state.output.base_uri = current_folder_uri();
+    begin_findings(state.output);
+  }
   for (const std::string& name : command_line.files) take_file(state, name);
   check_held_files(state);
+  if (command_line.check) {
+    end_findings(state.output);
+    print(environment.out, state.output.text);
+  }
   // With no file read, an earlier tags file is worth more than an empty one.
   std::vector<const HeldFile*> tagged;
   for (const HeldFile& held : state.held) {

@@ -1,6 +1,8 @@
 // Argument scan.
 #include "driver/command_line.h"
 
+#include <string_view>
+
 #include "platform/file_names.h"
 
 namespace {
@@ -33,6 +35,41 @@ bool take_option(const std::string& option, CommandLine& command_line) {
   return false;
 }
 
+// --format FORMAT, --format=FORMAT, --explain CODE and --explain=CODE. True when `argument` was
+// one of them, or the value that `follows` waited for; `follows` is then where the next
+// argument goes, or null.
+bool take_format_or_explain(const std::string& argument, CommandLine& command_line,
+                            std::string*& follows) {
+  if (follows != nullptr) {
+    *follows = argument;
+    follows = nullptr;
+    return true;
+  }
+  struct Valued {
+    std::string_view option;
+    bool CommandLine::*flag;
+    std::string CommandLine::*value;
+  };
+  static constexpr Valued kValued[] = {
+      {"--format", &CommandLine::format, &CommandLine::format_name},
+      {"--explain", &CommandLine::explain, &CommandLine::explain_code},
+  };
+  for (const Valued& valued : kValued) {
+    std::string_view rest = argument;
+    if (rest.substr(0, valued.option.size()) != valued.option) continue;
+    rest.remove_prefix(valued.option.size());
+    if (!rest.empty() && rest.front() != '=') continue;
+    command_line.*valued.flag = true;
+    if (rest.empty()) {
+      follows = &(command_line.*valued.value);
+    } else {
+      command_line.*valued.value = rest.substr(1);
+    }
+    return true;
+  }
+  return false;
+}
+
 constexpr const char* kRefs = "--refs";
 constexpr const char* kRefsWithName = "--refs=";
 constexpr const char* kLog = "--log";
@@ -42,8 +79,9 @@ constexpr const char* kLog = "--log";
 CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   CommandLine command_line;
   bool options_ended = false;
-  bool name_follows = false;  // the argument behind --refs
-  bool file_follows = false;  // the argument behind --log
+  bool name_follows = false;             // the argument behind --refs
+  bool file_follows = false;             // the argument behind --log
+  std::string* value_follows = nullptr;  // the FORMAT or CODE behind --format or --explain
   for (const std::string& argument : arguments) {
     if (name_follows) {
       command_line.refs_name = argument;
@@ -51,6 +89,8 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
     } else if (file_follows) {
       command_line.log_file = argument;
       file_follows = false;
+    } else if ((value_follows != nullptr || !options_ended) &&
+               take_format_or_explain(argument, command_line, value_follows)) {
     } else if (!options_ended && argument == kLog) {
       command_line.log = true;
       file_follows = true;
@@ -77,11 +117,13 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   }
   command_line.refs_name_missing = name_follows;
   command_line.log_file_missing = file_follows;
+  command_line.format_name_missing = value_follows == &command_line.format_name;
+  command_line.explain_code_missing = value_follows == &command_line.explain_code;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
          command_line.project || command_line.refs || command_line.lsp || command_line.log ||
-         !command_line.unknown_option.empty();
+         command_line.format || command_line.explain || !command_line.unknown_option.empty();
 }

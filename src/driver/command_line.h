@@ -19,15 +19,22 @@ struct CommandLine {
   bool log = false;                // --log FILE: the language server's log
   std::string log_file;            // the FILE behind --log
   bool log_file_missing = false;   // --log was the last argument
-  std::string unknown_option;      // the first argument that begins with -- and is no option
-  std::vector<std::string> files;  // every argument that is neither /NL nor an option, in order
+  // --format FORMAT and --explain CODE, each also written --OPTION=VALUE.
+  bool format = false;                // --format: how --check prints its findings
+  std::string format_name;            // gcc, json or sarif, unchecked
+  bool format_name_missing = false;   // --format was the last argument
+  bool explain = false;               // --explain: the page of a finding's code
+  std::string explain_code;           // as written
+  bool explain_code_missing = false;  // --explain was the last argument
+  std::string unknown_option;         // the first argument that begins with -- and is no option
+  std::vector<std::string> files;     // every argument that is neither /NL nor an option, in order
 };
 
 // Scans the arguments after the program's path. The first argument that is not /NL or an option
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
 // an argument that begins with -- is an option, and /? asks for the help; after it, both are
-// names. The argument behind --refs is its NAME, and the one behind --log its FILE, whatever
-// they are.
+// names. The argument behind --refs is its NAME, the one behind --log its FILE, and those behind
+// --format and --explain their FORMAT and CODE, whatever they are.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

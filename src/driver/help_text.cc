@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kIndent = 2;  // before the spellings
 constexpr std::size_t kGap = 2;     // between the widest spellings and the text
 
-// Appends `text` to `out`, where the current line already holds `column` bytes, breaking it at
-// blanks into lines of at most `width` bytes that begin `column` blanks in.
+}  // namespace
+
 void append_wrapped(std::string& out, std::string_view text, std::size_t column,
                     std::size_t width) {
   std::size_t line_length = column;
@@ -37,8 +37,6 @@ void append_wrapped(std::string& out, std::string_view text, std::size_t column,
   }
   out += '\n';
 }
-
-}  // namespace
 
 std::string help_table(std::span<const HelpOption> options, std::size_t width) {
   std::size_t widest = 0;

@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "driver/check_run.h"
+#include "driver/explain_run.h"
+#include "driver/finding_json.h"
+#include "driver/finding_output.h"
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
@@ -39,6 +43,34 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
   if (clash == nullptr) return false;
   print(environment.err, kProgramPrefix);
   print(environment.err, clash);
+  return true;
+}
+
+// --format and --explain that are wrong or go with what they do not; the complaint has been
+// told when true.
+bool format_or_explain_wrong(const CommandLine& command_line, const RunEnvironment& environment) {
+  std::optional<FindingFormat> format = finding_format_named(command_line.format_name);
+  const char* wrong = nullptr;
+  if (command_line.explain_code_missing) {
+    wrong = kExplainNeedsCode;
+  } else if (command_line.explain &&
+             (command_line.check || command_line.tags || command_line.refs || command_line.lsp ||
+              command_line.log || command_line.project || command_line.format ||
+              !command_line.files.empty())) {
+    wrong = kExplainAlone;
+  } else if (command_line.format_name_missing) {
+    wrong = kFormatNeedsName;
+  } else if (command_line.format && !format) {
+    complain(environment, kUnknownFormat + command_line.format_name, kFormatsAre, "");
+    return true;
+  } else if (command_line.format && !command_line.check) {
+    wrong = kFormatNeedsCheck;
+  } else if (format && *format != FindingFormat::gcc && !have_json_formats()) {
+    wrong = kNoJsonFormats;
+  }
+  if (wrong == nullptr) return false;
+  print(environment.err, kProgramPrefix);
+  print(environment.err, wrong);
   return true;
 }
 
@@ -104,6 +136,9 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.out, kNoticeLine);
     return after_output(kExitSuccess, environment);
   }
+  if (format_or_explain_wrong(command_line, environment)) return kExitTrouble;
+  if (command_line.explain)
+    return after_output(explain_code(command_line.explain_code, environment), environment);
   if (options_clash(command_line, environment)) return kExitTrouble;
   try {
     if (command_line.lsp) return serve_editors(command_line, environment);

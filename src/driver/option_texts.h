@@ -10,10 +10,12 @@
 // terminal of 80 columns.
 inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [--format FORMAT]\n"
+    "                [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
     "       tessavor --refs NAME [--] PROJECT-FILE...\n"
     "       tessavor --lsp [--log FILE]\n"
+    "       tessavor --explain CODE\n"
     "       tessavor --help | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
@@ -31,6 +33,9 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--check",
      "print each file's problems as FILE:LINE:COL: warning: TEXT [CODE] and FILE:LINE:COL: note: "
      "TEXT [CODE] lines; no report is written"},
+    {"--format FORMAT",
+     "with --check: print the findings as gcc's lines (gcc, the default), as one JSON document "
+     "(json) or as a SARIF 2.1.0 log (sarif), which also lists the suppressed ones"},
     {"--project",
      "with --check: the named files are one program, so a CALL in one is satisfied by a "
      "PROCEDURE in any of them"},
@@ -44,6 +49,9 @@ inline constexpr HelpOption kHelpOptions[] = {
      "serve editors as a language server on standard input and output, until the editor ends "
      "it"},
     {"--log FILE", "with --lsp: append the server's log to FILE"},
+    {"--explain CODE",
+     "print what the finding CODE means, a file that gives it, and how to fix and to suppress "
+     "it"},
     {"--help, /?", "print this help"},
     {"--version", "print the version"},
     {"--", "end the options: a later argument such as --NAME is a file name"},
@@ -78,6 +86,35 @@ inline constexpr const char* kLspAlone =
 inline constexpr const char* kLogNeedsFile = "option '--log' needs a file (see tessavor --help)\n";
 inline constexpr const char* kLogNeedsServer =
     "--log works with --lsp only (see tessavor --help)\n";
+// --format and --explain.
+inline constexpr const char* kFormatNeedsName =
+    "option '--format' needs gcc, json or sarif (see tessavor --help)\n";
+inline constexpr const char* kUnknownFormat = "unknown format '";
+inline constexpr const char* kFormatsAre = "'; the formats are gcc, json and sarif";
+inline constexpr const char* kFormatNeedsCheck =
+    "--format works with --check only (see tessavor --help)\n";
+inline constexpr const char* kNoJsonFormats =
+    "this build has no JSON or SARIF findings: nlohmann-json was missing when it was built\n";
+inline constexpr const char* kExplainNeedsCode =
+    "option '--explain' needs a code (see tessavor --help)\n";
+inline constexpr const char* kExplainAlone =
+    "--explain takes one code and no other option or file (see tessavor --help)\n";
+inline constexpr const char* kNoSuchCode = "no finding has the code '";
+inline constexpr const char* kCodesAre = "'; the codes are ";
+// The page of a code: its parts' headings, and the ways to suppress it, around the code.
+inline constexpr const char* kExampleHeading = "Example:";
+inline constexpr const char* kFixHeading = "To fix it: ";
+inline constexpr const char* kSuppressLineBefore = "To suppress it: put the remark line";
+inline constexpr const char* kSuppressLine = "' tessavor disable=";
+inline constexpr const char* kSuppressLineAfter =
+    "before the statement to silence it there, the remark line";
+inline constexpr const char* kSuppressFile = "' tessavor disable-file=";
+inline constexpr const char* kSuppressFileAfter =
+    "anywhere in the file to silence it in the whole file, or the entry";
+inline constexpr const char* kReason = " REASON";
+inline constexpr const char* kDisableEntry = "disable ";
+inline constexpr const char* kDisableEntryAfter =
+    "in the declarations file tessavor.decl to silence it in every file of its folder.";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
 inline constexpr const char* kReadOnly = "the file is read-only";  // an earlier tags file

@@ -26,24 +26,6 @@ constexpr int kWarningSeverity = 2;
 constexpr int kInformationSeverity = 3;          // a note of --check
 constexpr std::size_t kItemsBetweenLooks = 256;  // diagnostics made between looks at give_way
 
-// What a finding says of the earlier place it refers to.
-const char* related_text(Problem problem) {
-  switch (problem) {
-    case Problem::declared_again:
-      return "first declared here";
-    case Problem::declared_as_label:
-      return "declared as a LABEL here";
-    case Problem::declared_as_procedure:
-      return "declared as a PROCEDURE here";
-    case Problem::also_called:
-      return "named by a CALL here";
-    case Problem::also_jumped_to:
-      return "named by a JUMP here";
-    default:
-      return "";
-  }
-}
-
 // Where each keyword with no name stands, by the place a finding gives it: its line and column.
 using UnnamedSpans = std::map<std::pair<std::int64_t, std::int64_t>, Span>;
 

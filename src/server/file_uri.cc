@@ -48,14 +48,18 @@ std::optional<std::string> path_of_uri(std::string_view uri) {
   return file_name_of_uri_path(std::move(path));
 }
 
-std::string uri_of_path(const std::string& path) {
+namespace {
+
+// `text` with every byte but the unreserved ones, the separators and, when `colons` says so,
+// colons percent-escaped.
+std::string percent_escaped(const std::string& text, bool colons) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (char c : uri_path_of_file_name(path)) {
+  std::string uri;
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                  (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                 c == '/' || c == ':';  // the colon of a drive, as Windows editors write it
+                 c == '/' || (colons && c == ':');
     if (plain) {
       uri += c;
     } else {
@@ -65,4 +69,16 @@ std::string uri_of_path(const std::string& path) {
     }
   }
   return uri;
+}
+
+}  // namespace
+
+// The colon of a drive stays, as Windows editors write it.
+std::string uri_of_path(const std::string& path) {
+  return "file://" + percent_escaped(uri_path_of_file_name(path), true);
+}
+
+// A colon would make the reference's first segment a scheme (A:B.PRJ), so it is escaped.
+std::string relative_uri_of_path(const std::string& path) {
+  return percent_escaped(uri_path_of_file_name(path), false);
 }

@@ -14,6 +14,9 @@ std::optional<std::string> path_of_uri(std::string_view uri);
 // percent-escaped.
 std::string uri_of_path(const std::string& path);
 
+// The relative URI reference of the relative `path`, escaped as uri_of_path escapes, colons too.
+std::string relative_uri_of_path(const std::string& path);
+
 // The platform's half: a URI's path as a file name (on Windows, /C:/X.PRJ is C:/X.PRJ), and a
 // file name as a URI's path (on Windows, C:\X.PRJ is /C:/X.PRJ).
 std::string file_name_of_uri_path(std::string path);

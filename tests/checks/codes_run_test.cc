@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "checks/check_texts.h"
+#include "checks/code_pages.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
@@ -69,17 +69,17 @@ TEST(CheckCodes, EachCodeHasItsFixture) {
     EXPECT_EQ(result.status, contains(result.output, ": warning: ") ? 1 : 0);
     covered.insert(c.code);
   }
-  for (const CodeText& code : kCodes) EXPECT_EQ(covered.count(code.code), 1u) << code.code;
+  for (const CodePage& code : code_pages()) EXPECT_EQ(covered.count(code.code), 1u) << code.code;
 }
 
 // The manual page lists every code with its line, and the help points to it.
 TEST(CheckCodes, ManualPageListsEveryCode) {
   std::string page = read_file(std::string(TESSAVOR_SOURCE_DIR) + "/man/tessavor.1");
   std::set<std::string> codes;
-  for (const CodeText& code : kCodes) {
+  for (const CodePage& code : code_pages()) {
     SCOPED_TRACE(code.code);
     EXPECT_TRUE(codes.insert(code.code).second);  // never two findings with one code
-    EXPECT_TRUE(contains(page, std::string(".B ") + code.code + "\n" + code.summary)) << code.code;
+    EXPECT_TRUE(contains(page, std::string(".B ") + code.code + "\n" + code.title)) << code.code;
   }
   ChildResult help = run_child({"--help"});
   EXPECT_TRUE(contains(help.output, "tessavor(1)")) << help.output;

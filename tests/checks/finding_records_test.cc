@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "checks/check_texts.h"
+#include "checks/code_pages.h"
 #include "checks/declarations.h"
 #include "checks/file_name_text.h"
 #include "checks/findings.h"
@@ -64,9 +65,9 @@ TEST(FindingRecords, CarryPlaceCodeAndRelatedPlace) {
 }
 
 TEST(FindingRecords, CodesAndProblemsMatch) {
-  for (std::size_t i = 0; i < std::size(kCodes); ++i) {
+  for (std::size_t i = 0; i < code_pages().size(); ++i) {
     auto problem = static_cast<Problem>(i);
-    SCOPED_TRACE(kCodes[i].code);
+    SCOPED_TRACE(code_pages()[i].code);
     EXPECT_EQ(problem_of_code(code_of(problem)), problem);
   }
   EXPECT_EQ(problem_of_code("TSV1"), std::nullopt);

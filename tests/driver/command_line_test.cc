@@ -103,3 +103,72 @@ TEST(FileNames, DerivesTheReportBesideTheProjectFile) {
 }
 
 }  // namespace
+
+// --format and --explain take the next argument, whatever it is, or the text behind their =;
+// after --, or spelled otherwise, they are names or unknown options.
+TEST(CommandLine, TakesFormatAndExplainWithTheirValues) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool format;
+    std::string format_name;
+    bool format_name_missing;
+    bool explain;
+    std::string explain_code;
+    bool explain_code_missing;
+    std::vector<std::string> files;
+    std::string unknown_option;
+    bool option_run = true;
+  } cases[] = {
+      {{"--check", "--format", "json", "A.PRJ"},
+       true,
+       "json",
+       false,
+       false,
+       "",
+       false,
+       {"A.PRJ"},
+       ""},
+      {{"--format=sarif", "--check", "A.PRJ"},
+       true,
+       "sarif",
+       false,
+       false,
+       "",
+       false,
+       {"A.PRJ"},
+       ""},
+      {{"--format=", "A.PRJ"}, true, "", false, false, "", false, {"A.PRJ"}, ""},
+      {{"--format", "--check"}, true, "--check", false, false, "", false, {}, ""},
+      {{"--check", "--format"}, true, "", true, false, "", false, {}, ""},
+      {{"--explain", "TSV101"}, false, "", false, true, "TSV101", false, {}, ""},
+      {{"--explain=tsv102"}, false, "", false, true, "tsv102", false, {}, ""},
+      {{"--explain"}, false, "", false, true, "", true, {}, ""},
+      {{"--", "--format", "json"},
+       false,
+       "",
+       false,
+       false,
+       "",
+       false,
+       {"--format", "json"},
+       "",
+       false},
+      {{"--formats=json"}, false, "", false, false, "", false, {}, "--formats=json"},
+      {{"--explainCODE"}, false, "", false, false, "", false, {}, "--explainCODE"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    CommandLine command_line = scan_arguments(c.arguments);
+    EXPECT_EQ(command_line.format, c.format);
+    EXPECT_EQ(command_line.format_name, c.format_name);
+    EXPECT_EQ(command_line.format_name_missing, c.format_name_missing);
+    EXPECT_EQ(command_line.explain, c.explain);
+    EXPECT_EQ(command_line.explain_code, c.explain_code);
+    EXPECT_EQ(command_line.explain_code_missing, c.explain_code_missing);
+    EXPECT_EQ(command_line.files, c.files);
+    EXPECT_EQ(command_line.unknown_option, c.unknown_option);
+    EXPECT_EQ(asks_for_option_run(command_line), c.option_run);
+  }
+}

@@ -2,8 +2,10 @@
 // Nothing may crash; every finding must be one line FILE:LINE: SEVERITY: TEXT (or
 // FILE:LINE:COLUMN: ...), in the order of the lines, with the exit status that its warnings
 // call for; the tags file must hold its header and then well-formed tag lines, the whole file
-// sorted as the header declares, and a name left out of it must be told on standard error.
-// Any breach aborts.
+// sorted as the header declares, and a name left out of it must be told on standard error. The
+// same check as JSON and as SARIF must be valid JSON with as many findings (SARIF's unsuppressed
+// results) as there are lines, of the same codes, and end with the same status. Any breach
+// aborts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -168,6 +171,71 @@ std::string file_contents(const char* path) {
   return content.str();
 }
 
+// What a run printed, and how it ended.
+struct RunOutput {
+  int status = 0;
+  std::string output;
+  std::string errors;
+};
+
+RunOutput run_capturing(const std::vector<std::string>& arguments) {
+  char* output = nullptr;
+  std::size_t output_size = 0;
+  char* complaints = nullptr;
+  std::size_t complaints_size = 0;
+  std::FILE* out = ::open_memstream(&output, &output_size);
+  std::FILE* errors = ::open_memstream(&complaints, &complaints_size);
+  if (out == nullptr || errors == nullptr) std::abort();
+  RunEnvironment environment;
+  environment.out = out;
+  environment.err = errors;
+  environment.keyboard_fd = -1;
+  RunOutput run;
+  run.status = run_tessavor(arguments, environment);
+  std::fclose(out);
+  std::fclose(errors);
+  run.output.assign(output, output_size);
+  run.errors.assign(complaints, complaints_size);
+  std::free(output);
+  std::free(complaints);
+  return run;
+}
+
+// The code at the end of each of gcc's lines, in order.
+std::vector<std::string> codes_of_lines(std::string_view findings) {
+  std::vector<std::string> codes;
+  for (std::string_view line : lines_of(findings)) {
+    std::size_t open = line.rfind(" [");
+    if (open == std::string_view::npos) fail("a finding without its code", line);
+    codes.emplace_back(line.substr(open + 2, line.size() - open - 3));
+  }
+  return codes;
+}
+
+// The check as JSON and as SARIF: the same codes in the same order, and the same status.
+void check_documents(const RunOutput& gcc) {
+  std::vector<std::string> codes = codes_of_lines(gcc.output);
+  RunOutput json_run = run_capturing({"--check", "--format=json", kName});
+  RunOutput sarif_run = run_capturing({"--check", "--format=sarif", kName});
+  if (json_run.status != gcc.status || sarif_run.status != gcc.status) {
+    fail("a format changes the exit status");
+  }
+  if (!nlohmann::json::accept(json_run.output)) fail("the JSON is not JSON", json_run.output);
+  if (!nlohmann::json::accept(sarif_run.output)) fail("the SARIF is not JSON", sarif_run.output);
+  const nlohmann::json document = nlohmann::json::parse(json_run.output);
+  const nlohmann::json log = nlohmann::json::parse(sarif_run.output);
+  std::vector<std::string> in_json;
+  for (const auto& finding : document["findings"]) {
+    in_json.push_back(finding["code"]);
+  }
+  std::vector<std::string> in_sarif;
+  for (const auto& result : log["runs"][0]["results"]) {
+    if (!result.contains("suppressions")) in_sarif.push_back(result["ruleId"]);
+  }
+  if (in_json != codes) fail("the JSON's findings are not the lines'", json_run.output);
+  if (in_sarif != codes) fail("the SARIF's results are not the lines'", sarif_run.output);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -181,25 +249,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   ::unlink("tags");
-  char* output = nullptr;
-  std::size_t output_size = 0;
-  char* complaints = nullptr;
-  std::size_t complaints_size = 0;
-  std::FILE* out = ::open_memstream(&output, &output_size);
-  std::FILE* errors = ::open_memstream(&complaints, &complaints_size);
-  if (out == nullptr || errors == nullptr) std::abort();
-  RunEnvironment environment;
-  environment.out = out;
-  environment.err = errors;
-  environment.keyboard_fd = -1;
-  int status = run_tessavor({"--check", "--tags", kName}, environment);
-  std::fclose(out);
-  std::fclose(errors);
-  const std::string findings(output, output_size);
-  const std::string told(complaints, complaints_size);
-  std::free(output);
-  std::free(complaints);
+  RunOutput run = run_capturing({"--check", "--tags", kName});
+  const std::string& findings = run.output;
+  const std::string& told = run.errors;
+  const int status = run.status;
   const std::string tags = file_contents("tags");
+  check_documents(run);
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
 
