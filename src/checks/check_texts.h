@@ -29,6 +29,7 @@ inline constexpr CodeText kCodes[] = {
     {"TSV301", "a LABEL that no JUMP names"},
     {"TSV302", "a PROCEDURE that no CALL names"},
     {"TSV202", "a file that begins with a UTF-8 byte-order mark"},
+    {"TSV203", "a name cut short by a byte that counts as a blank"},
     {"TSV401", "a suppression or a disable entry that names an unknown code"},
     {"TSV402", "a suppression that silences nothing"},
 };
@@ -48,6 +49,9 @@ inline constexpr const char* kNoCall = ": no CALL calls ";
 inline constexpr const char* kOfFile = " of ";  // the earlier line, in another file of the program
 inline constexpr const char* kByteOrderMark =
     "the file begins with a UTF-8 byte-order mark, which is read as part of its first line";
+// Then the byte in hexadecimal (0x89) and the rest.
+inline constexpr const char* kCutBy = ": the name ends at the byte 0x";
+inline constexpr const char* kCountsAsBlank = ", which counts as a blank";
 inline constexpr const char* kUnknownCode = "unknown code ";
 inline constexpr const char* kNoCodeNamed = "the suppression names no code";  // disable= alone
 inline constexpr const char* kSuppressionOf = "the suppression of ";
