@@ -87,7 +87,8 @@ TEST(CheckCodes, ManualPageListsEveryCode) {
     EXPECT_TRUE(contains(page, std::string(".B ") + code.code + "\n" + code.summary)) << code.code;
   }
   ChildResult help = run_child({"--help"});
-  EXPECT_TRUE(contains(help.output, "tessavor(1)")) << help.output;
+  EXPECT_TRUE(ends_with(help.output, "listed in the manual page tessavor(1): man tessavor\n"))
+      << help.output;
 }
 
 }  // namespace
