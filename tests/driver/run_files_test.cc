@@ -48,6 +48,8 @@ TEST(Run, ReportInAnUnwritableFolderIsWrittenInPlaceOrNotAtAll) {
   ::chmod(reference.path().c_str(), 0777);
   ChildResult normal = run_without_root({"demo.prj"}, reference.path());
   if (normal.status == 125) GTEST_SKIP() << "root cannot become the user nobody here";
+  if (normal.status == 127 && ::geteuid() == 0)
+    GTEST_SKIP() << "the user nobody cannot reach the program or the temporary folder here";
   ASSERT_EQ(normal.status, 0) << normal.output << normal.errors;
   const std::string report = read_file(reference.file("DEMO.XRJ"));
   const std::string kFailed = "Output file cannot be created...\n";
