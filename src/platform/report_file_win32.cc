@@ -77,13 +77,22 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
 }
 
 // The earlier report at `path`, opened for writing in place and emptied, when the folder denied
-// the temporary file: only a file of its own (no link or other reparse point) that is not marked
-// read-only. Invalid when it cannot be opened so.
+// the temporary file: only a file of its own with one name (no link or other reparse point, no
+// second hard link) that is not marked read-only. Invalid when it cannot be opened so; nothing
+// is emptied before all of that is known.
 HANDLE open_earlier_in_place(const std::string& path, DWORD attributes) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return INVALID_HANDLE_VALUE;
-  return CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information) || information.nNumberOfLinks != 1 ||
+      !SetEndOfFile(file)) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 }  // namespace
