@@ -12,7 +12,7 @@ if(NOT complaint MATCHES "the codes are ([A-Z0-9, ]+)")
 endif()
 string(REPLACE ", " ";" codes "${CMAKE_MATCH_1}")
 # A line length the paragraphs never reach, so that no line is broken.
-execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou -rLL=3000n ${PAGE}
+execute_process(COMMAND ${GROFF} -man -Tutf8 -P-cbou -rLL=3000n ${PAGE}
                 RESULT_VARIABLE status OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "groff on ${PAGE} (status ${status}):\n${warnings}")

@@ -1,10 +1,16 @@
 # The manual as HTML (HTML) names every option the program takes: each one the command line
-# scanner's source OPTIONS spells out (--check, /NL, /? and the others), as a word of its own.
+# scanner's source OPTIONS spells out (--check, /NL, /? and the others), as a word of its own;
+# and its mentions of the report's and the declarations file's pages link to their HTML pages.
 #   cmake -DHTML=tessavor.html -DOPTIONS=src/driver/command_line.cc -P html_test.cmake
 file(READ ${HTML} html)
 if(NOT html MATCHES "^<!DOCTYPE html>" OR NOT html MATCHES "</html>\n?$")
   message(FATAL_ERROR "${HTML} is not a whole HTML page")
 endif()
+foreach(page tessavor-report tessavor-decl)
+  if(NOT html MATCHES "<a class=\"Xr\" href=\"${page}.html\"><b>${page}</b>\\(5\\)</a>")
+    message(FATAL_ERROR "${HTML} does not link ${page}(5) to ${page}.html")
+  endif()
+endforeach()
 # The options are the string constants of the scanner that begin with -- or /.
 file(STRINGS ${OPTIONS} lines REGEX "\"(--[a-z-]*|/[A-Za-z?]+)\"")
 set(options "")

@@ -25,6 +25,9 @@ inline constexpr const char* kNoCall = ": no CALL calls ";
 inline constexpr const char* kOfFile = " of ";  // the earlier line, in another file of the program
 inline constexpr const char* kByteOrderMark =
     "the file begins with a UTF-8 byte-order mark, which is read as part of its first line";
+// Then the byte in hexadecimal (0x89) and the rest.
+inline constexpr const char* kCutBy = ": the name ends at the byte 0x";
+inline constexpr const char* kCountsAsBlank = ", which counts as a blank";
 inline constexpr const char* kUnknownCode = "unknown code ";
 inline constexpr const char* kNoCodeNamed = "the suppression names no code";  // disable= alone
 inline constexpr const char* kSuppressionOf = "the suppression of ";

@@ -4,12 +4,30 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/text_search.h"
+
 namespace {
 
 constexpr std::int64_t kByteOrderMarkSize = 3;
 
 bool is_target(const StatementEvent& event) {
   return event.keyword == StatementKeyword::execute || event.keyword == StatementKeyword::transfer;
+}
+
+// The keywords whose name the file's own text gives; a log of every name also hears of COMMAND
+// lines, variables and parameters, on which no finding may hang.
+bool names_from_keyword(const StatementEvent& event) {
+  return event.keyword <= StatementKeyword::transfer;
+}
+
+// The byte that ended the event's name when it is one of those with the high bit set that the
+// analysis counts as white space (137 to 141 and 160: the second byte of UTF-8's É, Ê, Ë, Ì, Í
+// and à, and code page 437's ë, è, ï, î, ì and á), or 0. The name stops there, unseen by the user.
+unsigned char cutting_byte(const LinePiece& piece, const StatementEvent& event) {
+  std::size_t end = static_cast<std::size_t>(event.column) + event.name_size;
+  if (end >= std::strlen(piece.normalised)) return 0;
+  auto byte = static_cast<unsigned char>(piece.normalised[end]);
+  return byte >= 0x80 && is_white_space(byte) ? byte : 0;
 }
 
 // The analysis removed the leading white space and changed nothing else but the letter case.
@@ -41,7 +59,9 @@ void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePie
     const StatementEvent& event = file.log.events[i];
     std::size_t at = std::min(static_cast<std::size_t>(event.column), end);
     file.columns.push_back(editor_column(file, piece, at));
-    if (!is_target(event) || !event.named) continue;
+    if (!event.named || !names_from_keyword(event)) continue;
+    if (unsigned char byte = cutting_byte(piece, event)) file.cut_names.emplace_back(i, byte);
+    if (!is_target(event)) continue;
     std::string_view written(piece.raw + shift + event.column, event.name_size);
     if (written != event_name(file.log, event)) file.written_names.emplace_back(i, written);
   }

@@ -43,6 +43,9 @@ struct CheckedFile {
   // `suppressions`: a statement line reaches them without walking over the file-wide ones.
   std::vector<std::size_t> waiting_suppressions;
   bool byte_order_mark = false;  // the file begins with the three bytes EF BB BF
+  // For each event whose name a byte with the high bit set ended, since the analysis takes such
+  // bytes for blanks: the event's index and that byte. In event order.
+  std::vector<std::pair<std::size_t, unsigned char>> cut_names;
 };
 
 // One piece of a line as the analysis was given it: a line of 254 bytes or less, or a part of a
@@ -59,6 +62,7 @@ struct LinePiece {
 // file holds it. A byte-order mark is not counted, as editors do not show it.
 std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std::size_t index);
 
-// Keeps, for the events that `file` gained from `first_event` on, the columns of their names and
-// the EXECUTE and TRANSFER names as the piece wrote them.
+// Keeps, for the events that `file` gained from `first_event` on, the columns of their names,
+// the EXECUTE and TRANSFER names as the piece wrote them and the names cut short by a byte that
+// only the analysis takes for a blank.
 void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePiece& piece);

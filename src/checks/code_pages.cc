@@ -82,6 +82,13 @@ constexpr CodePage kPages[] = {
      "LABEL START\nJUMP START\n",
      "Save the file without the mark: in Vim, :set nobomb and write it; in VS Code, save it with "
      "the encoding UTF-8 rather than UTF-8 with BOM."},
+    {"TSV203", Severity::note, "a name cut short by a byte that counts as a blank",
+     "The bytes 0x89 to 0x8D and 0xA0 count as blanks, as the host reads its files, so a name "
+     "that holds one ends there: in UTF-8, the second byte of \xC3\x89 and of \xC3\xA0 is one "
+     "of them, so LABEL \xC3\x89 and JUMP \xC3\x89T\xC3\x89 both name the byte 0xC3 alone, "
+     "and the report lists them as one name. It is told at the byte that ends the name.",
+     "LABEL \xC3\x89T\xC3\x89\nJUMP \xC3\x89T\xC3\x89\n",
+     "Write the name in ASCII letters and digits, so that the whole of it is the name."},
     {"TSV401", Severity::warning, "a suppression or a disable entry that names an unknown code",
      "A remark line's disable= or disable-file=, or a disable entry of the declarations file, "
      "names a code that no finding has, so it silences nothing. It is told at the code; a "

@@ -144,6 +144,15 @@ std::string written_name(const Pass& pass, std::size_t i, std::string_view name)
   return std::string(name);
 }
 
+// The note on a name that a blank-like byte cut short, where `next_cut` walks the file's
+// cut_names along with the events.
+void check_cut(Pass& pass, std::size_t i, std::size_t& next_cut) {
+  const auto& cuts = pass.file.cut_names;
+  if (next_cut == cuts.size() || cuts[next_cut].first != i) return;
+  add(pass, i, Problem::cut_name);
+  pass.findings.back().cut_by = cuts[next_cut++].second;
+}
+
 void check_target(Pass& pass, std::size_t i) {
   const StatementEvent& event = pass.file.log.events[i];
   std::string_view name = event_name(pass.file.log, event);
@@ -166,12 +175,14 @@ std::vector<Finding> find_problems(const CheckedFile& file, const Outside& outsi
     pass.findings.push_back(
         {{file.path, 1, 1}, Problem::byte_order_mark, StatementKeyword::label, {}, {}});
   }
+  std::size_t next_cut = 0;
   for (std::size_t i = 0; i < file.log.events.size(); ++i) {
     const StatementEvent& event = file.log.events[i];
     if (!event.named) {
       add(pass, i, Problem::no_name);
       continue;
     }
+    check_cut(pass, i, next_cut);  // told first: it explains the findings after it
     switch (event.keyword) {
       case StatementKeyword::label:
       case StatementKeyword::procedure:
@@ -250,6 +261,8 @@ const char* problem_text(Problem problem) {
       return kNoCall;
     case Problem::byte_order_mark:
       return kByteOrderMark;
+    case Problem::cut_name:
+      return kCutBy;
     case Problem::unknown_code:
       return kUnknownCode;
     case Problem::unused_suppression:
@@ -264,6 +277,14 @@ void append_related(std::string& text, const Finding& finding) {
   if (finding.related.file == finding.place.file) return;
   text += kOfFile;
   append_escaped_file_name(text, finding.related.file);
+}
+
+void append_cut(std::string& text, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  text += kCutBy;
+  text += kHex[byte >> 4];
+  text += kHex[byte & 0xF];
+  text += kCountsAsBlank;
 }
 
 // The texts that tell of the file or of a suppression rather than of a statement.
@@ -307,6 +328,9 @@ void append_text(std::string& text, const Finding& finding) {
       return;
     case Problem::no_file:
       text += problem_text(finding.problem);
+      return;
+    case Problem::cut_name:
+      append_cut(text, finding.cut_by);
       return;
     default:
       text += ": ";

@@ -31,6 +31,7 @@ enum class Problem {
   never_jumped_to,        // a LABEL that no JUMP names
   never_called,           // a PROCEDURE that no CALL names
   byte_order_mark,        // the file begins with a UTF-8 byte-order mark
+  cut_name,               // a name ended by a byte that the analysis takes for a blank
   unknown_code,           // a suppression or a disable entry names no code
   unused_suppression,     // a suppression that silences nothing
 };
@@ -44,6 +45,7 @@ struct Finding {
   std::string_view name;
   // The earlier declaration or use that declared_again, declared_as_* and also_* refer to.
   Place related;
+  unsigned char cut_by = 0;  // for cut_name, the byte that ended the name
 };
 
 // A warning, or a note for what is unused but not wrong.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/manual_page.h"
+
 namespace {
 
 constexpr std::size_t kIndent = 2;  // before the spellings
@@ -52,4 +54,7 @@ std::string help_table(std::span<const HelpOption> options, std::size_t width) {
   return table;
 }
 
-std::string help_text() { return kHelpUsage + help_table(kHelpOptions, kHelpWidth) + kHelpEnd; }
+std::string help_text() {
+  return kHelpUsage + help_table(kHelpOptions, kHelpWidth) + kHelpEnd + " " +
+         manual_page_command() + "\n";
+}

@@ -66,7 +66,7 @@ inline constexpr const char* kHelpEnd =
     "\n"
     "The codes of the findings, the suppressions in remark lines and the\n"
     "declarations file tessavor.decl, which tells a check what lies outside the\n"
-    "files, are listed in the manual page tessavor(1): man tessavor\n";
+    "files, are listed in the manual page tessavor(1):";  // then how to open it here
 inline constexpr const char* kVersionText =
     "tessavor " TESSAVOR_VERSION "\n";  // then the banner's notice line
 

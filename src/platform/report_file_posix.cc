@@ -182,6 +182,29 @@ void close_folder(ReportFile& report) {
   report.folder_fd = -1;
 }
 
+// Only a folder that denies the process a new file sends the report to the earlier one: a full
+// disk or a lack of inodes must leave the earlier report as it was.
+bool folder_denies_new_files(int error) { return error == EACCES || error == EPERM; }
+
+// Opens the earlier report `name` for writing in place and empties it; -1 when it is not a
+// regular file of its own with one name (a link elsewhere, a second name, a FIFO), is marked
+// read-only, or cannot be opened. Nothing is emptied before all of that is known.
+int open_earlier_in_place(int folder, const std::string& name) {
+  // O_NONBLOCK, so that a FIFO in the report's place is refused rather than waited on.
+  int fd =
+      ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status {};
+  bool usable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+                (status.st_mode & 0222) != 0;
+  int flags = usable ? ::fcntl(fd, F_GETFL) : -1;
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
@@ -194,10 +217,22 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
     close_folder(report);
     return std::nullopt;
   }
+  int create_error = 0;
   {
     HeldSignals held;
     report.fd = create_temporary(report);
+    create_error = errno;
     if (report.fd >= 0) guard_temporary_file(report.folder_fd, report.temp_name);
+  }
+  if (report.fd < 0 && folder_denies_new_files(create_error)) {
+    report.temp_name.clear();
+    report.temp_path.clear();
+    report.fd = open_earlier_in_place(report.folder_fd, name);
+    report.in_place = report.fd >= 0;
+    // Emptied and written again, an earlier report may be written out at its close as it is at
+    // a rename over it, so it is followed as one.
+    report.replaces_earlier = report.in_place;
+    if (report.in_place) return report;
   }
   if (report.fd < 0) {
     close_folder(report);
@@ -221,6 +256,10 @@ bool is_marked_read_only(const std::string& path) {
 bool commit_report_file(ReportFile& report) {
   int closed = ::close(report.fd);
   report.fd = -1;
+  if (report.in_place) {
+    close_folder(report);
+    return closed == 0;
+  }
   bool renamed = closed == 0 && ::renameat(report.folder_fd, report.temp_name.c_str(),
                                            report.folder_fd, name_within(report.final_path)) == 0;
   if (!renamed) ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
@@ -232,7 +271,7 @@ bool commit_report_file(ReportFile& report) {
 void discard_report_file(ReportFile& report) {
   if (report.fd >= 0) ::close(report.fd);
   report.fd = -1;
-  ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
+  if (!report.in_place) ::unlinkat(report.folder_fd, report.temp_name.c_str(), 0);
   release_guard();
   close_folder(report);
 }

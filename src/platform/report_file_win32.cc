@@ -76,6 +76,25 @@ HANDLE create_unique_file(const std::string& pattern, std::string& path) {
   return INVALID_HANDLE_VALUE;
 }
 
+// The earlier report at `path`, opened for writing in place and emptied, when the folder denied
+// the temporary file: only a file of its own with one name (no link or other reparse point, no
+// second hard link) that is not marked read-only. Invalid when it cannot be opened so; nothing
+// is emptied before all of that is known.
+HANDLE open_earlier_in_place(const std::string& path, DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return INVALID_HANDLE_VALUE;
+  HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information) || information.nNumberOfLinks != 1 ||
+      !SetEndOfFile(file)) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::optional<ReportFile> create_report_file(const std::string& final_path) {
@@ -92,13 +111,21 @@ std::optional<ReportFile> create_report_file(const std::string& final_path) {
                                    report.temp_path);
   if (file == INVALID_HANDLE_VALUE)
     file = create_unique_file(folder + kTemporaryMark, report.temp_path);
+  // Only a folder that denies a new file, never a full disk, sends the report to the earlier one.
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    report.temp_path.clear();
+    file = open_earlier_in_place(final_path, earlier_attributes);
+    report.in_place = file != INVALID_HANDLE_VALUE;
+  }
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  report.temp_name = report.temp_path.substr(name_start);
-  guard_temporary_file(report.temp_path);
+  if (!report.in_place) {
+    report.temp_name = report.temp_path.substr(name_start);
+    guard_temporary_file(report.temp_path);
+  }
   report.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (report.fd < 0) {
     CloseHandle(file);
-    DeleteFileW(system_path(report.temp_path).c_str());
+    if (!report.in_place) DeleteFileW(system_path(report.temp_path).c_str());
     release_guard();
     return std::nullopt;
   }
@@ -115,6 +142,7 @@ bool is_marked_read_only(const std::string& path) {
 bool commit_report_file(ReportFile& report) {
   bool closed = ::_close(report.fd) == 0;
   report.fd = -1;
+  if (report.in_place) return closed;
   // An earlier report that another program holds open without sharing its deletion stays
   // as it is, and the move fails.
   bool moved = closed && MoveFileExW(system_path(report.temp_path).c_str(),
@@ -128,6 +156,6 @@ bool commit_report_file(ReportFile& report) {
 void discard_report_file(ReportFile& report) {
   if (report.fd >= 0) ::_close(report.fd);
   report.fd = -1;
-  DeleteFileW(system_path(report.temp_path).c_str());
+  if (!report.in_place) DeleteFileW(system_path(report.temp_path).c_str());
   release_guard();
 }

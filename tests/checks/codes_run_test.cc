@@ -51,6 +51,11 @@ TEST(CheckCodes, EachCodeHasItsFixture) {
       {"TSV202", "\xEF\xBB\xBFLABEL A\nJUMP A\n",
        "A.PRJ:1:1: note: the file begins with a UTF-8 byte-order mark, which is read as part of "
        "its first line [TSV202]\n"},
+      {"TSV203", "LABEL \xC3\x89\nJUMP \xC3\x89\n",
+       "A.PRJ:1:7: note: LABEL \xC3: the name ends at the byte 0x89, which counts as a blank "
+       "[TSV203]\n"
+       "A.PRJ:2:6: note: JUMP \xC3: the name ends at the byte 0x89, which counts as a blank "
+       "[TSV203]\n"},
       {"TSV301", "LABEL A\n", "A.PRJ:1:7: note: LABEL A: no JUMP goes to A [TSV301]\n"},
       {"TSV302", "PROCEDURE P\n", "A.PRJ:1:11: note: PROCEDURE P: no CALL calls P [TSV302]\n"},
       {"TSV401", "' tessavor disable=TSV102,TSV000\nJUMP X\n",
@@ -82,7 +87,8 @@ TEST(CheckCodes, ManualPageListsEveryCode) {
     EXPECT_TRUE(contains(page, std::string(".B ") + code.code + "\n" + code.title)) << code.code;
   }
   ChildResult help = run_child({"--help"});
-  EXPECT_TRUE(contains(help.output, "tessavor(1)")) << help.output;
+  EXPECT_TRUE(ends_with(help.output, "listed in the manual page tessavor(1): man tessavor\n"))
+      << help.output;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // End-to-end tests of what a finding names and where it starts: the file as it was opened,
 // escaped where an editor could not take its name, columns as an editor counts them, a
-// byte-order mark, and targets looked up without being opened.
+// byte-order mark, names cut short by a byte that counts as a blank, and targets looked up
+// without being opened.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,52 @@ TEST(CheckNames, ColumnsAsAnEditorCountsThem) {
     write_file(dir.file("A.PRJ"), c.project);
     ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
     EXPECT_EQ(result.output, c.output);
+  }
+}
+
+// The analysis takes the bytes 0x89 to 0x8D and 0xA0 for blanks, so a name with one of them ends
+// there; a note says so at the name, which is otherwise left as the report takes it.
+TEST(CheckNames, ANameCutByAByteThatCountsAsABlank) {
+  const std::string kCut = ": the name ends at the byte 0x";
+  const std::string kBlank = ", which counts as a blank [TSV203]\n";
+  struct Case {
+    const char* what;
+    std::string project;
+    std::string output;
+  } cases[] = {
+      {"UTF-8's \xC3\x89 (E acute) cuts both names to \xC3, which then agree",
+       "LABEL \xC3\x89\nJUMP \xC3\x89T\xC3\x89\n",
+       "A.PRJ:1:7: note: LABEL \xC3" + kCut + "89" + kBlank + "A.PRJ:2:6: note: JUMP \xC3" + kCut +
+           "89" + kBlank},
+      {"UTF-8's a grave ends in 0xA0; the note comes before the finding it explains",
+       "CALL VOIL\xC3\xA0\n",
+       "A.PRJ:1:6: note: CALL VOIL\xC3" + kCut + "A0" + kBlank +
+           "A.PRJ:1:6: warning: CALL VOIL\xC3: no PROCEDURE declares VOIL\xC3 [TSV103]\n"},
+      {"code page 437's i diaeresis, 0x8B, in the middle of a name, behind leading blanks",
+       "  LABEL NA\x8BVE\n  JUMP NA\x8BVE\n",
+       "A.PRJ:1:9: note: LABEL NA" + kCut + "8B" + kBlank + "A.PRJ:2:8: note: JUMP NA" + kCut +
+           "8B" + kBlank},
+      {"the first and the last byte of the range, 0x89 and 0x8D", "PROCEDURE P\x89\nCALL P\x8D\n",
+       "A.PRJ:1:11: note: PROCEDURE P" + kCut + "89" + kBlank + "A.PRJ:2:6: note: CALL P" + kCut +
+           "8D" + kBlank},
+      {"an EXECUTE's project file", "EXECUTE PR\xC3\x89.PRJ\n",
+       "A.PRJ:1:9: note: EXECUTE PR\xC3" + kCut + "89" + kBlank +
+           "A.PRJ:1:9: warning: EXECUTE PR\xC3: no project file of that name beside this one "
+           "[TSV201]\n"},
+      {"bytes just outside the range are part of the name",
+       "LABEL A\x88\x8E\x9F\xA1\nJUMP A\x88\x8E\x9F\xA1\n", ""},
+      {"an accent that ends in no such byte (e acute)", "LABEL CAF\xC3\xA9\nJUMP CAF\xC3\xA9\n",
+       ""},
+      {"such a byte before the name is only a blank", "LABEL \xA0Z\nJUMP \x8AZ\n", ""},
+      {"the host's text records no name to cut", "LABEL A\nJUMP A\nMESSAGE JUMP \xC3\x89\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("A.PRJ"), c.project);
+    ChildResult result = run_child({"--check", "A.PRJ"}, in_directory(dir.path()));
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.status, result.output.find(": warning: ") == std::string::npos ? 0 : 1);
   }
 }
 

@@ -46,7 +46,7 @@ TEST(OptionRun, HelpAndVersionPrintWithoutBanner) {
         last_line = result.output.substr(start, end - start);
         EXPECT_LE(last_line.size(), 80u) << last_line;
       }
-      EXPECT_TRUE(contains(last_line, "man tessavor")) << last_line;
+      EXPECT_TRUE(contains(last_line, "tessavor(1): ")) << last_line;
     } else {
       EXPECT_EQ(result.output, kVersion);
     }

@@ -1,8 +1,9 @@
 // End-to-end tests of a run's files: the project file's lines counted and a read that fails, a
-// folder the report cannot be made in, an earlier report it replaces, and a project path as long
-// as a path can be.
+// folder the report cannot be made in or only rewritten in, an earlier report it replaces, and a
+// project path as long as a path can be.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,17 +25,83 @@ namespace {
 const std::string kDemo = "LABEL TOP\n$A = $A + %1\nJUMP TOP\n";
 const std::string kEarlier = "an earlier report\r\n";
 
-TEST(Run, ReportInAnUnwritableFolderCannotBeCreated) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
-  TempDir dir;
-  write_file(dir.file("DEMO.PRJ"), kDemo);
-  write_file(dir.file("DEMO.XRJ"), kEarlier);
-  ::chmod(dir.path().c_str(), 0555);
-  ChildResult result = run_child({"demo.prj"}, in_directory(dir.path()));
-  ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(ends_with(result.output, "Output file cannot be created...\n")) << result.output;
-  EXPECT_EQ(read_file(dir.file("DEMO.XRJ")), kEarlier);
+// Runs the program in `folder` as a user without root's disregard for permissions: the test's own
+// user, or nobody when the test runs as root. SOURCE_DATE_EPOCH fixes the report's time stamp.
+ChildResult run_without_root(const std::vector<std::string>& arguments, const std::string& folder) {
+  ChildOptions options = in_directory(folder);
+  options.before_exec = [] {
+    ::setenv("SOURCE_DATE_EPOCH", "0", 1);
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(125);
+  };
+  return run_child(arguments, options);
+}
+
+// A folder that refuses new files takes no temporary report: an earlier report that is a
+// writable file of one name is rewritten in place, anything else leaves the run failing and the
+// folder as it was.
+TEST(Run, ReportInAnUnwritableFolderIsWrittenInPlaceOrNotAtAll) {
+  TempDir reference;
+  write_file(reference.file("DEMO.PRJ"), kDemo);
+  ::chmod(reference.path().c_str(), 0777);
+  ChildResult normal = run_without_root({"demo.prj"}, reference.path());
+  if (normal.status == 125) GTEST_SKIP() << "root cannot become the user nobody here";
+  if (normal.status == 127 && ::geteuid() == 0)
+    GTEST_SKIP() << "the user nobody cannot reach the program or the temporary folder here";
+  ASSERT_EQ(normal.status, 0) << normal.output << normal.errors;
+  const std::string report = read_file(reference.file("DEMO.XRJ"));
+  const std::string kFailed = "Output file cannot be created...\n";
+  enum class Earlier { none, file, second_name, link };
+  struct Case {
+    const char* what;
+    Earlier earlier;
+    mode_t mode;  // of the earlier report or of the link's target
+    int status;
+    const char* output_end;
+    const char* listing;
+  } cases[] = {
+      {"a writable earlier report", Earlier::file, 0666, 0, "Output Filename is:  DEMO.XRJ\n",
+       "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"no earlier report", Earlier::none, 0, 1, kFailed.c_str(), "DEMO.PRJ\n"},
+      {"an earlier report marked read-only", Earlier::file, 0444, 1, kFailed.c_str(),
+       "DEMO.PRJ\nDEMO.XRJ\n"},
+      {"an earlier report with a second name", Earlier::second_name, 0666, 1, kFailed.c_str(),
+       "DEMO.PRJ\nDEMO.XRJ\nSECOND.XRJ\n"},
+      {"a link to a writable file", Earlier::link, 0666, 1, kFailed.c_str(),
+       "DEMO.PRJ\nDEMO.XRJ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TempDir elsewhere;
+    ::chmod(elsewhere.path().c_str(), 0755);
+    write_file(dir.file("DEMO.PRJ"), kDemo);
+    std::string earlier = dir.file("DEMO.XRJ");
+    if (c.earlier == Earlier::link) {
+      earlier = elsewhere.file("TARGET");
+      ASSERT_EQ(::symlink(earlier.c_str(), dir.file("DEMO.XRJ").c_str()), 0);
+    }
+    if (c.earlier != Earlier::none) {
+      write_file(earlier, kEarlier);
+      ASSERT_EQ(::chmod(earlier.c_str(), c.mode), 0);
+    }
+    if (c.earlier == Earlier::second_name) {
+      ASSERT_EQ(::link(earlier.c_str(), dir.file("SECOND.XRJ").c_str()), 0);
+    }
+    ::chmod(dir.path().c_str(), 0555);
+    ChildResult result = run_without_root({"demo.prj"}, dir.path());
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(ends_with(result.output, c.output_end)) << result.output;
+    EXPECT_EQ(list_directory(dir.path()), c.listing);
+    if (c.earlier == Earlier::none) continue;
+    EXPECT_EQ(read_file(earlier), c.status == 0 ? report : kEarlier);
+    struct stat status {};
+    ASSERT_EQ(::stat(earlier.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.mode);
+  }
 }
 
 TEST(Run, ReplacesAnEarlierReportKeepingItsPermissions) {

@@ -32,6 +32,14 @@ TEST(WindowsRun, ConsoleTextEndsItsLinesInCarriageReturnLineFeed) {
 
 // The typed answer is read from standard input as on any other system: its CR before the line
 // feed is dropped, a Ctrl-Z ends it, and the name ends at its first zero byte.
+// Windows has no man: the help names the HTML page that the ZIP holds beside the program.
+TEST(WindowsRun, HelpNamesTheManualPageBesideTheProgram) {
+  ChildResult help = run_child({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(ends_with(help.output, "listed in the manual page tessavor(1): tessavor.html\n"))
+      << help.output;
+}
+
 TEST(WindowsRun, TheTypedNameEndsAtItsLineOrItsFirstZeroByte) {
   struct Case {
     const char* what;

@@ -2,13 +2,15 @@
 # and runs the installed program on a copy of an installed example. GENERATOR is TGZ, DEB or
 # ZIP; PROGRAM is the program's path in the package (bin/tessavor when not given), and EMULATOR
 # what runs it when the build is a cross build. When LINTIAN names the lintian program, a .deb
-# must also pass it without an error or warning. The ZIP is the Windows package: one folder
+# must also pass it without an error or warning. The editors' files are in every package: a .deb
+# and a tarball link Vim's package, Neovim's and the Emacs mode to where the editors look, and
+# hold VSIX, the VS Code extension's package, when it was made before. The ZIP is the Windows package: one folder
 # holding the program, stripped (checked with OBJDUMP and NM), beside README.txt and
 # LICENSE.txt with CR LF line ends, the manual pages as tessavor.html, tessavor-report.html and
 # tessavor-decl.html, and examples\; its program is run in that folder on examples\CLINIC.PRJ, as
 # a user who unpacked it would.
 #   cmake -DCPACK=... -DCONFIG=<build>/CPackConfig.cmake -DGENERATOR=TGZ
-#         -DEXPECTED=<examples>/CLINIC.XRJ.expected [-DLINTIAN=/usr/bin/lintian]
+#         -DEXPECTED=<examples>/CLINIC.XRJ.expected [-DLINTIAN=/usr/bin/lintian] [-DVSIX=...]
 #         [-DOBJDUMP=... -DNM=...] -P package_test.cmake
 execute_process(COMMAND mktemp -d -t tessavor-package-XXXXXX OUTPUT_VARIABLE work
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
@@ -67,7 +69,7 @@ endfunction()
 function(check_windows_layout folder)
   file(GLOB top RELATIVE ${folder} ${folder}/*)
   list(SORT top)
-  set(expected LICENSE-xxhash.txt LICENSE.txt README.txt examples tessavor-decl.html
+  set(expected LICENSE-xxhash.txt LICENSE.txt README.txt editors examples tessavor-decl.html
       tessavor-report.html tessavor.exe tessavor.html)
   if(NOT top STREQUAL expected)
     fail("the ZIP's folder holds ${top}, not ${expected}")
@@ -75,6 +77,12 @@ function(check_windows_layout folder)
   foreach(example DEMO OFFICE CLINIC NIGHTLY SETUP)
     if(NOT EXISTS ${folder}/examples/${example}.PRJ)
       fail("the ZIP has no examples\\${example}.PRJ")
+    endif()
+  endforeach()
+  foreach(file vim/ftdetect/tessavor.vim vim/syntax/tessavor.vim vim/ftplugin/tessavor.lua
+          vim/README.md emacs/tessavor-mode.el emacs/README.md)
+    if(NOT EXISTS ${folder}/editors/${file})
+      fail("the ZIP has no editors\\${file}")
     endif()
   endforeach()
   # Read as hexadecimal, since file(READ) drops carriage returns; one blank after each byte.
@@ -91,6 +99,33 @@ function(check_windows_layout folder)
     fail("README.txt does not tell how to run tessavor.exe")
   endif()
 endfunction()
+
+# The editors' files of a .deb or a tarball installed under `prefix`: each editor's folder under
+# share/tessavor/editors, and the links that put them where Vim, Neovim and Emacs look, each a
+# link that leads to its file.
+set(editor_files share/tessavor/editors/vim/ftdetect/tessavor.vim
+    share/tessavor/editors/vim/ftplugin/tessavor.vim share/tessavor/editors/vim/ftplugin/tessavor.lua
+    share/tessavor/editors/vim/syntax/tessavor.vim share/tessavor/editors/emacs/tessavor-mode.el
+    share/doc/tessavor/editors/vim/README.md share/doc/tessavor/editors/emacs/README.md)
+function(check_editor_links prefix)
+  foreach(link share/vim/vimfiles/pack/dist-bundle/start/tessavor
+          share/nvim/site/pack/dist-bundle/start/tessavor share/emacs/site-lisp/tessavor-mode.el)
+    if(NOT IS_SYMLINK ${prefix}/${link})
+      fail("the package has no link ${link}")
+    endif()
+  endforeach()
+  foreach(file share/vim/vimfiles/pack/dist-bundle/start/tessavor/ftdetect/tessavor.vim
+          share/nvim/site/pack/dist-bundle/start/tessavor/ftplugin/tessavor.lua
+          share/emacs/site-lisp/tessavor-mode.el)
+    if(NOT EXISTS ${prefix}/${file})
+      fail("the package's link does not lead to ${file}")
+    endif()
+  endforeach()
+endfunction()
+if(VSIX AND EXISTS ${VSIX})
+  get_filename_component(vsix_name ${VSIX} NAME)
+  list(APPEND editor_files share/tessavor/editors/vscode/${vsix_name})
+endif()
 
 # A stripped program has no debug sections and no symbols.
 function(check_stripped program)
@@ -133,7 +168,9 @@ if(GENERATOR STREQUAL "TGZ" OR GENERATOR STREQUAL "ZIP")
     set(installed_files ${PROGRAM})
   else()
     list(APPEND installed_files share/man/man1/tessavor.1 share/man/man5/tessavor-report.5
-                                share/man/man5/tessavor-decl.5 share/doc/tessavor/LICENSE.xxhash)
+                                share/man/man5/tessavor-decl.5 share/doc/tessavor/LICENSE.xxhash
+                                ${editor_files})
+    check_editor_links(${prefix})
   endif()
 elseif(GENERATOR STREQUAL "DEB")
   file(GLOB packages ${work}/packages/*.deb)
@@ -154,7 +191,8 @@ elseif(GENERATOR STREQUAL "DEB")
   set(prefix ${work}/unpacked/usr)
   list(APPEND installed_files share/man/man1/tessavor.1.gz share/man/man5/tessavor-report.5.gz
               share/man/man5/tessavor-decl.5.gz
-              share/doc/tessavor/copyright share/doc/tessavor/changelog.gz)
+              share/doc/tessavor/copyright share/doc/tessavor/changelog.gz ${editor_files})
+  check_editor_links(${prefix})
   check_changelog_version(${packages} ${prefix}/share/doc/tessavor/changelog.gz)
   check_with_lintian(${packages})
 else()

@@ -6,7 +6,8 @@
 cmake_minimum_required(VERSION 3.25)
 set(runner ${SOURCE}/node_modules/vscode-tmgrammar-test/dist/unit.js)
 if(NOT EXISTS ${runner})
-  message("skipped: vscode-tmgrammar-test is not installed (npm ci in editors/vscode)")
+  message("skipped: vscode-tmgrammar-test is not installed: run npm ci in editors/vscode (it "
+          "needs npm and the network), then ctest again")
   return()
 endif()
 file(GLOB cases RELATIVE ${SOURCE} ${SOURCE}/test/grammar/*.prj)

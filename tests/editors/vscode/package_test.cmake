@@ -6,7 +6,8 @@
 cmake_minimum_required(VERSION 3.25)
 set(vsce ${SOURCE}/node_modules/@vscode/vsce/vsce)
 if(NOT EXISTS ${vsce})
-  message("skipped: @vscode/vsce is not installed (npm ci in editors/vscode)")
+  message("skipped: @vscode/vsce is not installed, so no .vsix is made: run npm ci in "
+          "editors/vscode (it needs npm and the network), then ctest again")
   return()
 endif()
 file(REMOVE ${OUT})
