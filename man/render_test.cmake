@@ -9,8 +9,12 @@ endif()
 foreach(page IN LISTS PAGES)
   # groff takes a stray control byte (a form feed where a font escape was meant) without a
   # warning, so the source is searched for them first.
+  # Byte by byte: a pattern over the whole page's hex text recurses once a byte and overflows
+  # CMake's stack on a long page.
   file(READ ${page} source HEX)
-  if(source MATCHES "^(..)*(0[0-8bcef]|1[0-9a-f]|7f)")
+  string(REGEX MATCHALL ".." bytes "${source}")
+  list(FILTER bytes INCLUDE REGEX "^(0[0-8bcef]|1[0-9a-f]|7f)$")
+  if(bytes)
     message(FATAL_ERROR "${page} holds a control byte other than a line feed or a tab")
   endif()
   execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${page}

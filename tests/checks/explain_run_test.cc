@@ -57,11 +57,11 @@ TEST(ExplainRun, WrongCommandLinesAreRefused) {
   } cases[] = {
       {{"--explain", "TSV999"},
        "tessavor: no finding has the code 'TSV999'; the codes are TSV101, TSV102, TSV103, "
-       "TSV104, TSV105, TSV106, TSV107, TSV108, TSV201, TSV202, TSV301, TSV302, TSV401, "
+       "TSV104, TSV105, TSV106, TSV107, TSV108, TSV201, TSV202, TSV203, TSV301, TSV302, TSV401, "
        "TSV402\n"},
       {{"--explain="},
        "tessavor: no finding has the code ''; the codes are TSV101, TSV102, "
-       "TSV103, TSV104, TSV105, TSV106, TSV107, TSV108, TSV201, TSV202, TSV301, "
+       "TSV103, TSV104, TSV105, TSV106, TSV107, TSV108, TSV201, TSV202, TSV203, TSV301, "
        "TSV302, TSV401, TSV402\n"},
       {{"--explain"}, "tessavor: option '--explain' needs a code (see tessavor --help)\n"},
       {{"--explain", "TSV101", "A.PRJ"},
