@@ -4,6 +4,7 @@
 #include "checks/suppressions.h"
 
 std::vector<Finding> check_file(const CheckedFile& file, const Outside& outside,
-                                const TargetExists& exists) {
-  return apply_suppressions(find_problems(file, outside, exists), file, outside.declarations);
+                                const TargetExists& exists, std::span<const CodeSwitch> switches) {
+  return apply_suppressions(find_problems(file, outside, exists), file, outside.declarations,
+                            switches);
 }

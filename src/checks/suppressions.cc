@@ -82,13 +82,10 @@ bool is_used(const Silencer& silencer, std::size_t i) {
   return problem && silencer.whole_file_used[static_cast<std::size_t>(*problem)];
 }
 
-void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
-  if (declarations != nullptr) {
-    for (const Suppression& entry : declarations->disabled) {
-      if (auto problem = problem_of_code(entry.code)) {
-        silencer.folder_off[static_cast<std::size_t>(*problem)] = true;
-      }
-    }
+void prepare(Silencer& silencer, const FolderDeclarations* declarations,
+             std::span<const CodeSwitch> switches) {
+  for (std::size_t i = 0; i < kProblems; ++i) {
+    silencer.folder_off[i] = is_switched_off(static_cast<Problem>(i), declarations, switches);
   }
   const std::vector<Suppression>& suppressions = silencer.file.suppressions;
   silencer.used.assign(suppressions.size(), false);
@@ -162,11 +159,26 @@ void note_piece_suppressions(CheckedFile& file, const LinePiece& piece) {
   waiting.clear();
 }
 
+bool is_switched_off(Problem problem, const FolderDeclarations* declarations,
+                     std::span<const CodeSwitch> switches) {
+  bool off = false;
+  if (declarations != nullptr) {
+    for (const Suppression& entry : declarations->disabled) {
+      off = off || entry.code == code_of(problem);
+    }
+  }
+  for (const CodeSwitch& code : switches) {
+    if (code.problem == problem) off = !code.enabled;
+  }
+  return off;
+}
+
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
                                         const CheckedFile& file,
-                                        const FolderDeclarations* declarations) {
+                                        const FolderDeclarations* declarations,
+                                        std::span<const CodeSwitch> switches) {
   Silencer silencer{file};
-  prepare(silencer, declarations);
+  prepare(silencer, declarations, switches);
   std::vector<Finding> kept;
   for (const Finding& finding : findings) {
     if (!silence(silencer, finding)) kept.push_back(finding);
@@ -181,13 +193,10 @@ std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
   return merged;
 }
 
-std::vector<Finding> declaration_findings(const FolderDeclarations& declarations) {
-  bool told = true;
-  for (const Suppression& entry : declarations.disabled) {
-    if (entry.code == code_of(Problem::unknown_code)) told = false;
-  }
+std::vector<Finding> declaration_findings(const FolderDeclarations& declarations,
+                                          std::span<const CodeSwitch> switches) {
   std::vector<Finding> found;
-  if (!told) return found;
+  if (is_switched_off(Problem::unknown_code, &declarations, switches)) return found;
   for (const Suppression& entry : declarations.disabled) {
     if (problem_of_code(entry.code)) continue;
     found.push_back({{declarations.path, entry.line, entry.column},

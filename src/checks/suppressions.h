@@ -7,6 +7,7 @@
 // A declarations file's disable entries silence their codes in every file of its folder.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "checks/checked_file.h"
@@ -18,13 +19,20 @@
 void note_piece_suppressions(CheckedFile& file, const LinePiece& piece);
 
 // What remains of `findings`, the findings of `file` in line order, once the file's suppressions
-// and the folder's disable entries have silenced theirs; with a warning for each code that no
-// finding has and a note for each suppression that silenced nothing, at the code, in line order.
-// A suppression of TSV402 itself is never told as silencing nothing.
+// and the folder's disable entries, as `switches` change them, have silenced theirs; with a
+// warning for each code that no finding has and a note for each suppression that silenced
+// nothing, at the code, in line order. A suppression of TSV402 itself is never told as silencing
+// nothing.
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
                                         const CheckedFile& file,
-                                        const FolderDeclarations* declarations);
+                                        const FolderDeclarations* declarations,
+                                        std::span<const CodeSwitch> switches = {});
 
 // The findings of the declarations file itself: a warning for each code of a disable entry that
-// no finding has.
-std::vector<Finding> declaration_findings(const FolderDeclarations& declarations);
+// no finding has, unless TSV401 is off for the folder.
+std::vector<Finding> declaration_findings(const FolderDeclarations& declarations,
+                                          std::span<const CodeSwitch> switches = {});
+
+// True when the folder's disable entries, as `switches` change them, leave `problem` out.
+bool is_switched_off(Problem problem, const FolderDeclarations* declarations,
+                     std::span<const CodeSwitch> switches);

@@ -16,6 +16,7 @@
 #include "checks/references.h"
 #include "checks/suppressions.h"
 #include "checks/tags.h"
+#include "driver/finding_tally.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io_all.h"
 #include "platform/exit_status.h"
@@ -26,6 +27,8 @@
 #include "reading/declarations_reading.h"
 
 namespace {
+
+constexpr int kStandardInput = 0;
 
 // One named file that was read, with what its check needs.
 struct HeldFile {
@@ -40,11 +43,14 @@ struct HeldFile {
 struct CheckState {
   const CommandLine& command_line;
   const RunEnvironment& environment;
-  std::map<std::string, FolderState> folders;
-  std::deque<HeldFile> held;  // a deque: the findings refer to the files' paths and names
-  bool holding = false;       // a file of a program was met
+  std::map<std::string, FolderState> folders;  // by the folder of the declarations file
+  // For each folder of a checked file, the declarations that govern it.
+  std::map<std::string, FolderState*> governing = {};
+  FolderState no_declarations = {};  // for the files that no declarations file governs
+  std::deque<HeldFile> held = {};    // a deque: the findings refer to the files' paths and names
+  bool holding = false;              // a file of a program was met
   bool trouble = false;
-  bool warned = false;
+  FindingTally tally = {};
 };
 
 // An EXECUTE or TRANSFER target is looked up as the program looks up a project file, inside the
@@ -55,12 +61,14 @@ TargetExists target_lookup(const std::string& folder) {
   };
 }
 
-// Prints `findings`; a warning among them makes the run end with 1.
+// Prints `findings`, as many as --max-findings leaves room for, and counts them all.
 void print_findings(CheckState& state, const std::vector<Finding>& findings) {
   std::string lines;
   for (const Finding& finding : findings) {
+    if (!tally_finding(state.tally, finding, state.command_line.check_options.most_findings)) {
+      continue;
+    }
     append_finding_line(lines, finding);
-    state.warned = state.warned || severity_of(finding.problem) == Severity::warning;
     flush_block(lines, state.environment);
   }
   print(state.environment.out, lines);
@@ -68,17 +76,19 @@ void print_findings(CheckState& state, const std::vector<Finding>& findings) {
 
 void print_file_findings(CheckState& state, const HeldFile& held, const Outside& outside) {
   FolderState& folder = *held.folder;
+  const std::vector<CodeSwitch>& switches = state.command_line.check_options.switches;
   if (!folder.told && folder.declarations != nullptr) {
-    print_findings(state, declaration_findings(*folder.declarations));
+    print_findings(state, declaration_findings(*folder.declarations, switches));
   }
   folder.told = true;
-  print_findings(state, check_file(held.file, outside, target_lookup(folder_of(held.file.path))));
+  print_findings(
+      state, check_file(held.file, outside, target_lookup(folder_of(held.file.path)), switches));
 }
 
-// The program a held file belongs to: every checked file with --project, else those of its
-// folder when the folder's declarations file says so.
+// The program a held file belongs to: every checked file with --project, else those that its
+// declarations file governs when it says so.
 std::string program_key(const CheckState& state, const HeldFile& held) {
-  return state.command_line.project ? std::string() : folder_of(held.file.path);
+  return state.command_line.project ? std::string() : held.folder->folder;
 }
 
 // A program's files in the order named, and each file's place in it. A file named twice is one
@@ -162,20 +172,55 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
   return true;
 }
 
-// Finds the folder's declarations for a file to check; null when they are wrong, which has been
-// told.
-FolderState* folder_for(CheckState& state, const std::string& path) {
-  std::string folder = folder_of(path);
-  auto [entry, is_new] = state.folders.try_emplace(folder);
+// The declarations that govern the files of `folder`: those named by --decl, or those found
+// upward from it, each read once.
+FolderState& governing_declarations(CheckState& state, const std::string& folder) {
+  const std::string& named = state.command_line.check_options.declarations_file;
+  FileRead read_bytes = state.environment.test_seams.read_bytes;
+  std::optional<std::string> found = named;
+  if (named.empty()) found = find_declarations_folder(folder);
+  if (!found) return state.no_declarations;
+  auto [entry, is_new] = state.folders.try_emplace(*found);
   if (is_new) {
-    entry->second = read_folder_declarations(folder, state.environment.test_seams.read_bytes);
+    entry->second = named.empty() ? read_folder_declarations(*found, read_bytes)
+                                  : read_named_declarations(named, read_bytes);
     print(state.environment.err, entry->second.error);
   }
-  if (entry->second.broken) {
+  return entry->second;
+}
+
+// Finds the declarations for a file to check; null when they are wrong, which has been told.
+FolderState* folder_for(CheckState& state, const std::string& path) {
+  std::string folder = folder_of(path);
+  auto [known, is_new] = state.governing.try_emplace(folder, nullptr);
+  if (is_new) known->second = &governing_declarations(state, folder);
+  FolderState& governing = *known->second;
+  if (governing.broken) {
     state.trouble = true;
     return nullptr;
   }
-  return &entry->second;
+  if (state.command_line.check_options.verbose) {
+    const FolderDeclarations* declarations = governing.declarations.get();
+    complain(state.environment, path, kDeclarationsUsed,
+             declarations != nullptr ? declarations->path : kNoDeclarations);
+  }
+  return &governing;
+}
+
+// Reads the file `name`, or standard input when it is -, in the run's column unit; on failure,
+// `shown` is the name to complain of.
+bool read_input(const CommandLine& command_line, const RunEnvironment& environment,
+                const std::string& name, bool every_name, CheckedFile& file, std::string& shown,
+                ReadFailure& failure) {
+  const CheckOptions& options = command_line.check_options;
+  FileRead read_bytes = environment.test_seams.read_bytes;
+  file.column_unit = options.column_unit;
+  shown = name;
+  if (name != kStandardInputArgument) {
+    return read_checked_file(name, {}, every_name, read_bytes, file, failure);
+  }
+  shown = options.stdin_name.empty() ? std::string(kStandardInputName) : options.stdin_name;
+  return read_checked_descriptor(kStandardInput, shown, every_name, read_bytes, file, failure);
 }
 
 // Reads the named file and checks it at once when it stands alone and nothing is held; keeps it
@@ -184,9 +229,9 @@ void take_file(CheckState& state, const std::string& name) {
   HeldFile held;
   held.name = name;
   ReadFailure failure;
-  if (!read_checked_file(name, {}, false, state.environment.test_seams.read_bytes, held.file,
-                         failure)) {
-    complain(state.environment, name, failure.problem, failure.reason);
+  std::string shown;
+  if (!read_input(state.command_line, state.environment, name, false, held.file, shown, failure)) {
+    complain(state.environment, shown, failure.problem, failure.reason);
     state.trouble = true;
     return;
   }
@@ -217,7 +262,7 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
     print(environment.err, kNoFileNamed);
     return kExitTrouble;
   }
-  CheckState state{command_line, environment, {}, {}, false, false, false};
+  CheckState state{command_line, environment, {}};
   for (const std::string& name : command_line.files) take_file(state, name);
   check_held_files(state);
   // With no file read, an earlier tags file is worth more than an empty one.
@@ -228,8 +273,9 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.tags && !tagged.empty()) {
     state.trouble = !write_tags_file(tagged, environment) || state.trouble;
   }
+  print(environment.err, left_out_line(state.tally, command_line.check_options.most_findings));
   if (state.trouble) return kExitTrouble;
-  return state.warned ? kExitFailure : kExitSuccess;
+  return tally_status(state.tally, command_line.check_options.fail_on);
 }
 
 int list_references(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -243,9 +289,9 @@ int list_references(const CommandLine& command_line, const RunEnvironment& envir
   std::vector<const CheckedFile*> read;
   for (const std::string& name : command_line.files) {
     ReadFailure failure;
-    if (!read_checked_file(name, {}, true, environment.test_seams.read_bytes, files.emplace_back(),
-                           failure)) {
-      complain(environment, name, failure.problem, failure.reason);
+    std::string shown;
+    if (!read_input(command_line, environment, name, true, files.emplace_back(), shown, failure)) {
+      complain(environment, shown, failure.problem, failure.reason);
       trouble = true;
       files.pop_back();
       continue;

@@ -78,6 +78,32 @@ inline constexpr const char* kLspAlone =
 inline constexpr const char* kLogNeedsFile = "option '--log' needs a file (see tessavor --help)\n";
 inline constexpr const char* kLogNeedsServer =
     "--log works with --lsp only (see tessavor --help)\n";
+// The policy options of a check (check_options.cc) and their clashes.
+inline constexpr const char* kOptionNeeds = "option '";
+inline constexpr const char* kNeeds = "' needs ";
+inline constexpr const char* kSeeHelpAfter = " (see tessavor --help)\n";
+inline constexpr const char* kCodeValue = "a code";
+inline constexpr const char* kFailOnValues = "warning, note or never";
+inline constexpr const char* kCountValue = "a number of findings";
+inline constexpr const char* kUnitValues = "byte, utf-16 or display";
+inline constexpr const char* kFileValue = "a file";
+inline constexpr const char* kNameValue = "a name";
+inline constexpr const char* kUnknownCodeOption = "unknown code '";
+inline constexpr const char* kInOption = "' in ";
+inline constexpr const char* kSeeCodes = " (the codes are listed in tessavor(1))\n";
+inline constexpr const char* kWorksWithCheck = " works with --check only (see tessavor --help)\n";
+inline constexpr const char* kColumnUnitAlone =
+    "--column-unit works with --check or --refs only (see tessavor --help)\n";
+inline constexpr const char* kStdinTwice =
+    "standard input, '-', can be named once only (see tessavor --help)\n";
+inline constexpr const char* kStdinNotTagged =
+    "standard input, '-', cannot be tagged: --tags needs files (see tessavor --help)\n";
+inline constexpr const char* kStdinNameNeedsStdin =
+    "--stdin-name works with '-' only, which names standard input (see tessavor --help)\n";
+// The line after the findings when --max-findings left some out: N finding(s) not shown.
+inline constexpr const char* kFindingsLeftOut = " not shown (--max-findings=";
+inline constexpr const char* kDeclarationsUsed = ": declarations: ";
+inline constexpr const char* kNoDeclarations = "none";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
 inline constexpr const char* kReadOnly = "the file is read-only";  // an earlier tags file
