@@ -10,11 +10,11 @@
 // terminal of 80 columns.
 inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--project] [--tags] [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [OPTION...] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
-    "       tessavor --refs NAME [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--column-unit=UNIT] [--] PROJECT-FILE...\n"
     "       tessavor --lsp [--log FILE]\n"
-    "       tessavor --help | /? | --version\n"
+    "       tessavor --help | -h | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
     "the third-last and second-last characters of its name (DEMO.PRJ gives\n"
@@ -40,11 +40,36 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--refs NAME",
      "print every occurrence of NAME in the files that the report lists, as FILE:LINE:COL: KIND "
      "lines, the declaration first; no report is written"},
+    {"--disable=CODE,...",
+     "with --check: leave out the findings of each CODE, as a disable entry of the declarations "
+     "file does"},
+    {"--enable=CODE,...",
+     "with --check: tell the findings of each CODE even where the declarations file disables "
+     "it; of --disable and --enable, the later wins"},
+    {"--fail-on=WHEN",
+     "with --check: end with status 1 when a warning was found (warning, the default), when any "
+     "finding was (note), or never (never)"},
+    {"--max-findings=N",
+     "with --check: print at most N findings, then how many were not shown on standard error; "
+     "the exit status still counts them all"},
+    {"--column-unit=UNIT",
+     "with --check or --refs: count columns in bytes (byte, the default), in UTF-16 code units "
+     "(utf-16), or in characters with tabs to every eighth column (display)"},
+    {"--decl=FILE",
+     "with --check: use the declarations file FILE instead of the tessavor.decl found from each "
+     "file's folder upward"},
+    {"--verbose", "with --check: tell on standard error which declarations file each file used"},
+    {"-",
+     "as a PROJECT-FILE of --check or --refs: read the file from standard input, named <stdin> "
+     "in the findings"},
+    {"--stdin-name=NAME",
+     "with -: name the file NAME instead, which also places it: its declarations file and its "
+     "EXECUTE targets are found from NAME's folder"},
     {"--lsp",
      "serve editors as a language server on standard input and output, until the editor ends "
      "it"},
     {"--log FILE", "with --lsp: append the server's log to FILE"},
-    {"--help, /?", "print this help"},
+    {"--help, -h, /?", "print this help"},
     {"--version", "print the version"},
     {"--", "end the options: a later argument such as --NAME is a file name"},
 };
@@ -52,9 +77,10 @@ inline constexpr const char* kHelpEnd =
     "\n"
     "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
     "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
-    "found and for --refs when NAME was not; 2 when a named file or a declarations\n"
-    "file cannot be read, a declarations file is wrong, the tags file or standard\n"
-    "output cannot be written, or the command line is wrong.\n"
+    "found (or what --fail-on names) and for --refs when NAME was not; 2 when a\n"
+    "named file or a declarations file cannot be read, a declarations file is wrong,\n"
+    "the tags file or standard output cannot be written, or the command line is\n"
+    "wrong.\n"
     "\n"
     "The codes of the findings, the suppressions in remark lines and the\n"
     "declarations file tessavor.decl, which tells a check what lies outside the\n"
