@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/checked_file.h"
+#include "checks/column_units.h"
 #include "checks/findings.h"
 
 // What makes a check end with status 1: a warning (the default), any finding, or nothing.
