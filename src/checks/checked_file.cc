@@ -29,10 +29,8 @@ std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std:
   }
   std::int64_t mark = file.byte_order_mark && piece.line == 1 ? kByteOrderMarkSize : 0;
   std::int64_t column = piece.offset + static_cast<std::int64_t>(raw_index) + returns + 1 - mark;
-  if (file.column_unit == ColumnUnit::byte) return column;
-  std::string_view shown = piece.line_so_far;
-  shown.remove_prefix(std::min(static_cast<std::size_t>(mark), shown.size()));
-  return unit_column(shown, static_cast<std::size_t>(column - 1), file.column_unit);
+  if (file.column_unit == ColumnUnit::byte || piece.line_columns == nullptr) return column;
+  return unit_column(*piece.line_columns, static_cast<std::size_t>(column - 1), file.column_unit);
 }
 
 void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePiece& piece) {

@@ -55,9 +55,10 @@ struct LinePiece {
   std::int64_t line;       // as an editor counts it
   std::int64_t offset;     // the bytes of the line before this piece, carriage returns included
   const std::vector<std::size_t>* dropped_returns;  // where in `raw` a carriage return stood
-  // The physical line from its first byte to the end of this piece, carriage returns included;
-  // kept only when the file's columns count another unit than the byte.
-  std::string_view line_so_far = {};
+  // The physical line from its first shown byte (a byte-order mark left out) to the end of this
+  // piece, carriage returns included; kept only when the file's columns count another unit than
+  // the byte.
+  LineColumns* line_columns = nullptr;
 };
 
 // The column at which the byte `index` of the piece's normalised text stands in the line as the

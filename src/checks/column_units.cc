@@ -38,20 +38,28 @@ std::optional<ColumnUnit> column_unit_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::int64_t unit_column(std::string_view line, std::size_t position, ColumnUnit unit) {
+std::int64_t unit_column(LineColumns& line, std::size_t position, ColumnUnit unit) {
   if (unit == ColumnUnit::byte) return static_cast<std::int64_t>(position) + 1;
-  if (position > line.size()) position = line.size();
-  std::string_view before = line.substr(0, position);
-  std::int64_t columns = 0;
-  std::size_t at = 0;
-  while (at < before.size()) {
-    std::size_t size = sequence_size(before, at);
-    if (unit == ColumnUnit::display && before[at] == '\t') {
-      columns = (columns / kTabStop + 1) * kTabStop;
-    } else {
-      columns += unit == ColumnUnit::utf16 && size == 4 ? 2 : 1;
-    }
-    at += size == 0 ? 1 : size;
+  if (position < line.counted) {
+    line.counted = 0;
+    line.columns = 0;
   }
-  return columns + 1;
+  std::string_view bytes = line.bytes;
+  if (position > bytes.size()) position = bytes.size();
+  while (line.counted < position) {
+    std::size_t size = sequence_size(bytes, line.counted);
+    if (unit == ColumnUnit::display && bytes[line.counted] == '\t') {
+      line.columns = (line.columns / kTabStop + 1) * kTabStop;
+    } else {
+      line.columns += unit == ColumnUnit::utf16 && size == 4 ? 2 : 1;
+    }
+    line.counted += size == 0 ? 1 : size;
+  }
+  return line.columns + 1;
+}
+
+void start_line(LineColumns& line) {
+  line.bytes.clear();
+  line.counted = 0;
+  line.columns = 0;
 }

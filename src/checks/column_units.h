@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 enum class ColumnUnit {
@@ -17,7 +18,19 @@ enum class ColumnUnit {
 // The unit an option's value names (byte, utf-16, display), or nothing.
 std::optional<ColumnUnit> column_unit_named(std::string_view name);
 
-// The column, from 1, of the byte `position` of `line`, a physical line from its first byte
-// with its carriage returns, when the bytes before it are counted in `unit`. A byte that does
-// not begin a valid UTF-8 sequence counts as one column, as the language server counts it.
-std::int64_t unit_column(std::string_view line, std::size_t position, ColumnUnit unit);
+// One physical line as far as it has been read, and how far its columns have been counted: a
+// line's names are asked for in the order they stand, so each byte is counted once.
+struct LineColumns {
+  std::string bytes;         // from the line's first shown byte, carriage returns included
+  std::size_t counted = 0;   // the bytes counted so far, up to a character's start
+  std::int64_t columns = 0;  // their columns
+};
+
+// The column, from 1, of the byte `position` of `line` when the bytes before it are counted in
+// `unit`. A byte that does not begin a valid UTF-8 sequence counts as one column, as the
+// language server counts it. Asking for an earlier position than the last counts again from the
+// line's start.
+std::int64_t unit_column(LineColumns& line, std::size_t position, ColumnUnit unit);
+
+// Empties `line` for the next line, keeping its storage.
+void start_line(LineColumns& line);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,10 +37,36 @@ TEST(ColumnUnits, CountsTheBytesBeforeAPositionInEachUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(unit_column(c.line, c.position, ColumnUnit::byte), c.byte);
-    EXPECT_EQ(unit_column(c.line, c.position, ColumnUnit::utf16), c.utf16);
-    EXPECT_EQ(unit_column(c.line, c.position, ColumnUnit::display), c.display);
+    for (auto [unit, expected] : {std::pair{ColumnUnit::byte, c.byte},
+                                  {ColumnUnit::utf16, c.utf16},
+                                  {ColumnUnit::display, c.display}}) {
+      LineColumns line{c.line};
+      EXPECT_EQ(unit_column(line, c.position, unit), expected);
+    }
   }
+}
+
+// A line's columns are counted on from the last position asked for, and again from the start
+// when an earlier one is asked for: either way each is what a fresh count gives.
+TEST(ColumnUnits, CountsOnFromTheLastPositionAskedFor) {
+  const std::string text = "\tA \xC3\xA9\tB \xF0\x9F\x98\x80 C\t\xE9 D\n";
+  const std::size_t positions[] = {1, 3, 6, 3, 8, 13, 0, 17, 17, 15};  // each a character's start
+  for (ColumnUnit unit : {ColumnUnit::utf16, ColumnUnit::display}) {
+    LineColumns line{text};
+    for (std::size_t position : positions) {
+      SCOPED_TRACE(position);
+      LineColumns fresh{text};
+      std::int64_t expected = unit_column(fresh, position, unit);
+      EXPECT_EQ(unit_column(line, position, unit), expected);
+    }
+  }
+  // Each position's column in display units, counted by hand.
+  LineColumns line{text};
+  std::vector<std::int64_t> columns;
+  for (std::size_t position : {1, 3, 6, 8, 13, 15, 17}) {
+    columns.push_back(unit_column(line, position, ColumnUnit::display));
+  }
+  EXPECT_EQ(columns, (std::vector<std::int64_t>{9, 11, 17, 19, 21, 25, 27}));
 }
 
 TEST(ColumnUnits, NamesTheUnitsOfTheOption) {
