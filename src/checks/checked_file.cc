@@ -46,7 +46,9 @@ std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std:
                             [raw_index](std::size_t at) { return at <= raw_index; });
   }
   std::int64_t mark = file.byte_order_mark && piece.line == 1 ? kByteOrderMarkSize : 0;
-  return piece.offset + static_cast<std::int64_t>(raw_index) + returns + 1 - mark;
+  std::int64_t column = piece.offset + static_cast<std::int64_t>(raw_index) + returns + 1 - mark;
+  if (file.column_unit == ColumnUnit::byte || piece.line_columns == nullptr) return column;
+  return unit_column(*piece.line_columns, static_cast<std::size_t>(column - 1), file.column_unit);
 }
 
 void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePiece& piece) {

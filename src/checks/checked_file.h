@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "analysis/statement_log.h"
+#include "checks/column_units.h"
 
-// A place in a file as an editor counts it: lines by line feeds and columns in bytes, both from
-// 1, as gcc counts them.
+// A place in a file as an editor counts it: lines by line feeds and columns in the file's column
+// unit (bytes unless asked otherwise), both from 1, as gcc counts them.
 struct Place {
   std::string_view file;    // the file as it was opened
   std::int64_t line = 0;    // 0 when there is no place
@@ -42,7 +43,8 @@ struct CheckedFile {
   // The next-line suppressions that no statement line has followed yet, by their index in
   // `suppressions`: a statement line reaches them without walking over the file-wide ones.
   std::vector<std::size_t> waiting_suppressions;
-  bool byte_order_mark = false;  // the file begins with the three bytes EF BB BF
+  bool byte_order_mark = false;               // the file begins with the three bytes EF BB BF
+  ColumnUnit column_unit = ColumnUnit::byte;  // set before the reading: how `columns` count
   // For each event whose name a byte with the high bit set ended, since the analysis takes such
   // bytes for blanks: the event's index and that byte. In event order.
   std::vector<std::pair<std::size_t, unsigned char>> cut_names;
@@ -56,10 +58,15 @@ struct LinePiece {
   std::int64_t line;       // as an editor counts it
   std::int64_t offset;     // the bytes of the line before this piece, carriage returns included
   const std::vector<std::size_t>* dropped_returns;  // where in `raw` a carriage return stood
+  // The physical line from its first shown byte (a byte-order mark left out) to the end of this
+  // piece, carriage returns included; kept only when the file's columns count another unit than
+  // the byte.
+  LineColumns* line_columns = nullptr;
 };
 
 // The column at which the byte `index` of the piece's normalised text stands in the line as the
-// file holds it. A byte-order mark is not counted, as editors do not show it.
+// file holds it, in the file's column unit. A byte-order mark is not counted, as editors do not
+// show it.
 std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std::size_t index);
 
 // Keeps, for the events that `file` gained from `first_event` on, the columns of their names,

@@ -4,8 +4,8 @@
 #include "checks/suppressions.h"
 
 std::vector<Finding> check_file(const CheckedFile& file, const Outside& outside,
-                                const TargetExists& exists,
+                                const TargetExists& exists, std::span<const CodeSwitch> switches,
                                 std::vector<SilencedFinding>* silenced) {
   return apply_suppressions(find_problems(file, outside, exists), file, outside.declarations,
-                            silenced);
+                            switches, silenced);
 }

@@ -57,6 +57,13 @@ const char* code_of(Problem problem);
 // The problem whose code is `code`, or nothing when no finding has that code.
 std::optional<Problem> problem_of_code(std::string_view code);
 
+// A code switched off (--disable) or on again (--enable) for every checked file; in a list of
+// them, a later one wins over an earlier one, and each wins over the declarations file.
+struct CodeSwitch {
+  Problem problem;
+  bool enabled;
+};
+
 // Tells whether the project file written `as_written` in the checked file exists beside it,
 // looked up as the program looks up a project file (upper-cased first, then as written).
 using TargetExists = std::function<bool(const std::string& as_written)>;

@@ -82,13 +82,10 @@ bool is_used(const Silencer& silencer, std::size_t i) {
   return problem && silencer.whole_file_used[static_cast<std::size_t>(*problem)];
 }
 
-void prepare(Silencer& silencer, const FolderDeclarations* declarations) {
-  if (declarations != nullptr) {
-    for (const Suppression& entry : declarations->disabled) {
-      if (auto problem = problem_of_code(entry.code)) {
-        silencer.folder_off[static_cast<std::size_t>(*problem)] = true;
-      }
-    }
+void prepare(Silencer& silencer, const FolderDeclarations* declarations,
+             std::span<const CodeSwitch> switches) {
+  for (std::size_t i = 0; i < kProblems; ++i) {
+    silencer.folder_off[i] = is_switched_off(static_cast<Problem>(i), declarations, switches);
   }
   const std::vector<Suppression>& suppressions = silencer.file.suppressions;
   silencer.used.assign(suppressions.size(), false);
@@ -179,12 +176,27 @@ void note_piece_suppressions(CheckedFile& file, const LinePiece& piece) {
   waiting.clear();
 }
 
+bool is_switched_off(Problem problem, const FolderDeclarations* declarations,
+                     std::span<const CodeSwitch> switches) {
+  bool off = false;
+  if (declarations != nullptr) {
+    for (const Suppression& entry : declarations->disabled) {
+      off = off || entry.code == code_of(problem);
+    }
+  }
+  for (const CodeSwitch& code : switches) {
+    if (code.problem == problem) off = !code.enabled;
+  }
+  return off;
+}
+
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
                                         const CheckedFile& file,
                                         const FolderDeclarations* declarations,
+                                        std::span<const CodeSwitch> switches,
                                         std::vector<SilencedFinding>* silenced) {
   Silencer silencer{file};
-  prepare(silencer, declarations);
+  prepare(silencer, declarations, switches);
   if (silenced != nullptr) silenced->clear();
   std::vector<Finding> kept;
   for (const Finding& finding : findings) sort_out(silencer, finding, kept, silenced);
@@ -209,11 +221,9 @@ std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
 }
 
 std::vector<Finding> declaration_findings(const FolderDeclarations& declarations,
+                                          std::span<const CodeSwitch> switches,
                                           std::vector<SilencedFinding>* silenced) {
-  bool told = true;
-  for (const Suppression& entry : declarations.disabled) {
-    if (entry.code == code_of(Problem::unknown_code)) told = false;
-  }
+  bool told = !is_switched_off(Problem::unknown_code, &declarations, switches);
   std::vector<Finding> found;
   if (!told && silenced == nullptr) return found;
   for (const Suppression& entry : declarations.disabled) {

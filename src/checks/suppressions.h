@@ -7,6 +7,7 @@
 // A declarations file's disable entries silence their codes in every file of its folder.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "checks/checked_file.h"
@@ -26,16 +27,23 @@ struct SilencedFinding {
 void note_piece_suppressions(CheckedFile& file, const LinePiece& piece);
 
 // What remains of `findings`, the findings of `file` in line order, once the file's suppressions
-// and the folder's disable entries have silenced theirs; with a warning for each code that no
-// finding has and a note for each suppression that silenced nothing, at the code, in line order.
-// A suppression of TSV402 itself is never told as silencing nothing. The findings silenced
-// replace what `silenced` holds, in line order, unless it is null.
+// and the folder's disable entries, as `switches` change them, have silenced theirs; with a
+// warning for each code that no finding has and a note for each suppression that silenced
+// nothing, at the code, in line order. A suppression of TSV402 itself is never told as silencing
+// nothing. The findings silenced replace what `silenced` holds, in line order, unless it is null.
 std::vector<Finding> apply_suppressions(const std::vector<Finding>& findings,
                                         const CheckedFile& file,
                                         const FolderDeclarations* declarations,
+                                        std::span<const CodeSwitch> switches = {},
                                         std::vector<SilencedFinding>* silenced = nullptr);
 
 // The findings of the declarations file itself: a warning for each code of a disable entry that
-// no finding has, unless an entry disables TSV401, when they go to `silenced` if it is not null.
+// no finding has, unless TSV401 is off for the folder, when they go to `silenced` if it is not
+// null.
 std::vector<Finding> declaration_findings(const FolderDeclarations& declarations,
+                                          std::span<const CodeSwitch> switches = {},
                                           std::vector<SilencedFinding>* silenced = nullptr);
+
+// True when the folder's disable entries, as `switches` change them, leave `problem` out.
+bool is_switched_off(Problem problem, const FolderDeclarations* declarations,
+                     std::span<const CodeSwitch> switches);

@@ -19,6 +19,7 @@
 #include "checks/tags.h"
 #include "driver/finding_json.h"
 #include "driver/finding_output.h"
+#include "driver/finding_tally.h"
 #include "driver/option_output.h"
 #include "platform/descriptor_io_all.h"
 #include "platform/exit_status.h"
@@ -29,6 +30,8 @@
 #include "reading/declarations_reading.h"
 
 namespace {
+
+constexpr int kStandardInput = 0;
 
 // One named file that was read, with what its check needs.
 struct HeldFile {
@@ -43,12 +46,15 @@ struct HeldFile {
 struct CheckState {
   const CommandLine& command_line;
   const RunEnvironment& environment;
-  std::map<std::string, FolderState> folders;
-  std::deque<HeldFile> held;  // a deque: the findings refer to the files' paths and names
-  bool holding = false;       // a file of a program was met
+  std::map<std::string, FolderState> folders;  // by the folder of the declarations file
+  // For each folder of a checked file, the declarations that govern it.
+  std::map<std::string, FolderState*> governing = {};
+  FolderState no_declarations = {};  // for the files that no declarations file governs
+  std::deque<HeldFile> held = {};    // a deque: the findings refer to the files' paths and names
+  bool holding = false;              // a file of a program was met
   bool trouble = false;
-  bool warned = false;
-  FindingOutput output;  // the findings in the form --format asks for
+  FindingTally tally = {};
+  FindingOutput output = {};  // the findings in the form --format asks for
 };
 
 // An EXECUTE or TRANSFER target is looked up as the program looks up a project file, inside the
@@ -59,8 +65,8 @@ TargetExists target_lookup(const std::string& folder) {
   };
 }
 
-// Prints `findings`, and for a format that lists them the findings `silenced`, both in line
-// order, merged; a warning among the findings makes the run end with 1.
+// Prints `findings`, as many as --max-findings leaves room for, and counts them all; for a
+// format that lists them, the findings `silenced` too, both in line order, merged.
 void print_findings(CheckState& state, const std::vector<Finding>& findings,
                     const std::vector<SilencedFinding>& silenced) {
   FindingOutput& output = state.output;
@@ -73,8 +79,10 @@ void print_findings(CheckState& state, const std::vector<Finding>& findings,
   };
   for (const Finding& finding : findings) {
     silenced_before(finding.place.line);
+    if (!tally_finding(state.tally, finding, state.command_line.check_options.most_findings)) {
+      continue;
+    }
     append_told(output, finding);
-    state.warned = state.warned || severity_of(finding.problem) == Severity::warning;
     flush_block(output.text, state.environment);
   }
   silenced_before(std::numeric_limits<std::int64_t>::max());
@@ -84,21 +92,22 @@ void print_findings(CheckState& state, const std::vector<Finding>& findings,
 
 void print_file_findings(CheckState& state, const HeldFile& held, const Outside& outside) {
   FolderState& folder = *held.folder;
+  const std::vector<CodeSwitch>& switches = state.command_line.check_options.switches;
   std::vector<SilencedFinding> silenced;
   std::vector<SilencedFinding>* wanted = lists_silenced(state.output.format) ? &silenced : nullptr;
   if (!folder.told && folder.declarations != nullptr) {
-    print_findings(state, declaration_findings(*folder.declarations, wanted), silenced);
+    print_findings(state, declaration_findings(*folder.declarations, switches, wanted), silenced);
   }
   folder.told = true;
-  std::vector<Finding> findings =
-      check_file(held.file, outside, target_lookup(folder_of(held.file.path)), wanted);
+  std::vector<Finding> findings = check_file(
+      held.file, outside, target_lookup(folder_of(held.file.path)), switches, wanted);
   print_findings(state, findings, silenced);
 }
 
-// The program a held file belongs to: every checked file with --project, else those of its
-// folder when the folder's declarations file says so.
+// The program a held file belongs to: every checked file with --project, else those that its
+// declarations file governs when it says so.
 std::string program_key(const CheckState& state, const HeldFile& held) {
-  return state.command_line.project ? std::string() : folder_of(held.file.path);
+  return state.command_line.project ? std::string() : held.folder->folder;
 }
 
 // A program's files in the order named, and each file's place in it. A file named twice is one
@@ -182,20 +191,55 @@ bool write_tags_file(const std::vector<const HeldFile*>& files, const RunEnviron
   return true;
 }
 
-// Finds the folder's declarations for a file to check; null when they are wrong, which has been
-// told.
-FolderState* folder_for(CheckState& state, const std::string& path) {
-  std::string folder = folder_of(path);
-  auto [entry, is_new] = state.folders.try_emplace(folder);
+// The declarations that govern the files of `folder`: those named by --decl, or those found
+// upward from it, each read once.
+FolderState& governing_declarations(CheckState& state, const std::string& folder) {
+  const std::string& named = state.command_line.check_options.declarations_file;
+  FileRead read_bytes = state.environment.test_seams.read_bytes;
+  std::optional<std::string> found = named;
+  if (named.empty()) found = find_declarations_folder(folder);
+  if (!found) return state.no_declarations;
+  auto [entry, is_new] = state.folders.try_emplace(*found);
   if (is_new) {
-    entry->second = read_folder_declarations(folder, state.environment.test_seams.read_bytes);
+    entry->second = named.empty() ? read_folder_declarations(*found, read_bytes)
+                                  : read_named_declarations(named, read_bytes);
     print(state.environment.err, entry->second.error);
   }
-  if (entry->second.broken) {
+  return entry->second;
+}
+
+// Finds the declarations for a file to check; null when they are wrong, which has been told.
+FolderState* folder_for(CheckState& state, const std::string& path) {
+  std::string folder = folder_of(path);
+  auto [known, is_new] = state.governing.try_emplace(folder, nullptr);
+  if (is_new) known->second = &governing_declarations(state, folder);
+  FolderState& governing = *known->second;
+  if (governing.broken) {
     state.trouble = true;
     return nullptr;
   }
-  return &entry->second;
+  if (state.command_line.check_options.verbose) {
+    const FolderDeclarations* declarations = governing.declarations.get();
+    complain(state.environment, path, kDeclarationsUsed,
+             declarations != nullptr ? declarations->path : kNoDeclarations);
+  }
+  return &governing;
+}
+
+// Reads the file `name`, or standard input when it is -, in the run's column unit; on failure,
+// `shown` is the name to complain of.
+bool read_input(const CommandLine& command_line, const RunEnvironment& environment,
+                const std::string& name, bool every_name, CheckedFile& file, std::string& shown,
+                ReadFailure& failure) {
+  const CheckOptions& options = command_line.check_options;
+  FileRead read_bytes = environment.test_seams.read_bytes;
+  file.column_unit = options.column_unit;
+  shown = name;
+  if (name != kStandardInputArgument) {
+    return read_checked_file(name, {}, every_name, read_bytes, file, failure);
+  }
+  shown = options.stdin_name.empty() ? std::string(kStandardInputName) : options.stdin_name;
+  return read_checked_descriptor(kStandardInput, shown, every_name, read_bytes, file, failure);
 }
 
 // Reads the named file and checks it at once when it stands alone and nothing is held; keeps it
@@ -204,9 +248,9 @@ void take_file(CheckState& state, const std::string& name) {
   HeldFile held;
   held.name = name;
   ReadFailure failure;
-  if (!read_checked_file(name, {}, false, state.environment.test_seams.read_bytes, held.file,
-                         failure)) {
-    complain(state.environment, name, failure.problem, failure.reason);
+  std::string shown;
+  if (!read_input(state.command_line, state.environment, name, false, held.file, shown, failure)) {
+    complain(state.environment, shown, failure.problem, failure.reason);
     state.trouble = true;
     return;
   }
@@ -237,7 +281,7 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
     print(environment.err, kNoFileNamed);
     return kExitTrouble;
   }
-  CheckState state{command_line, environment, {}, {}, false, false, false, {}};
+  CheckState state{command_line, environment, {}};
   if (command_line.check) {
     state.output.format =
         finding_format_named(command_line.format_name).value_or(FindingFormat::gcc);
@@ -258,8 +302,9 @@ int check_and_tag(const CommandLine& command_line, const RunEnvironment& environ
   if (command_line.tags && !tagged.empty()) {
     state.trouble = !write_tags_file(tagged, environment) || state.trouble;
   }
+  print(environment.err, left_out_line(state.tally, command_line.check_options.most_findings));
   if (state.trouble) return kExitTrouble;
-  return state.warned ? kExitFailure : kExitSuccess;
+  return tally_status(state.tally, command_line.check_options.fail_on);
 }
 
 int list_references(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -273,9 +318,9 @@ int list_references(const CommandLine& command_line, const RunEnvironment& envir
   std::vector<const CheckedFile*> read;
   for (const std::string& name : command_line.files) {
     ReadFailure failure;
-    if (!read_checked_file(name, {}, true, environment.test_seams.read_bytes, files.emplace_back(),
-                           failure)) {
-      complain(environment, name, failure.problem, failure.reason);
+    std::string shown;
+    if (!read_input(command_line, environment, name, true, files.emplace_back(), shown, failure)) {
+      complain(environment, shown, failure.problem, failure.reason);
       trouble = true;
       files.pop_back();
       continue;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kEndOfOptions = "--";
 constexpr const char* kHelpSwitch = "/?";  // the help, as DOS and Windows users ask for it
+constexpr const char* kShortHelp = "-h";   // the help, as most Unix programs take it
 
 // Compared in full: /N and /NLX are names, not the switch.
 bool is_no_lines_switch(const std::string& argument) { return upper_case_ascii(argument) == "/NL"; }
@@ -104,9 +105,10 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
       command_line.no_line_numbers = true;
     } else if (!options_ended && argument == kEndOfOptions) {
       options_ended = true;
-    } else if (!options_ended && argument == kHelpSwitch) {
+    } else if (!options_ended && (argument == kHelpSwitch || argument == kShortHelp)) {
       command_line.help = true;
     } else if (!options_ended && is_option(argument)) {
+      if (take_check_option(argument, command_line.check_options)) continue;
       if (!take_option(argument, command_line) && command_line.unknown_option.empty()) {
         command_line.unknown_option = argument;
       }
@@ -125,5 +127,8 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
          command_line.project || command_line.refs || command_line.lsp || command_line.log ||
-         command_line.format || command_line.explain || !command_line.unknown_option.empty();
+         command_line.format || command_line.explain || !command_line.unknown_option.empty() ||
+         !command_line.check_options.check_only.empty() ||
+         command_line.check_options.column_unit_given ||
+         !command_line.check_options.stdin_name.empty();
 }

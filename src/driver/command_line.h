@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/check_options.h"
+
 struct CommandLine {
   std::string project_name;        // empty when no name was given: it is then asked for
   bool no_line_numbers = false;    // /NL, in any letter case and any position
@@ -28,13 +30,14 @@ struct CommandLine {
   bool explain_code_missing = false;  // --explain was the last argument
   std::string unknown_option;         // the first argument that begins with -- and is no option
   std::vector<std::string> files;     // every argument that is neither /NL nor an option, in order
+  CheckOptions check_options;         // the policy of --check: check_options.h
 };
 
 // Scans the arguments after the program's path. The first argument that is not /NL or an option
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
-// an argument that begins with -- is an option, and /? asks for the help; after it, both are
-// names. The argument behind --refs is its NAME, the one behind --log its FILE, and those behind
-// --format and --explain their FORMAT and CODE, whatever they are.
+// an argument that begins with -- is an option, and /? and -h ask for the help; after it, all
+// are names. The argument behind --refs is its NAME, the one behind --log its FILE, and those
+// behind --format and --explain their FORMAT and CODE, whatever they are.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

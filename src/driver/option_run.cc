@@ -2,6 +2,7 @@
 // (check_run.cc).
 #include "driver/option_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -21,9 +22,27 @@
 
 namespace {
 
+// The clashes of the policy options with the others; null when there is none.
+const char* check_options_clash(const CommandLine& command_line, std::string& text) {
+  const CheckOptions& options = command_line.check_options;
+  auto stdin_count = std::count(command_line.files.begin(), command_line.files.end(),
+                                std::string(kStandardInputArgument));
+  bool reads = command_line.check || command_line.refs;
+  if (!options.check_only.empty() && !command_line.check) {
+    text = options.check_only + kWorksWithCheck;
+    return text.c_str();
+  }
+  if (options.column_unit_given && !reads) return kColumnUnitAlone;
+  if (!options.stdin_name.empty() && (!reads || stdin_count == 0)) return kStdinNameNeedsStdin;
+  if (reads && stdin_count > 1) return kStdinTwice;
+  if (command_line.check && command_line.tags && stdin_count > 0) return kStdinNotTagged;
+  return nullptr;
+}
+
 // A command line whose options do not go together; the complaint has been told when true.
 bool options_clash(const CommandLine& command_line, const RunEnvironment& environment) {
   const char* clash = nullptr;
+  std::string text;
   if (command_line.refs_name_missing) {
     clash = kRefsNeedsName;
   } else if (command_line.refs && command_line.refs_name.empty()) {
@@ -39,6 +58,8 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
     clash = kLogNeedsFile;
   } else if (command_line.log && !command_line.lsp) {
     clash = kLogNeedsServer;
+  } else {
+    clash = check_options_clash(command_line, text);
   }
   if (clash == nullptr) return false;
   print(environment.err, kProgramPrefix);
@@ -125,6 +146,11 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     print(environment.err, kUnknownOption);
     print(environment.err, command_line.unknown_option);
     print(environment.err, kSeeHelp);
+    return kExitTrouble;
+  }
+  if (!command_line.check_options.error.empty()) {
+    print(environment.err, kProgramPrefix);
+    print(environment.err, command_line.check_options.error);
     return kExitTrouble;
   }
   if (command_line.help) {

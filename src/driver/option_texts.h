@@ -10,13 +10,12 @@
 // terminal of 80 columns.
 inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
-    "       tessavor --check [--project] [--tags] [--format FORMAT]\n"
-    "                [--] PROJECT-FILE...\n"
+    "       tessavor --check [--project] [--tags] [OPTION...] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
-    "       tessavor --refs NAME [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--column-unit=UNIT] [--] PROJECT-FILE...\n"
     "       tessavor --lsp [--log FILE]\n"
     "       tessavor --explain CODE\n"
-    "       tessavor --help | /? | --version\n"
+    "       tessavor --help | -h | /? | --version\n"
     "\n"
     "Cross-references PROJECT-FILE and writes the report beside it, with X and R as\n"
     "the third-last and second-last characters of its name (DEMO.PRJ gives\n"
@@ -45,6 +44,31 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--refs NAME",
      "print every occurrence of NAME in the files that the report lists, as FILE:LINE:COL: KIND "
      "lines, the declaration first; no report is written"},
+    {"--disable=CODE,...",
+     "with --check: leave out the findings of each CODE, as a disable entry of the declarations "
+     "file does"},
+    {"--enable=CODE,...",
+     "with --check: tell the findings of each CODE even where the declarations file disables "
+     "it; of --disable and --enable, the later wins"},
+    {"--fail-on=WHEN",
+     "with --check: end with status 1 when a warning was found (warning, the default), when any "
+     "finding was (note), or never (never)"},
+    {"--max-findings=N",
+     "with --check: print at most N findings, then how many were not shown on standard error; "
+     "the exit status still counts them all"},
+    {"--column-unit=UNIT",
+     "with --check or --refs: count columns in bytes (byte, the default), in UTF-16 code units "
+     "(utf-16), or in characters with tabs to every eighth column (display)"},
+    {"--decl=FILE",
+     "with --check: use the declarations file FILE instead of the tessavor.decl found from each "
+     "file's folder upward"},
+    {"--verbose", "with --check: tell on standard error which declarations file each file used"},
+    {"-",
+     "as a PROJECT-FILE of --check or --refs: read the file from standard input, named <stdin> "
+     "in the findings"},
+    {"--stdin-name=NAME",
+     "with -: name the file NAME instead, which also places it: its declarations file and its "
+     "EXECUTE targets are found from NAME's folder"},
     {"--lsp",
      "serve editors as a language server on standard input and output, until the editor ends "
      "it"},
@@ -52,7 +76,7 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--explain CODE",
      "print what the finding CODE means, a file that gives it, and how to fix and to suppress "
      "it"},
-    {"--help, /?", "print this help"},
+    {"--help, -h, /?", "print this help"},
     {"--version", "print the version"},
     {"--", "end the options: a later argument such as --NAME is a file name"},
 };
@@ -60,9 +84,10 @@ inline constexpr const char* kHelpEnd =
     "\n"
     "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
     "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
-    "found and for --refs when NAME was not; 2 when a named file or a declarations\n"
-    "file cannot be read, a declarations file is wrong, the tags file or standard\n"
-    "output cannot be written, or the command line is wrong.\n"
+    "found (or what --fail-on names) and for --refs when NAME was not; 2 when a\n"
+    "named file or a declarations file cannot be read, a declarations file is wrong,\n"
+    "the tags file or standard output cannot be written, or the command line is\n"
+    "wrong.\n"
     "\n"
     "The codes of the findings, the suppressions in remark lines and the\n"
     "declarations file tessavor.decl, which tells a check what lies outside the\n"
@@ -115,6 +140,32 @@ inline constexpr const char* kReason = " REASON";
 inline constexpr const char* kDisableEntry = "disable ";
 inline constexpr const char* kDisableEntryAfter =
     "in the declarations file tessavor.decl to silence it in every file of its folder.";
+// The policy options of a check (check_options.cc) and their clashes.
+inline constexpr const char* kOptionNeeds = "option '";
+inline constexpr const char* kNeeds = "' needs ";
+inline constexpr const char* kSeeHelpAfter = " (see tessavor --help)\n";
+inline constexpr const char* kCodeValue = "a code";
+inline constexpr const char* kFailOnValues = "warning, note or never";
+inline constexpr const char* kCountValue = "a number of findings";
+inline constexpr const char* kUnitValues = "byte, utf-16 or display";
+inline constexpr const char* kFileValue = "a file";
+inline constexpr const char* kNameValue = "a name";
+inline constexpr const char* kUnknownCodeOption = "unknown code '";
+inline constexpr const char* kInOption = "' in ";
+inline constexpr const char* kSeeCodes = " (the codes are listed in tessavor(1))\n";
+inline constexpr const char* kWorksWithCheck = " works with --check only (see tessavor --help)\n";
+inline constexpr const char* kColumnUnitAlone =
+    "--column-unit works with --check or --refs only (see tessavor --help)\n";
+inline constexpr const char* kStdinTwice =
+    "standard input, '-', can be named once only (see tessavor --help)\n";
+inline constexpr const char* kStdinNotTagged =
+    "standard input, '-', cannot be tagged: --tags needs files (see tessavor --help)\n";
+inline constexpr const char* kStdinNameNeedsStdin =
+    "--stdin-name works with '-' only, which names standard input (see tessavor --help)\n";
+// The line after the findings when --max-findings left some out: N finding(s) not shown.
+inline constexpr const char* kFindingsLeftOut = " not shown (--max-findings=";
+inline constexpr const char* kDeclarationsUsed = ": declarations: ";
+inline constexpr const char* kNoDeclarations = "none";
 inline constexpr const char* kCannotWrite = ": cannot write: ";
 inline constexpr const char* kNotAFile = "not a file";
 inline constexpr const char* kReadOnly = "the file is read-only";  // an earlier tags file

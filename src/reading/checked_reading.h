@@ -32,6 +32,12 @@ bool read_checked_file(const std::string& name, const std::string& folder, bool 
                        FileRead read_bytes, CheckedFile& file, ReadFailure& failure,
                        std::int64_t most_bytes = -1);
 
+// Reads what the open descriptor `fd` holds (standard input) into `file` as read_checked_file
+// reads a file, with `name` as its path; the descriptor stays open. False, with `failure`
+// filled in, when it cannot be read.
+bool read_checked_descriptor(int fd, const std::string& name, bool every_name, FileRead read_bytes,
+                             CheckedFile& file, ReadFailure& failure);
+
 // Hears of each piece once the analysis has been through it, with the index of the first event
 // it gave: what the language server places beyond the log.
 using PieceListener = std::function<void(const LinePiece& piece, std::size_t first_event)>;

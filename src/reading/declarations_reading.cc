@@ -28,17 +28,25 @@ void complain(FolderState& state, const std::string& path, const char* problem,
   state.error = std::string(kProgramPrefix) + path + problem + reason + "\n";
 }
 
-// Opens and reads the file; false when it is missing (`state` untouched) or cannot be read
-// (`state` broken).
-bool read_text(const std::string& folder, std::string& path, std::string& text, FolderState& state,
-               FileRead read_bytes) {
+// The declarations file to open: its name inside its folder, and whether it must be there.
+struct DeclarationsFile {
+  std::string folder;
+  std::string name = kDeclarationsFileName;
+  bool named = false;  // named on the command line: missing is an error
+};
+
+// Opens and reads the file; false when it is missing (`state` untouched but when it is named) or
+// cannot be read (`state` broken).
+bool read_text(const DeclarationsFile& wanted, std::string& path, std::string& text,
+               FolderState& state, FileRead read_bytes) {
   errno = 0;
   ProjectFileRefusal refusal = ProjectFileRefusal::not_found;
-  std::optional<ProjectFile> file = open_project_file(kDeclarationsFileName, folder, &refusal);
+  std::optional<ProjectFile> file = open_project_file(wanted.name, wanted.folder, &refusal);
   if (!file) {
-    if (refusal == ProjectFileRefusal::not_found && errno == ENOENT) return false;
+    bool missing = refusal == ProjectFileRefusal::not_found && errno == ENOENT;
+    if (missing && !wanted.named) return false;
     bool regular = refusal != ProjectFileRefusal::not_regular;
-    complain(state, folder + kDeclarationsFileName, kCannotOpen,
+    complain(state, wanted.folder + wanted.name, kCannotOpen,
              regular ? std::strerror(errno) : kNotRegular);
     return false;
   }
@@ -86,11 +94,14 @@ std::optional<DeclarationError> read_libraries(const std::vector<LibraryEntry>& 
 
 }  // namespace
 
-FolderState read_folder_declarations(const std::string& folder, FileRead read_bytes) {
+// Reads the declarations file `wanted` and the libraries it names from its folder.
+FolderState read_declarations_file(const DeclarationsFile& wanted, FileRead read_bytes) {
+  const std::string& folder = wanted.folder;
   FolderState state;
+  state.folder = folder;
   auto declarations = std::make_unique<FolderDeclarations>();
   std::string text;
-  if (!read_text(folder, declarations->path, text, state, read_bytes)) return state;
+  if (!read_text(wanted, declarations->path, text, state, read_bytes)) return state;
   std::vector<LibraryEntry> libraries;
   std::optional<DeclarationError> error = read_declarations(text, *declarations, libraries);
   if (!error) error = read_libraries(libraries, folder, *declarations, read_bytes);
@@ -101,4 +112,23 @@ FolderState read_folder_declarations(const std::string& folder, FileRead read_by
   }
   state.declarations = std::move(declarations);
   return state;
+}
+
+FolderState read_folder_declarations(const std::string& folder, FileRead read_bytes) {
+  return read_declarations_file({folder}, read_bytes);
+}
+
+FolderState read_governing_declarations(const std::string& folder, FileRead read_bytes) {
+  std::optional<std::string> governing = find_declarations_folder(folder);
+  if (!governing) {
+    FolderState none;
+    none.folder = folder;
+    return none;
+  }
+  return read_folder_declarations(*governing, read_bytes);
+}
+
+FolderState read_named_declarations(const std::string& path, FileRead read_bytes) {
+  std::size_t start = final_component_start(path);
+  return read_declarations_file({path.substr(0, start), path.substr(start), true}, read_bytes);
 }

@@ -22,6 +22,9 @@ TEST(OptionRun, HelpAndVersionPrintWithoutBanner) {
       {{"/?"}, true},
       {{"DEMO.PRJ", "--help"}, true},
       {{"/NL", "/?", "DEMO.PRJ"}, true},
+      {{"-h"}, true},
+      {{"DEMO.PRJ", "-h"}, true},
+      {{"--check", "-h", "DEMO.PRJ"}, true},
       {{"--version"}, false},
       {{"--version", "DEMO.PRJ"}, false},
   };
@@ -79,7 +82,8 @@ TEST(OptionRun, WrongCommandLinesEndWithStatusTwo) {
   }
 }
 
-// After --, a name that begins with -- or is /? is a file name, in a report run and a check.
+// After --, a name that begins with -- or is /? or -h is a file name, in a report run and a
+// check.
 TEST(OptionRun, EndOfOptionsLetsAFileBeginWithDashes) {
   TempDir dir;
   write_file(dir.file("--ODD.PRJ"), "JUMP AWAY\n");
@@ -88,10 +92,19 @@ TEST(OptionRun, EndOfOptionsLetsAFileBeginWithDashes) {
   EXPECT_TRUE(ends_with(report.output, "Output Filename is:  --ODD.XRJ\n")) << report.output;
   EXPECT_TRUE(file_exists(dir.file("--ODD.XRJ")));
 
-  ChildResult check = run_child({"--check", "--", "--ODD.PRJ", "/?"}, in_directory(dir.path()));
+  ChildResult check =
+      run_child({"--check", "--", "--ODD.PRJ", "/?", "-h"}, in_directory(dir.path()));
   EXPECT_EQ(check.output, "--ODD.PRJ:1:6: warning: JUMP AWAY: no LABEL declares AWAY [TSV102]\n");
-  EXPECT_EQ(check.errors, "tessavor: /?: cannot open: No such file or directory\n");
+  EXPECT_EQ(check.errors,
+            "tessavor: /?: cannot open: No such file or directory\n"
+            "tessavor: -h: cannot open: No such file or directory\n");
   EXPECT_EQ(check.status, 2);
+
+  write_file(dir.file("-H"), "JUMP AWAY\n");
+  ChildResult short_name = run_child({"--", "-h"}, in_directory(dir.path()));
+  EXPECT_TRUE(ends_with(short_name.output, "Project file name too short...\n"))
+      << short_name.output;
+  EXPECT_EQ(short_name.status, 1);
 }
 
 // /NL has no meaning for a check but is accepted in any position, as in a report run.

@@ -52,6 +52,10 @@ TEST(CommandLine, TakesOptionsUntilTheEndOfOptions) {
       {{"--x", "--y", "a.prj"}, "", {"a.prj"}, "--x"},
       {{"--CHECK"}, "", {}, "--CHECK"},
       {{"-", "-check", "/??"}, "", {"-", "-check", "/??"}, ""},
+      {{"-h"}, "h", {}, ""},
+      {{"a.prj", "-h", "--tags"}, "th", {"a.prj"}, ""},
+      {{"--", "-h"}, "", {"-h"}, ""},
+      {{"-H", "-help"}, "", {"-H", "-help"}, ""},
       {{"", "--tags"}, "t", {""}, ""},
   };
   for (const Case& c : cases) {
@@ -72,6 +76,52 @@ TEST(CommandLine, TakesOptionsUntilTheEndOfOptions) {
     // Only /NL and names leave the run a report run.
     bool report_run = c.unknown.empty() && c.flags.find_first_not_of('n') == std::string::npos;
     EXPECT_EQ(asks_for_option_run(command_line), !report_run);
+  }
+}
+
+// The policy options of a check, in their order; the first wrong value is the complaint.
+TEST(CommandLine, TakesTheCheckPolicyOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<CodeSwitch> switches;
+    FailOn fail_on;
+    std::int64_t most_findings;
+    std::string error;
+  } cases[] = {
+      {{"--check"}, {}, FailOn::warning, -1, ""},
+      {{"--disable=TSV101,tsv302", "--enable=TSV101"},
+       {{Problem::no_name, false}, {Problem::never_called, false}, {Problem::no_name, true}},
+       FailOn::warning,
+       -1,
+       ""},
+      {{"--fail-on=never", "--fail-on=note"}, {}, FailOn::note, -1, ""},
+      {{"--max-findings=0"}, {}, FailOn::warning, 0, ""},
+      {{"--max-findings=12", "--max-findings=3"}, {}, FailOn::warning, 3, ""},
+      {{"--disable=TSV1", "--fail-on=x"},
+       {},
+       FailOn::warning,
+       -1,
+       "unknown code 'TSV1' in --disable (the codes are listed in tessavor(1))\n"},
+      {{"--max-findings=9999999999999999999999"},
+       {},
+       FailOn::warning,
+       -1,
+       "option '--max-findings' needs a number of findings (see tessavor --help)\n"},
+      {{"--", "--disable=TSV101"}, {}, FailOn::warning, -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    CheckOptions options = scan_arguments(c.arguments).check_options;
+    ASSERT_EQ(options.switches.size(), c.switches.size());
+    for (std::size_t i = 0; i < c.switches.size(); ++i) {
+      EXPECT_EQ(options.switches[i].problem, c.switches[i].problem);
+      EXPECT_EQ(options.switches[i].enabled, c.switches[i].enabled);
+    }
+    EXPECT_EQ(options.fail_on, c.fail_on);
+    EXPECT_EQ(options.most_findings, c.most_findings);
+    EXPECT_EQ(options.error, c.error);
   }
 }
 

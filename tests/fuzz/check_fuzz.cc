@@ -4,8 +4,9 @@
 // call for; the tags file must hold its header and then well-formed tag lines, the whole file
 // sorted as the header declares, and a name left out of it must be told on standard error. The
 // same check as JSON and as SARIF must be valid JSON with as many findings (SARIF's unsuppressed
-// results) as there are lines, of the same codes, and end with the same status. Any breach
-// aborts.
+// results) as there are lines, of the same codes, and end with the same status. The findings in
+// UTF-16 and display columns must be the same lines, each UTF-16 column no greater than the byte
+// column, which counts every byte (a display column may be, behind a tab). Any breach aborts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -164,6 +165,65 @@ void check_complaints(std::string_view errors, std::int64_t physical_lines) {
   }
 }
 
+// The line's LINE:COLUMN: as a number pair, and the line without its column.
+struct Placed {
+  std::int64_t column = 0;
+  std::string without_column;
+};
+
+Placed placed(std::string_view finding) {
+  std::string_view rest = finding;
+  std::int64_t line = 0;
+  Placed result;
+  take(rest, kName);
+  take(rest, ":");
+  take_number(rest, line);
+  std::string_view after_line = rest;
+  if (take(rest, ":")) take_number(rest, result.column);
+  if (result.column == 0) rest = after_line;
+  result.without_column = std::to_string(line) + std::string(rest);
+  return result;
+}
+
+// The findings in another column unit against those in bytes, line by line; with `at_most`, no
+// column is past the byte column.
+void check_unit_columns(std::string_view in_bytes, std::string_view in_unit, bool at_most) {
+  std::vector<std::string_view> bytes = lines_of(in_bytes);
+  std::vector<std::string_view> units = lines_of(in_unit);
+  if (bytes.size() != units.size()) fail("another column unit changes the findings", in_unit);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    Placed byte = placed(bytes[i]);
+    Placed unit = placed(units[i]);
+    if (byte.without_column != unit.without_column) {
+      fail("another column unit changes a finding's text", units[i]);
+    }
+    bool wrong = byte.column == 0 ? unit.column != 0
+                                  : unit.column < 1 || (at_most && unit.column > byte.column);
+    if (wrong) {
+      fail("a column in another unit is past the byte column", units[i]);
+    }
+  }
+}
+
+// The findings of --check alone with `unit`, in the scratch folder.
+std::string findings_in(const char* unit) {
+  char* output = nullptr;
+  std::size_t output_size = 0;
+  std::FILE* out = ::open_memstream(&output, &output_size);
+  std::FILE* errors = std::fopen("/dev/null", "w");
+  if (out == nullptr || errors == nullptr) std::abort();
+  RunEnvironment environment;
+  environment.out = out;
+  environment.err = errors;
+  environment.keyboard_fd = -1;
+  run_tessavor({"--check", unit, kName}, environment);
+  std::fclose(out);
+  std::fclose(errors);
+  std::string findings(output, output_size);
+  std::free(output);
+  return findings;
+}
+
 std::string file_contents(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
@@ -255,6 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = run.status;
   const std::string tags = file_contents("tags");
   check_documents(run);
+  const std::string in_utf16 = findings_in("--column-unit=utf-16");
+  const std::string in_display = findings_in("--column-unit=display");
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
 
@@ -267,5 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_complaints(told, physical_lines);
   check_tags(tags, physical_lines);
+  check_unit_columns(findings, in_utf16, true);
+  check_unit_columns(findings, in_display, false);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -104,6 +105,32 @@ TEST(Scale, HugeLineWithoutLineFeedIsReadInPieces) {
   // 10,485,760 bytes in pieces of 254 make 41,283 lines.
   EXPECT_TRUE(contains(report, "Total Lines Read  : 41283\r\n"));
   EXPECT_TRUE(contains(report, ": $WORD                         : VARIABLE\r\n"));
+}
+
+// The columns of a check in characters count each byte of a line once, however many names the
+// line holds: a line of 8 MiB with a jump in each of its pieces is checked in a few seconds, in
+// display columns as in bytes, and all-ASCII text gives the same columns either way.
+TEST(Scale, HugeLineIsCountedOnceInDisplayColumns) {
+  std::string piece = "JUMP X";
+  piece.resize(254, ' ');
+  std::string file;
+  while (file.size() < 8u * 1024 * 1024) file += piece;
+  file += '\n';
+  TempDir dir;
+  write_file(dir.file("LONG.PRJ"), file);
+  ChildResult in_bytes = run_child({"--check", "LONG.PRJ"}, in_directory(dir.path()));
+  auto start = std::chrono::steady_clock::now();
+  ChildResult in_display =
+      run_child({"--check", "--column-unit=display", "LONG.PRJ"}, in_directory(dir.path()));
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(in_display.status, 1);
+  EXPECT_EQ(in_display.output.size(), in_bytes.output.size());
+  EXPECT_TRUE(in_display.output == in_bytes.output);  // 33,027 lines: no diff printed
+  // The last of 33,027 pieces of 254 bytes begins at byte 8,388,604.
+  EXPECT_TRUE(ends_with(in_bytes.output,
+                        "LONG.PRJ:1:8388610: warning: JUMP X: no LABEL declares "
+                        "X [TSV102]\n"));
+  EXPECT_LT(took.count(), 30.0) << "counted from the line's start for each name";
 }
 
 TEST(Scale, EveryByteValueInALine) {

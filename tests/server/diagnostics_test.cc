@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -360,6 +361,38 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
   EXPECT_EQ(message.substr(message.find(where)), broken.errors.substr(broken.errors.find(where)));
   EXPECT_TRUE(ends_with(upper_case_ascii(message.substr(0, message.find(where))), "TESSAVOR.DECL"))
       << message;
+}
+
+// The declarations file that governs a document is found as --check finds it: upward from the
+// document's folder, no higher than a folder that holds .git.
+TEST(Diagnostics, FindTheDeclarationsFileUpwardAsTheCheckDoes) {
+  struct Case {
+    const char* what;
+    const char* repository;  // the folder that holds .git, or null
+    std::size_t diagnostics;
+  } cases[] = {
+      {"the file two folders above governs", nullptr, 0},
+      {"a repository between them hides it", "a/", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir top;
+    std::filesystem::create_directories(top.file("a/b"));
+    write_file(top.file("tessavor.decl"), "label SCHEDULER\n");
+    if (c.repository != nullptr) {
+      std::filesystem::create_directory(top.file(std::string(c.repository) + ".git"));
+    }
+    const std::string text = "JUMP SCHEDULER\n";
+    write_file(top.file("a/b/A.PRJ"), text);
+    ChildResult check = run_child({"--check", "a/b/A.PRJ"}, in_directory(top.path()));
+    TestSession client;
+    client.initialize();
+    std::string uri = uri_of_path(top.file("a/b/A.PRJ"));
+    client.open(uri, text);
+    std::vector<std::string> lines = diagnostic_lines(pulled_items(client, uri));
+    EXPECT_EQ(lines, check_lines(check.output, "a/b/A.PRJ"));
+    EXPECT_EQ(lines.size(), c.diagnostics);
+  }
 }
 
 }  // namespace
