@@ -113,11 +113,19 @@ std::size_t number_bytes(std::int64_t value, std::size_t width, bool after_numbe
   return length + (length > width && after_number ? 1 : 0);
 }
 
+// The digits of a line wider than five, by comparisons: to_chars for every field of a large
+// file's rows made counting them cost as much as writing them.
+std::size_t wide_line_digits(std::int64_t line) {
+  if (line < 1000000) return 6;
+  if (line < 10000000) return 7;
+  return digit_count(line);
+}
+
 // The bytes put_line writes.
 std::size_t line_bytes(std::int64_t line, bool after_number, bool after_wide) {
   if (line < 0) return number_bytes(line, kLineWidth, after_number);
   if (line <= 99999) return kLineWidth + (after_wide ? 1 : 0);
-  return digit_count(line) + (after_number ? 1 : 0);
+  return wide_line_digits(line) + (after_number ? 1 : 0);
 }
 
 // The declaration marker, or the blanks in its place, where the first row begins.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -77,14 +78,50 @@ void add_entry(SlicePlanner& planner, std::size_t at, std::size_t bytes) {
   add_bytes(listings, slice, listing_of(listings, *(*listings.nodes)[at]), bytes);
 }
 
+// An entry's bytes as counted on the threads, or kCountAgain when they were not (or did not fit).
+using CountedBytes = std::uint32_t;
+constexpr CountedBytes kCountAgain = UINT32_MAX;
+// Below this many nodes the counting stays on the calling thread.
+constexpr std::size_t kNodesCountedApart = 4096;
+
+// Every entry's bytes counted over the threads, each a range of the nodes: a large file's rows
+// take longer to count than to plan. Empty when the table is small, there is one thread or no
+// storage for the counts, and the plan counts them itself.
+std::vector<CountedBytes> count_on_threads(const PlacedListings& listings) {
+  const std::vector<const SymbolNode*>& nodes = *listings.nodes;
+  const ListingThreads& threads = listings.threads;
+  std::vector<CountedBytes> counted;
+  if (threads.pool == nullptr || threads.threads <= 1 || nodes.size() < kNodesCountedApart) {
+    return counted;
+  }
+  try {
+    counted.assign(nodes.size(), kCountAgain);
+  } catch (const std::bad_alloc&) {
+    return counted;
+  }
+  const auto shares = static_cast<std::size_t>(threads.threads);
+  threads.pool->run_shares(threads.threads, [&](int share) {
+    std::size_t begin = nodes.size() * static_cast<std::size_t>(share) / shares;
+    std::size_t end = nodes.size() * (static_cast<std::size_t>(share) + 1) / shares;
+    for (std::size_t at = begin; at < end; ++at) {
+      std::size_t bytes = entry_bytes(*nodes[at], listings.no_line_numbers);
+      if (bytes < kCountAgain) counted[at] = static_cast<CountedBytes>(bytes);
+    }
+  });
+  return counted;
+}
+
 void plan_slices(PlacedListings& listings) {
   SlicePlanner planner{listings, std::max<std::size_t>(listings.threads.test_seams.slice_bytes, 1)};
   const std::vector<const SymbolNode*>& nodes = *listings.nodes;
+  std::vector<CountedBytes> counted = count_on_threads(listings);
   constexpr std::size_t kFetchAhead = 8;
   for (std::size_t at = 0; at < nodes.size(); ++at) {
     if (at + kFetchAhead < nodes.size()) __builtin_prefetch(nodes[at + kFetchAhead]);
     const SymbolNode& node = *nodes[at];
-    std::size_t bytes = entry_bytes(node, listings.no_line_numbers);
+    std::size_t bytes = !counted.empty() && counted[at] != kCountAgain
+                            ? counted[at]
+                            : entry_bytes(node, listings.no_line_numbers);
     if (!listings.no_line_numbers && node.last_cell != nullptr && bytes > planner.slice_bytes) {
       planner.open = false;
       plan_parts(planner, at);

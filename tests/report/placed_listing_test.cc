@@ -53,6 +53,17 @@ PlacedRun placed_report(const TempDir& dir, const RunCounters& counters, const S
   return run;
 }
 
+// Thousands of names, enough for their entries to be counted on the threads, on lines from five
+// digits to seven, some with repeats, every twentieth name long enough to be cut into parts.
+void record_thousands(Table& table) {
+  for (int name = 0; name < 6000; ++name) {
+    std::string text = "$T" + std::to_string(name * 7919 % 6000);
+    std::int64_t line = 99'000 + name * 150;
+    int lines = name % 20 == 0 ? 3000 : 1 + name % 17;
+    for (int k = 0; k < lines; ++k, line += k % 4) table.record(text, SymbolKind::variable, line);
+  }
+}
+
 // Every table the tests list, recorded by `record` or analysed from an example.
 struct Input {
   const char* what;
@@ -71,6 +82,7 @@ const Input kInputs[] = {
     {"wide line numbers", nullptr, record_wide_lines, false},
     {"entries of every size", nullptr, record_every_size, false},
     {"entries of every size /NL", nullptr, record_every_size, true},
+    {"thousands of names", nullptr, record_thousands, false},
     {"an empty table", nullptr, [](Table&) {}, false},
 };
 
