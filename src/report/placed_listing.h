@@ -38,6 +38,11 @@ struct PlacedListings {
   std::size_t most_entries = 0;              // the most nodes one slice lists
 };
 
+// The listing that lists `node` besides the listing of all elements, or kMostListings for none.
+inline std::uint8_t listing_of(const PlacedListings& listings, const SymbolNode& node) {
+  return listings.listing_of_kind[static_cast<unsigned char>(node.kind)];
+}
+
 // The listings of `selectors` (at most kMostListings, 'A' first) over `nodes`, their slices
 // planned when they hold at least the threads' threshold in all; a slice holds about the
 // threads' slice size. Throws std::bad_alloc.
