@@ -25,8 +25,9 @@
 
 namespace {
 
-// More threads than this stop making the report's listings faster: writing the file, which one
-// thread does, becomes the limit, and more threads then only slow it (docs/performance-log.md).
+// More threads than this stop making the report's listings faster: a streamed report's writing,
+// which one thread does, becomes the limit, and more threads then only slow it; a report written
+// in place gained nothing from twice as many on the shared machine (docs/performance-log.md).
 constexpr int kMostListingThreads = 6;
 
 // Past this many threads the analysis gains too little for what each more thread costs, and on a
