@@ -25,8 +25,9 @@
 
 namespace {
 
-// More threads than this stop making the report's listings faster: writing the file, which one
-// thread does, becomes the limit, and more threads then only slow it (docs/performance-log.md).
+// More threads than this stop making the report's listings faster: a streamed report's writing,
+// which one thread does, becomes the limit, and more threads then only slow it; a report written
+// in place gained nothing from twice as many on the shared machine (docs/performance-log.md).
 constexpr int kMostListingThreads = 6;
 
 // Past this many threads the analysis gains too little for what each more thread costs, and on a
@@ -132,7 +133,8 @@ ListingThreads listing_threads(WorkerPool& pool, const RunEnvironment& environme
   return threads;
 }
 
-// Writes the report under a temporary name and renames it into place. Prints the failure
+// Writes the report under a temporary name, in place when it is large, and renames it into
+// place. Prints the failure
 // message and returns false when anything goes wrong; an earlier report then stays as it was.
 bool write_report_file(const std::string& report_name, const std::string& project_name,
                        const RunCounters& counters, const SymbolTable& symbols,
@@ -156,9 +158,11 @@ bool write_report_file(const std::string& report_name, const std::string& projec
     // one, starting the write-out early would only add work to the run. The write-out takes a
     // worker, so a run kept on the calling thread has none.
     if (report->replaces_earlier && pool.threads() > 1) follow_writes(writer, writeback);
-    write_report(writer, project_name.c_str(), counters, symbols, clock,
-                 listing_threads(pool, environment));
-    written = flush_text(writer);
+    ReportPlacement placement{report->fd, environment.test_seams.write_bytes_at,
+                              environment.test_seams.reserve_space};
+    written = write_report_placed(writer, placement, project_name.c_str(), counters, symbols, clock,
+                                  listing_threads(pool, environment)) &&
+              flush_text(writer);
   } catch (const std::bad_alloc&) {
     discard_report_file(*report);
     print(environment.out, kMemoryError);

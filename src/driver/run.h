@@ -23,6 +23,10 @@ struct RunTestSeams {
   ssize_t (*read_bytes)(int fd, void* data, std::size_t size) = nullptr;
   // The report's and the tags file's writes: write_descriptor when empty.
   ssize_t (*write_bytes)(int fd, const void* data, std::size_t size) = nullptr;
+  // The report's writes at an offset, when it is written in place: write_descriptor_at when
+  // empty; and the sizing of its file: reserve_file_space when empty.
+  DescriptorWriteAt write_bytes_at = nullptr;
+  ReserveFileSpace reserve_space = nullptr;
   // About how many bytes of the file one chunk of the analysis on threads holds (0: the built-in
   // size), and the smallest file whose analysis is spread over all the pool's threads (negative:
   // the run's own choice, a thread for each 64 KiB of the file).

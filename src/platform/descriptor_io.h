@@ -16,6 +16,11 @@ ssize_t read_descriptor(int fd, void* data, std::size_t size);
 // may return -1 with EINTR, after which the caller tries again.
 ssize_t write_descriptor(int fd, const void* data, std::size_t size);
 
+// Writes at most `size` bytes of `data` at byte `offset` of the file, leaving the descriptor's
+// own position alone, so that several threads may write one file at once. Returns the number
+// written, or -1 with errno set; it may return -1 with EINTR, after which the caller tries again.
+ssize_t write_descriptor_at(int fd, const void* data, std::size_t size, std::uint64_t offset);
+
 // Opens the file at `path` for reading, in binary mode. Returns its descriptor, or -1 with errno
 // set.
 int open_descriptor_for_reading(const std::string& path);

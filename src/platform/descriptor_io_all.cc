@@ -26,6 +26,21 @@ bool write_all(int fd, const void* data, std::size_t size, DescriptorWrite write
   return true;
 }
 
+bool write_all_at(int fd, const void* data, std::size_t size, std::uint64_t offset,
+                  DescriptorWriteAt write) {
+  if (write == nullptr) write = write_descriptor_at;
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = write(fd, next, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    next += written;
+    offset += static_cast<std::uint64_t>(written);
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 WholeRead read_all(int fd, std::string& text, std::int64_t most_bytes, DescriptorRead read) {
   if (read == nullptr) read = read_descriptor;
   std::int64_t size = descriptor_size(fd);

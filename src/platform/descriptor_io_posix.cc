@@ -13,6 +13,10 @@ ssize_t write_descriptor(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 
+ssize_t write_descriptor_at(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+
 int open_descriptor_for_reading(const std::string& path) {
   int fd;
   do {

@@ -3,6 +3,7 @@
 // with their CR LF, and line numbers of up to five digits are converted by hand.
 #include "report/listing_entries.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -99,6 +100,34 @@ char* put_line(char* at, std::int64_t line, bool after_number, bool after_wide) 
 
 bool is_wide_line(std::int64_t line) { return line > 99999 || line < -9999; }
 
+std::size_t digit_count(std::int64_t value) {
+  char digits[24];
+  return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                                  digits);
+}
+
+// The bytes put_number writes.
+std::size_t number_bytes(std::int64_t value, std::size_t width, bool after_number) {
+  std::size_t length = digit_count(value);
+  if (length < width) return width;
+  return length + (length > width && after_number ? 1 : 0);
+}
+
+// The digits of a line wider than five, by comparisons: to_chars for every field of a large
+// file's rows made counting them cost as much as writing them.
+std::size_t wide_line_digits(std::int64_t line) {
+  if (line < 1000000) return 6;
+  if (line < 10000000) return 7;
+  return digit_count(line);
+}
+
+// The bytes put_line writes.
+std::size_t line_bytes(std::int64_t line, bool after_number, bool after_wide) {
+  if (line < 0) return number_bytes(line, kLineWidth, after_number);
+  if (line <= 99999) return kLineWidth + (after_wide ? 1 : 0);
+  return wide_line_digits(line) + (after_number ? 1 : 0);
+}
+
 // The declaration marker, or the blanks in its place, where the first row begins.
 char* put_marker(char* at, const SymbolNode& node, RowPlace& place) {
   place.after_number = node.declared_line >= 1;
@@ -150,6 +179,65 @@ void put_rows_from(TextWriter& out, char* at, const SymbolNode& node, const Line
   }
   commit_bytes(out, at);
   place = RowPlace{written, previous, after_number, after_wide};
+}
+
+// The bytes put_marker writes, leaving `place` as it does.
+std::size_t marker_bytes(const SymbolNode& node, RowPlace& place) {
+  place.after_number = node.declared_line >= 1;
+  place.after_wide = place.after_number && is_wide_line(node.declared_line);
+  if (!place.after_number) return kRowIndent.size();
+  return kDeclarationMark.size() + line_bytes(node.declared_line, false, false);
+}
+
+// The bytes put_rows_from writes, field by field as it writes them.
+std::size_t rows_bytes(const SymbolNode& node, const LineCell* from, const LineCell* to,
+                       RowPlace& place) {
+  std::size_t bytes = 0;
+  auto count_field = [&](std::int64_t line) {
+    if (place.written > 0 && place.written % kLinesPerRow == 0) {
+      bytes += kLineEnd.size() + kRowIndent.size();
+      place.after_number = false;
+      place.after_wide = false;
+    }
+    if (line == place.previous) {
+      bytes += kRepeatMark.size();
+      place.after_number = false;
+      place.after_wide = false;
+    } else {
+      bytes += line_bytes(line, place.after_number, place.after_wide);
+      place.after_number = true;
+      place.after_wide = is_wide_line(line);
+    }
+    place.previous = line;
+    ++place.written;
+  };
+  auto line = static_cast<std::uint64_t>(place.previous);
+  for (const LineCell* cell = from; cell != to; cell = next_piece(node, cell)) {
+    PieceLines lines = piece_lines(node, cell);
+    for_each_encoded_line(lines.begin, lines.end, line, count_field);
+  }
+  if (to == nullptr) {
+    for_each_encoded_line(node.pending, node.pending + node.pending_used, line, count_field);
+    bytes += kLineEnd.size();
+  }
+  return bytes;
+}
+
+// The rows of a node whose lines, recorded in reading order and so never falling, end at most at
+// line 99999 and whose declaration, if any, is no later: every field and the marker take five
+// columns, so their bytes follow from the count alone.
+bool has_narrow_rows(const SymbolNode& node) {
+  return node.occurrences >= 1 && node.last_line >= 0 && node.last_line <= 99999 &&
+         node.declared_line >= 0 && node.declared_line <= 99999;
+}
+
+std::size_t narrow_rows_bytes(const SymbolNode& node) {
+  auto count = static_cast<std::size_t>(node.occurrences);
+  std::size_t rows = (count + kLinesPerRow - 1) / kLinesPerRow;
+  std::size_t marker =
+      node.declared_line >= 1 ? kDeclarationMark.size() + kLineWidth : kRowIndent.size();
+  return marker + count * kLineWidth + (rows - 1) * (kLineEnd.size() + kRowIndent.size()) +
+         kLineEnd.size();
 }
 
 }  // namespace
@@ -226,6 +314,48 @@ void put_entries(TextWriter& out, const std::vector<const SymbolNode*>& nodes, s
     if (i + kFetchNameAhead < end) __builtin_prefetch(nodes[i + kFetchNameAhead]->name);
     const SymbolNode& node = *nodes[i];
     if (!is_selected(node, selector)) continue;
+    put_entry_line(out, node);
+    if (!no_line_numbers) put_line_rows(out, node);
+  }
+}
+
+std::size_t entry_line_bytes(const SymbolNode& node) {
+  std::string_view name = symbol_name(node);
+  std::size_t feeds = static_cast<std::size_t>(std::count(name.begin(), name.end(), '\n'));
+  std::size_t padding = name.size() < kNameWidth ? kNameWidth - name.size() : 0;
+  return number_bytes(node.occurrences, kCountWidth, false) + 2 * kEntrySeparator.size() +
+         name.size() + feeds + padding + kind_label(node.kind).size() + kLineEnd.size();
+}
+
+std::size_t first_rows_bytes(const SymbolNode& node, const LineCell* to, RowPlace& place) {
+  place = RowPlace{};
+  std::size_t marker = marker_bytes(node, place);
+  return marker + rows_bytes(node, first_piece(node), to, place);
+}
+
+std::size_t later_rows_bytes(const SymbolNode& node, const LineCell* from, const LineCell* to,
+                             RowPlace& place) {
+  return rows_bytes(node, from, to, place);
+}
+
+std::size_t entry_bytes(const SymbolNode& node, bool no_line_numbers) {
+  std::size_t bytes = entry_line_bytes(node);
+  if (no_line_numbers) return bytes;
+  if (has_narrow_rows(node)) return bytes + narrow_rows_bytes(node);
+  RowPlace place;
+  return bytes + first_rows_bytes(node, nullptr, place);
+}
+
+void put_entries_noting_starts(TextWriter& out, const std::vector<const SymbolNode*>& nodes,
+                               std::size_t begin, std::size_t end, bool no_line_numbers,
+                               std::size_t* starts) {
+  constexpr std::size_t kFetchAhead = 16;
+  constexpr std::size_t kFetchNameAhead = 8;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i + kFetchAhead < end) __builtin_prefetch(nodes[i + kFetchAhead]);
+    if (i + kFetchNameAhead < end) __builtin_prefetch(nodes[i + kFetchNameAhead]->name);
+    const SymbolNode& node = *nodes[i];
+    starts[i - begin] = out.used;
     put_entry_line(out, node);
     if (!no_line_numbers) put_line_rows(out, node);
   }

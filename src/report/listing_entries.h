@@ -50,3 +50,22 @@ void put_later_rows(TextWriter& out, const SymbolNode& node, const LineCell* fro
 
 // Moves `place` over the lines of the piece `cell` of `node`, as writing them would.
 void pass_piece(const SymbolNode& node, const LineCell* cell, RowPlace& place);
+
+// The bytes that put_entries writes for `node`: its entry line, and unless `no_line_numbers` is
+// set its rows, counted without formatting them.
+std::size_t entry_bytes(const SymbolNode& node, bool no_line_numbers);
+// The bytes of the entry line of `node` alone.
+std::size_t entry_line_bytes(const SymbolNode& node);
+// The bytes that put_first_rows writes for the pieces up to `to`, leaving `place` as it does.
+std::size_t first_rows_bytes(const SymbolNode& node, const LineCell* to, RowPlace& place);
+// The bytes that put_later_rows writes for the pieces from `from` up to `to`, leaving `place` as
+// it does.
+std::size_t later_rows_bytes(const SymbolNode& node, const LineCell* from, const LineCell* to,
+                             RowPlace& place);
+
+// As put_entries with the selector of all elements, storing where each entry begins:
+// starts[i - begin] is the writer's fill before the entry of nodes[i]. The writer must hold every
+// byte of them without flushing.
+void put_entries_noting_starts(TextWriter& out, const std::vector<const SymbolNode*>& nodes,
+                               std::size_t begin, std::size_t end, bool no_line_numbers,
+                               std::size_t* starts);

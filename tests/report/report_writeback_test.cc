@@ -70,6 +70,11 @@ std::vector<Request> requests_made() {
   return requests.made;
 }
 
+// The write-out follows the streamed report, which a report takes when its file cannot be sized
+// for writing in place (a file written in place into reserved blocks has nothing for the rename
+// to write out).
+FileSpace cannot_size(int, std::uint64_t) { return FileSpace::unsupported; }
+
 // `size` bytes that differ from place to place, so that a byte out of place shows.
 std::string numbered_bytes(std::size_t size) {
   std::string bytes;
@@ -168,10 +173,11 @@ std::string distinct_names(int count) {
 
 // Runs the program on `project` in `dir` and returns its report; empty if the run failed.
 std::string report_of_run(const TempDir& dir, const std::vector<std::string>& arguments,
-                          const WritebackSettings& writeback, int worker_threads) {
+                          const WritebackSettings& writeback, int worker_threads, bool streamed) {
   File out(scratch_stream());
   RunEnvironment environment;
   environment.out = out.get();
+  if (streamed) environment.test_seams.reserve_space = cannot_size;
   environment.source_date_epoch = "1000000000";
   environment.test_seams.writeback = writeback;
   environment.worker_threads = worker_threads;
@@ -196,10 +202,11 @@ TEST(ReportWriteback, ARunWritesTheSameBytesWithTheSystemsWriteout) {
                                     << " threads" << (c.no_line_numbers ? ", /NL" : ""));
     std::vector<std::string> arguments = {dir.file("MANY.PRJ")};
     if (c.no_line_numbers) arguments.push_back("/NL");
-    std::string without = report_of_run(dir, arguments, WritebackSettings{0, nullptr}, 1);
+    // The report written in place, on one thread, against the streamed one with its write-out.
+    std::string without = report_of_run(dir, arguments, WritebackSettings{0, nullptr}, 1, false);
     ASSERT_FALSE(without.empty());
     std::string with =
-        report_of_run(dir, arguments, WritebackSettings{c.range, nullptr}, c.worker_threads);
+        report_of_run(dir, arguments, WritebackSettings{c.range, nullptr}, c.worker_threads, true);
     EXPECT_EQ(with.size(), without.size());
     EXPECT_TRUE(with == without) << "the reports differ";
     EXPECT_EQ(list_directory(dir.path()), "MANY.PRJ\nMANY.XRJ\n");
@@ -253,6 +260,7 @@ TEST(ReportWriteback, OnlyAReportThatReplacesAnEarlierOneIsWrittenOutEarly) {
     environment.out = out.get();
     environment.test_seams.write_bytes = write_waiting_for_writeout;
     environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.reserve_space = cannot_size;
     environment.worker_threads = c.worker_threads;
     EXPECT_EQ(run_tessavor({dir.file("MANY.PRJ")}, environment), 0);
     EXPECT_GT(bytes_written, 2 * 64 * 1024u);
@@ -308,6 +316,7 @@ TEST(ReportWriteback, AFailureAfterTheWriteoutStartedKeepsTheEarlierReport) {
     environment.out = out.get();
     environment.test_seams.write_bytes = write_then_fail;
     environment.test_seams.writeback = WritebackSettings{64 * 1024, record_request};
+    environment.test_seams.reserve_space = cannot_size;
     environment.worker_threads = c.worker_threads;
     bytes_before_failure = c.bytes_before_failure;
     failure = c.failure;
