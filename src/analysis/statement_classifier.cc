@@ -67,10 +67,6 @@ bool is_marked_comment(const char* line, const LineMarks& marks) {
   return line[0] == '\'' || (marks.length == 7 && std::memcmp(line, "COMMENT", 7) == 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The name behind a keyword: the word read from `scan_position` of the normalised `line`.
 struct NameAt {
   const char* line;
