@@ -5,7 +5,8 @@
 
 #include "analysis/statement_classifier.h"
 
-// Counts and records every "%" parameter of `line` from `scan_position` on, and every "$"
-// variable unless a guard keyword stands before the first "$". Uses the analysis's name buffer.
-void scan_parameters_and_variables(Analysis& analysis, const char* line, int scan_position,
-                                   std::int64_t line_number);
+// Counts and records every "%" parameter of the normalised `line` from `scan_position` on, and
+// every "$" variable unless a guard keyword stands between there and the first "$", each found
+// through the line's `marks`. Uses the analysis's name buffer.
+void scan_parameters_and_variables(Analysis& analysis, const char* line, const LineMarks& marks,
+                                   int scan_position, std::int64_t line_number);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kLongestLine = static_cast<int>(kLineBufferSize) - 1;
-
 // The statement branches in the order they are tried: a line takes the first that applies.
 enum class Branch : std::uint8_t { label, jump, procedure, call, execute, transfer, command, none };
 
@@ -21,6 +19,7 @@ enum class Branch : std::uint8_t { label, jump, procedure, call, execute, transf
 // Their trailing blank is part of the match and of the step past it.
 struct RepeatedKeyword {
   const char* text;
+  Mark mark;
   StatementKeyword keyword;
   Branch branch;
   SymbolKind kind;
@@ -28,11 +27,11 @@ struct RepeatedKeyword {
 };
 
 constexpr RepeatedKeyword kRepeatedKeywords[] = {
-    {"CALL ", StatementKeyword::call, Branch::call, SymbolKind::call,
+    {"CALL ", Mark::call, StatementKeyword::call, Branch::call, SymbolKind::call,
      &RunCounters::procedure_calls},
-    {"EXECUTE ", StatementKeyword::execute, Branch::execute, SymbolKind::execute,
+    {"EXECUTE ", Mark::execute, StatementKeyword::execute, Branch::execute, SymbolKind::execute,
      &RunCounters::exec_transfers},
-    {"TRANSFER ", StatementKeyword::transfer, Branch::transfer, SymbolKind::execute,
+    {"TRANSFER ", Mark::transfer, StatementKeyword::transfer, Branch::transfer, SymbolKind::execute,
      &RunCounters::exec_transfers},  // counted as EXECUTE
 };
 
@@ -62,6 +61,11 @@ bool is_comment_line(const char* line) {
 }
 
 namespace {
+
+// is_comment_line for a line whose length the marks give: no comparison on the common line.
+bool is_marked_comment(const char* line, const LineMarks& marks) {
+  return line[0] == '\'' || (marks.length == 7 && std::memcmp(line, "COMMENT", 7) == 0);
+}
 
 // The name behind a keyword: the word read from `scan_position` of the normalised `line`.
 struct NameAt {
@@ -102,8 +106,9 @@ Taken declaration(Analysis& analysis, const char* line, int skip, StatementKeywo
 }
 
 // Only the first JUMP counts, and whatever stands before it: XJUMP Y jumps to Y.
-Taken jump(Analysis& analysis, const char* line, int at, std::int64_t line_number) {
-  if (is_guarded(line, at) == kGuarded) return {std::nullopt, Branch::jump};
+Taken jump(Analysis& analysis, const char* line, const LineMarks& marks, int at,
+           std::int64_t line_number) {
+  if (marked_between(marks, Mark::guard, 0, at)) return {std::nullopt, Branch::jump};
   int scan_position = at + length_of("JUMP ");
   record_word(analysis, {line, scan_position, StatementKeyword::jump}, SymbolKind::jump,
               line_number, &RunCounters::label_jumps);
@@ -112,14 +117,14 @@ Taken jump(Analysis& analysis, const char* line, int at, std::int64_t line_numbe
 
 // Every further match is sought behind the previous one and is not guard-tested again. A match
 // must start the searched text or follow a blank (a tab does not do), else the search stops.
-Taken repeated(Analysis& analysis, const char* line, int first, const RepeatedKeyword& keyword,
-               std::int64_t line_number) {
-  if (is_guarded(line, first) == kGuarded) return {std::nullopt, keyword.branch};
+Taken repeated(Analysis& analysis, const char* line, const LineMarks& marks, int first,
+               const RepeatedKeyword& keyword, std::int64_t line_number) {
+  if (marked_between(marks, Mark::guard, 0, first)) return {std::nullopt, keyword.branch};
   const int step = length_of(keyword.text);
   int scan_position = 0;
-  for (int at = first; at != kNotFound; at = find_text(keyword.text, line + scan_position)) {
-    if (at > 0 && line[scan_position + at - 1] != ' ') return {scan_position, keyword.branch};
-    scan_position += at + step;
+  for (int at = first; at != kNoMark; at = next_mark(marks, keyword.mark, scan_position)) {
+    if (at > scan_position && line[at - 1] != ' ') return {scan_position, keyword.branch};
+    scan_position = at + step;
     record_word(analysis, {line, scan_position, keyword.keyword}, keyword.kind, line_number,
                 keyword.counter);
   }
@@ -128,10 +133,11 @@ Taken repeated(Analysis& analysis, const char* line, int first, const RepeatedKe
 
 // The DOS command is the whole line less its last byte, which is the line feed unless the file
 // ended without one. A COMMAND glued to what stands before it (RUNCOMMAND) records nothing.
-Taken command(Analysis& analysis, const char* line, int at, std::int64_t line_number) {
-  if (is_guarded(line, at) == kGuarded) return {std::nullopt, Branch::command};
+Taken command(Analysis& analysis, const char* line, const LineMarks& marks, int at,
+              std::int64_t line_number) {
+  if (marked_between(marks, Mark::guard, 0, at)) return {std::nullopt, Branch::command};
   if (at > 0 && line[at - 1] != ' ') return {0, Branch::command};
-  int length = length_of(line);
+  const int length = marks.length;
   std::memcpy(analysis.name_buffer, line, length - 1);
   analysis.name_buffer[length - 1] = '\0';
   if (analysis.log != nullptr && analysis.log->every_name) {
@@ -192,61 +198,48 @@ void log_keyword_ending_line(Analysis& analysis, const char* line, std::int64_t 
 }
 
 // Tries the statement keywords in their order; the first one found decides the line.
-Taken take_branch(Analysis& analysis, const char* line, std::int64_t line_number) {
+Taken take_branch(Analysis& analysis, const char* line, const LineMarks& marks,
+                  std::int64_t line_number) {
   if (starts_with(line, "LABEL")) {
     return declaration(analysis, line, 6, StatementKeyword::label, Branch::label, SymbolKind::label,
                        line_number, &RunCounters::labels_named);
   }
   // JUMP is tried before PROCEDURE: PROCEDURE JUMP X is a jump.
-  if (int at = find_text("JUMP ", line); at != kNotFound) {
-    return jump(analysis, line, at, line_number);
+  if (int at = next_mark(marks, Mark::jump, 0); at != kNoMark) {
+    return jump(analysis, line, marks, at, line_number);
   }
   if (starts_with(line, "PROCEDURE")) {
     return declaration(analysis, line, 10, StatementKeyword::procedure, Branch::procedure,
                        SymbolKind::procedure, line_number, &RunCounters::procedures_named);
   }
   for (const RepeatedKeyword& keyword : kRepeatedKeywords) {
-    if (int at = find_text(keyword.text, line); at != kNotFound) {
-      return repeated(analysis, line, at, keyword, line_number);
+    if (int at = next_mark(marks, keyword.mark, 0); at != kNoMark) {
+      return repeated(analysis, line, marks, at, keyword, line_number);
     }
   }
-  if (int at = find_text("COMMAND", line); at != kNotFound) {
-    return command(analysis, line, at, line_number);
+  if (int at = next_mark(marks, Mark::command, 0); at != kNoMark) {
+    return command(analysis, line, marks, at, line_number);
   }
   return {0, Branch::none};
 }
 
 }  // namespace
 
-std::optional<int> classify_statement(Analysis& analysis, const char* line,
+std::optional<int> classify_statement(Analysis& analysis, const char* line, const LineMarks& marks,
                                       std::int64_t line_number) {
-  if (analysis.log == nullptr) return take_branch(analysis, line, line_number).scan_from;
+  if (analysis.log == nullptr) return take_branch(analysis, line, marks, line_number).scan_from;
   std::size_t first_event = analysis.log->events.size();
-  Taken taken = take_branch(analysis, line, line_number);
+  Taken taken = take_branch(analysis, line, marks, line_number);
   log_keyword_ending_line(analysis, line, line_number, taken, first_event);
   return taken.scan_from;
 }
 
-void normalise_line(char* line) {
-  // Cutting an over-long text keeps every word within the name buffer.
-  const void* end = std::memchr(line, '\0', kLongestLine);
-  int length =
-      end == nullptr ? kLongestLine : static_cast<int>(static_cast<const char*>(end) - line);
-  line[length] = '\0';
-  int start = 0;
-  while (is_white_space(static_cast<unsigned char>(line[start]))) ++start;
-  // One pass moves the text to the front and upper-cases it; the terminator found above ends
-  // it, so a zero byte within the line ends the text as it always has.
-  for (int at = start; at < length; ++at) {
-    char byte = line[at];
-    line[at - start] = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte;
-  }
-  line[length - start] = '\0';
-}
-
 void classify_line(Analysis& analysis, char* line, std::int64_t line_number) {
-  normalise_line(line);
-  if (is_comment_line(line)) return;
-  std::optional<int> scan_position = classify_statement(analysis, line, line_number);
-  if (scan_position) scan_parameters_and_variables(analysis, line, *scan_position, line_number);
+  LineMarks marks;
+  normalise_and_mark(line, marks);
+  if (is_marked_comment(line, marks)) return;
+  std::optional<int> scan_position = classify_statement(analysis, line, marks, line_number);
+  if (scan_position) {
+    scan_parameters_and_variables(analysis, line, marks, *scan_position, line_number);
+  }
 }

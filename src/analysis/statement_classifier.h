@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/line_marks.h"
 #include "analysis/statement_log.h"
 #include "symbols/deferred_recording.h"
 #include "symbols/run_counters.h"
@@ -45,14 +46,11 @@ inline void record_name(Analysis& analysis, std::string_view name, SymbolKind ki
 // table runs out of storage.
 void classify_line(Analysis& analysis, char* line, std::int64_t line_number);
 
-// Rewrites `line` in place without its leading white space and with a to z in capitals; every
-// other byte stays as it was. A text longer than 254 bytes is cut there.
-void normalise_line(char* line);
-
 // True when the normalised `line` is a remark, which records nothing and is not scanned.
 bool is_comment_line(const char* line);
 
-// Records the names that the statement keyword of the normalised `line` gives and returns the
-// position the parameter and variable scan starts from, or nothing when the line ends here.
-std::optional<int> classify_statement(Analysis& analysis, const char* line,
+// Records the names that the statement keyword of the normalised `line`, whose `marks` tell
+// where each keyword begins, gives and returns the position the parameter and variable scan
+// starts from, or nothing when the line ends here.
+std::optional<int> classify_statement(Analysis& analysis, const char* line, const LineMarks& marks,
                                       std::int64_t line_number);

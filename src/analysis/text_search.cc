@@ -1,5 +1,5 @@
-// Text search over the normalised line. Every line goes through several searches and a guard
-// test, so each skips to candidate first bytes with the C library's vectorised strchr.
+// Text search over the normalised line: the guard test for a text whose marks are not at hand
+// (a check run's keyword at the end of a line, the server's completion), and the word reader.
 #include "analysis/text_search.h"
 
 #include <bit>
@@ -47,21 +47,6 @@ bool starts_with(const char* text, const char* keyword) {
 }
 
 bool is_white_space(unsigned char byte) { return kWhiteSpaceTable[byte]; }
-
-int find_text(const char* needle, const char* text) {
-  if (needle[0] == '\0') return kNotFound;
-  for (const char* at = std::strchr(text, needle[0]); at != nullptr;
-       at = std::strchr(at + 1, needle[0])) {
-    if (starts_with(at, needle)) return static_cast<int>(at - text);
-  }
-  return kNotFound;
-}
-
-int find_char(char byte, const char* text) {
-  // strchr also finds the terminator itself, which gives the text's length for the zero byte.
-  const char* at = std::strchr(text, byte);
-  return at == nullptr ? kNotFound : static_cast<int>(at - text);
-}
 
 // A keyword whose first occurrence lies below the limit is exactly a keyword with some occurrence
 // below it, so one pass over the bytes before the limit answers for all seven.

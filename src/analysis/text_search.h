@@ -1,12 +1,9 @@
-// The four text operations that the statement analysis looks at a line through: find a text,
-// find a byte, read a word, and tell whether a keyword stands behind one of the host's own
-// statements. Texts are zero-terminated bytes; bytes are compared exactly, with no case folding.
+// The text operations that the statement analysis looks at a line through besides its marks:
+// read a word, and tell whether a keyword stands behind one of the host's own statements. Texts
+// are zero-terminated bytes; bytes are compared exactly, with no case folding.
 #pragma once
 
 #include <array>
-
-// The index that means "not found".
-constexpr int kNotFound = -1;
 
 // `is_guarded`'s answer for a match that stands behind a guard keyword; 0 means not guarded.
 constexpr int kGuarded = -1;
@@ -21,16 +18,8 @@ inline constexpr std::array<const char*, 7> kGuardKeywords = {
 // with the high bit set (137 to 141 and 160). The zero byte is not white space.
 bool is_white_space(unsigned char byte);
 
-// The index of the first, leftmost occurrence of `needle` in `text`, or -1. An empty needle is
-// never found, and a needle that would run past the end of the text is not found.
-int find_text(const char* needle, const char* text);
-
 // True when `text` begins with all of `keyword`.
 bool starts_with(const char* text, const char* keyword);
-
-// The index of the first byte of `text` equal to `byte`, or -1. The byte is compared before the
-// end is tested, so the zero byte gives the text's length.
-int find_char(char byte, const char* text);
 
 // -1 when a guard keyword has its first occurrence in `text` at an index below `limit`, else 0.
 // A keyword starting exactly at the limit does not count; a limit of 0 or below never guards.

@@ -1,6 +1,7 @@
-// Deferred recordings. Each one is stored as its kind, its counter, its name's length and its line
-// in four bytes, then the name's bytes, which the replay passes on in place. The name's hash,
-// which chose its shard, is worked out again by the replay: that costs less than carrying it.
+// Deferred recordings. Each one is stored as its kind, its counter, its name's length, its line in
+// four bytes and the low half of its name's hash in four more, then the name's bytes, which the
+// replay passes on in place. The hash chose the shard by its high half; the low half, all that
+// the index reads of it, goes with the recording, so that the replay hashes no name again.
 #include "symbols/deferred_recording.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ constexpr std::int64_t RunCounters::*kRecordingCounters[] = {
 };
 
 constexpr std::size_t kLineAt = 3;
-constexpr std::size_t kHeaderBytes = 7;
+constexpr std::size_t kTagAt = 7;
+constexpr std::size_t kHeaderBytes = 11;
 
 unsigned char counter_index(std::int64_t RunCounters::*counter) {
   unsigned char index = 0;
@@ -30,8 +32,11 @@ std::string_view name_at(const unsigned char* recording) {
   return {reinterpret_cast<const char*>(recording + kHeaderBytes), recording[2]};
 }
 
-std::uint64_t hash_at(const unsigned char* recording, std::uint64_t seed) {
-  return seeded_name_hash(name_at(recording), seed);
+// The low half of the name's hash, the index's tag; the table takes no more of it.
+std::uint64_t hash_at(const unsigned char* recording) {
+  std::uint32_t tag = 0;
+  std::memcpy(&tag, recording + kTagAt, sizeof tag);
+  return tag;
 }
 
 const unsigned char* after(const unsigned char* recording) {
@@ -51,7 +56,6 @@ void grow_stream(RecordingStream& stream, std::size_t needed) {
 // memory to answer, near enough that what is fetched is still there.
 constexpr std::size_t kPlacesAhead = 16;
 constexpr std::size_t kNodesAhead = 8;
-constexpr std::size_t kHashRing = 32;  // more than kPlacesAhead
 
 }  // namespace
 
@@ -73,10 +77,12 @@ void defer_recording(DeferredRecordings& recordings, std::string_view name, Symb
   recordings.used += size;
   unsigned char* bytes = stream.bytes.get() + at;
   auto part_line = static_cast<std::uint32_t>(line);
+  auto tag = static_cast<std::uint32_t>(hash);
   bytes[0] = static_cast<unsigned char>(kind);
   bytes[1] = counter_index(counter);
   bytes[2] = static_cast<unsigned char>(name.size());
   std::memcpy(bytes + kLineAt, &part_line, sizeof part_line);
+  std::memcpy(bytes + kTagAt, &tag, sizeof tag);
   std::memcpy(bytes + kHeaderBytes, name.data(), name.size());
 }
 
@@ -96,26 +102,27 @@ void replay_recordings(const RecordingStream& stream, std::int64_t line_base, Sy
                        RunCounters& counters, StretchGrowth& growth) {
   const unsigned char* bytes = stream.bytes.get();
   const unsigned char* end = bytes + stream.used;
-  // The hashes of the recordings from the one recorded now to the last whose place is fetched,
-  // in a ring, so that each is worked out once.
-  std::uint64_t hashes[kHashRing];
-  std::size_t hashed = 0;  // recordings hashed, and their places fetched, so far
-  const unsigned char* to_hash = bytes;
+  // The recordings whose places, and whose nodes, are fetched next.
+  const unsigned char* to_place = bytes;
+  std::size_t placed = 0;  // recordings whose places are fetched so far
+  const unsigned char* to_node = bytes;
+  std::size_t node_number = 0;  // the recording at to_node
   GroupTally tally;
   for (std::size_t at = 0; bytes != end; ++at) {
-    for (; hashed < at + kPlacesAhead && to_hash != end; ++hashed) {
-      hashes[hashed % kHashRing] = hash_at(to_hash, table.name_seed);
-      fetch_place(table, hashes[hashed % kHashRing]);
-      to_hash = after(to_hash);
+    for (; placed < at + kPlacesAhead && to_place != end; ++placed) {
+      fetch_place(table, hash_at(to_place));
+      to_place = after(to_place);
     }
-    if (at + kNodesAhead < hashed) fetch_node(table, hashes[(at + kNodesAhead) % kHashRing]);
+    for (; node_number < at + kNodesAhead && to_node != end; ++node_number)
+      to_node = after(to_node);
+    if (to_node != end) fetch_node(table, hash_at(to_node));
     std::uint32_t part_line = 0;
     std::memcpy(&part_line, bytes + kLineAt, sizeof part_line);
     std::int64_t line = line_base + part_line;
     if (line / 32 != tally.group) tally_group(tally, line / 32, growth, table);
     std::string_view name = name_at(bytes);
-    record_hashed(table, name, name_key(name), hashes[at % kHashRing],
-                  static_cast<SymbolKind>(bytes[0]), line, counters.*kRecordingCounters[bytes[1]]);
+    record_hashed(table, name, name_key(name), hash_at(bytes), static_cast<SymbolKind>(bytes[0]),
+                  line, counters.*kRecordingCounters[bytes[1]]);
     bytes = after(bytes);
   }
   tally_group(tally, -1, growth, table);

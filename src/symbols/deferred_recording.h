@@ -67,8 +67,9 @@ void tally_group(GroupTally& tally, std::int64_t group, StretchGrowth& growth,
 // Records the recordings of `stream` into `table`, each line moved on by `line_base`, exactly as
 // record_in_table records them, their counts going to `counters`, and adds what each one adds
 // to the table's symbol count and space to the group of its line in `growth`, which covers all
-// their lines. Each name's hash is worked out again, and the index places and nodes of later
-// recordings are fetched ahead, so that the table's waits for memory overlap. Throws
-// std::bad_alloc when storage is exhausted.
+// their lines. Each name goes in under the hash the recording carries, which is the one the
+// table would give it when the table's seed is the run's, as a run's tables all have; the index
+// places and nodes of later recordings are fetched ahead, so that the table's waits for memory
+// overlap. Throws std::bad_alloc when storage is exhausted.
 void replay_recordings(const RecordingStream& stream, std::int64_t line_base, SymbolTable& table,
                        RunCounters& counters, StretchGrowth& growth);

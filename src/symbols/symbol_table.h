@@ -41,7 +41,8 @@ struct SymbolTable {
 void record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind, std::int64_t line,
                      std::int64_t& counter);
 
-// record_in_table for a name whose name_key and name_hash are already worked out.
+// record_in_table for a name whose name_key and name_hash are already worked out; the index
+// reads only the hash's low 32 bits, so a hash carried in those alone does as well.
 void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key, std::uint64_t hash,
                    SymbolKind kind, std::int64_t line, std::int64_t& counter);
 

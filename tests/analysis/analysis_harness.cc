@@ -20,6 +20,16 @@ void AnalysisRun::feed_line(std::string_view bytes) {
   classify_line(analysis, line, counters.lines_read);
 }
 
+LineMarks marks_of(std::string_view normalised) {
+  if (normalised.size() >= kLineBufferSize) throw std::length_error("longer than a line buffer");
+  char line[kLineBufferSize] = {};
+  std::memcpy(line, normalised.data(), normalised.size());
+  LineMarks marks;
+  normalise_and_mark(line, marks);
+  if (normalised != line) throw std::invalid_argument("not a normalised line");
+  return marks;
+}
+
 void AnalysisRun::feed_file(const std::string& bytes) {
   TempDir directory;
   std::string path = directory.file("TEST.PRJ");

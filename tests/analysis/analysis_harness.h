@@ -23,6 +23,9 @@ struct AnalysisRun {
   void feed_file(const std::string& bytes);
 };
 
+// The marks of `normalised`, a line as the analysis leaves it, which normalising again keeps.
+LineMarks marks_of(std::string_view normalised);
+
 // The node named `name` once the table is ordered, as a run orders it after the last line, or
 // null. Nothing may be recorded into the table afterwards.
 const SymbolNode* find_symbol(SymbolTable& table, std::string_view name);

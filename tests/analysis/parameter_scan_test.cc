@@ -61,7 +61,7 @@ TEST(ParameterScan, ScanParametersAndVariables) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.line) + " from " + std::to_string(row.scan_position));
     AnalysisRun run;
-    scan_parameters_and_variables(run.analysis, row.line, row.scan_position, 7);
+    scan_parameters_and_variables(run.analysis, row.line, marks_of(row.line), row.scan_position, 7);
     EXPECT_EQ(recorded_symbols(run.symbols), row.symbols);
     EXPECT_EQ(nonzero_counters(run.counters), row.counters);
   }

@@ -34,7 +34,8 @@ TEST(StatementClassifier, NormaliseLine) {
     SCOPED_TRACE(row.input);
     char line[kLineBufferSize] = {};
     std::memcpy(line, row.input.data(), row.input.size());
-    normalise_line(line);
+    LineMarks marks;
+    normalise_and_mark(line, marks);
     EXPECT_STREQ(line, row.expected);
   }
 }
@@ -43,7 +44,8 @@ TEST(StatementClassifier, NormaliseLineCutsATextLongerThanTheBuffer) {
   char line[300];
   std::memset(line, 'a', sizeof line);
   line[299] = '\0';
-  normalise_line(line);
+  LineMarks marks;
+  normalise_and_mark(line, marks);
   EXPECT_EQ(std::string(line), std::string(254, 'A'));
 }
 
@@ -190,7 +192,8 @@ TEST(StatementClassifier, ScanPositionHandedOver) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     AnalysisRun run;
-    std::optional<int> scan_position = classify_statement(run.analysis, row.line, 1);
+    std::optional<int> scan_position =
+        classify_statement(run.analysis, row.line, marks_of(row.line), 1);
     EXPECT_EQ(scan_position.value_or(-1), row.scan_position);
   }
 }

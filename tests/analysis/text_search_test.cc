@@ -1,5 +1,5 @@
-// Tests of the text operations of the statement analysis: find_text, find_char, is_guarded,
-// read_word and the white-space set.
+// Tests of the text operations of the statement analysis: is_guarded, read_word and the
+// white-space set.
 #include "analysis/text_search.h"
 
 #include <gtest/gtest.h>
@@ -10,53 +10,6 @@
 #include <string>
 
 namespace {
-
-TEST(TextSearch, FindText) {
-  struct Row {
-    const char* needle;
-    const char* text;
-    int expected;
-  } rows[] = {
-      {"AAB", "AAAB", 1},           // overlapping start: the second A begins the match
-      {"ISSIP", "MISSISSIPPI", 4},  // a partial match at 1 must not skip the real one
-      {"ABA", "ABABA", 0},          // leftmost of two overlapping matches
-      {"CALL ", "XCALL Y", 1},
-      {"CALL ", "CALL", -1},    // the needle would run past the end
-      {"ABX", "XXAB", -1},      // a partial match at the very end
-      {"ABCD", "ABC", -1},      // needle longer than the text
-      {"CALL ", "call x", -1},  // no folding of letter case
-      {"", "ABC", -1},          // an empty needle is never found
-      {"", "", -1},
-      {"A", "", -1},                    // nothing is found in an empty text
-      {"ABC", "ABC", 0},                // the whole text
-      {"C", "ABC", 2},                  // the last byte
-      {"CALL ", "X CALL A CALL B", 2},  // the first of several
-      {"\xA0", "A\xA0", 1},             // bytes above 127 are plain bytes
-      {"MENU ", "MENU\n", -1},          // the trailing blank belongs to the needle
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string("needle \"") + row.needle + "\" in \"" + row.text + "\"");
-    EXPECT_EQ(find_text(row.needle, row.text), row.expected);
-  }
-}
-
-TEST(TextSearch, FindChar) {
-  struct Row {
-    char byte;
-    const char* text;
-    int expected;
-  } rows[] = {
-      {'$', "", -1},      {'\0', "ABC", 3},  // the terminator is compared before the end is tested
-      {'\0', "", 0},      {'$', "A$B$", 1},  // the first of two
-      {'%', "ABC", -1},   {'%', "%", 0},    {'\xA0', "A\xA0", 1},  // a byte above 127
-      {'$', "A\xA0$", 2},  // a byte above 127 is no terminator
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string("byte ") + std::to_string(static_cast<unsigned char>(row.byte)) +
-                 " in \"" + row.text + "\"");
-    EXPECT_EQ(find_char(row.byte, row.text), row.expected);
-  }
-}
 
 TEST(TextSearch, IsGuarded) {
   struct Row {
@@ -92,9 +45,9 @@ TEST(TextSearch, IsGuarded) {
   }
 }
 
-// The searches skip ahead to candidate bytes; on texts made of keyword fragments they must give
-// exactly what the definitions give: the first full match, and for the guard test any keyword
-// whose first occurrence lies below the limit.
+// The guard test looks closer only at bytes that begin a keyword; on texts made of keyword
+// fragments it must give exactly what the definition gives: any keyword whose first occurrence
+// lies below the limit.
 int first_match_by_definition(const std::string& needle, const std::string& text) {
   if (needle.empty()) return -1;
   std::size_t at = text.find(needle);
@@ -112,7 +65,6 @@ int guarded_by_definition(const std::string& text, int limit) {
 TEST(TextSearch, SearchesAgreeWithTheirDefinitionsOnRandomTexts) {
   const char* fragments[] = {"MENU",  "MENU ",   "ASK ", "MESS", "MESSAGE ", "INPUT ", "WAIT",
                              "BEEP ", "COMMAND", " ",    "M",    "E",        "CALL ",  "\xA0"};
-  const char* needles[] = {"CALL ", "JUMP ", "COMMAND", "MENU ", "MM", "E", "\xA0"};
   std::mt19937 random(2024);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -121,9 +73,6 @@ TEST(TextSearch, SearchesAgreeWithTheirDefinitionsOnRandomTexts) {
     int limit = static_cast<int>(random() % (text.size() + 3)) - 1;
     SCOPED_TRACE("\"" + text + "\" limit " + std::to_string(limit));
     EXPECT_EQ(is_guarded(text.c_str(), limit), guarded_by_definition(text, limit));
-    for (const char* needle : needles) {
-      EXPECT_EQ(find_text(needle, text.c_str()), first_match_by_definition(needle, text));
-    }
   }
 }
 
