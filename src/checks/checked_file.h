@@ -62,3 +62,7 @@ std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std:
 // Keeps, for the events that `file` gained from `first_event` on, the columns of their names and
 // the EXECUTE and TRANSFER names as the piece wrote them.
 void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePiece& piece);
+
+// The EXECUTE or TRANSFER target of event `event` as the file wrote it, which a lookup tries
+// after the upper-cased name.
+std::string target_as_written(const CheckedFile& file, std::size_t event);

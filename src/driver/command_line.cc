@@ -36,6 +36,8 @@ bool take_option(const std::string& option, CommandLine& command_line) {
 constexpr const char* kRefs = "--refs";
 constexpr const char* kRefsWithName = "--refs=";
 constexpr const char* kLog = "--log";
+constexpr const char* kGraph = "--graph";
+constexpr const char* kGraphWithKind = "--graph=";
 
 }  // namespace
 
@@ -44,6 +46,7 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   bool name_follows = false;  // the argument behind --refs
   bool file_follows = false;  // the argument behind --log
+  bool kind_follows = false;  // the argument behind --graph
   for (const std::string& argument : arguments) {
     if (name_follows) {
       command_line.refs_name = argument;
@@ -51,6 +54,15 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
     } else if (file_follows) {
       command_line.log_file = argument;
       file_follows = false;
+    } else if (kind_follows) {
+      command_line.graph_kind = argument;
+      kind_follows = false;
+    } else if (!options_ended && argument == kGraph) {
+      command_line.graph = true;
+      kind_follows = true;
+    } else if (!options_ended && argument.rfind(kGraphWithKind, 0) == 0) {
+      command_line.graph = true;
+      command_line.graph_kind = argument.substr(std::string(kGraphWithKind).size());
     } else if (!options_ended && argument == kLog) {
       command_line.log = true;
       file_follows = true;
@@ -77,11 +89,12 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   }
   command_line.refs_name_missing = name_follows;
   command_line.log_file_missing = file_follows;
+  command_line.graph_kind_missing = kind_follows;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
          command_line.project || command_line.refs || command_line.lsp || command_line.log ||
-         !command_line.unknown_option.empty();
+         command_line.graph || !command_line.unknown_option.empty();
 }
