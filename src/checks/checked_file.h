@@ -18,6 +18,7 @@ struct Place {
   std::string_view file;    // the file as it was opened
   std::int64_t line = 0;    // 0 when there is no place
   std::int64_t column = 0;  // 0 when there is no place
+  bool operator==(const Place&) const = default;
 };
 
 // One code that a remark line names in a suppression: ' tessavor disable=CODE,... silences it on
