@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 
 #include "platform/file_names.h"
 #include "platform/project_file.h"
@@ -19,18 +20,31 @@ std::uint32_t program_file_at(const ProgramModel& model, const std::string& path
   return found == model.by_path.end() ? kNotInProgram : found->second;
 }
 
+// The targets looked up in one linking, by the folder and the name as written: a program names
+// few files many times, and each lookup asks the file system.
+using TargetCache = std::unordered_map<std::string, std::uint32_t>;
+
 // The file an edge reaches: the one the program opens when it finds one on the disk, else a file
 // of the program at the upper-cased or the written name (an editor's unsaved file).
-std::uint32_t target_of(const ProgramModel& model, const CheckedFile& file, std::size_t event) {
+std::uint32_t target_of(const ProgramModel& model, const CheckedFile& file, std::size_t event,
+                        TargetCache& cache) {
   std::string as_written = target_as_written(file, event);
   std::string folder = is_rooted_path(as_written) ? std::string() : folder_of(file.path);
+  auto [cached, is_new] = cache.try_emplace(folder + '\0' + as_written, kNotInProgram);
+  if (!is_new) return cached->second;
   std::string found = model.find ? model.find(as_written, folder) : std::string();
-  if (!found.empty()) return program_file_at(model, found);
-  std::uint32_t upper = program_file_at(model, folder + upper_case_ascii(as_written));
-  return upper != kNotInProgram ? upper : program_file_at(model, folder + as_written);
+  std::uint32_t target = kNotInProgram;
+  if (!found.empty()) {
+    target = program_file_at(model, found);
+  } else {
+    target = program_file_at(model, folder + upper_case_ascii(as_written));
+    if (target == kNotInProgram) target = program_file_at(model, folder + as_written);
+  }
+  cached->second = target;
+  return target;
 }
 
-void link_edges(ProgramModel& model, std::uint32_t index) {
+void link_edges(ProgramModel& model, std::uint32_t index, TargetCache& cache) {
   ModelFile& entry = model.files[index];
   const StatementLog& log = entry.file->log;
   entry.edges.clear();
@@ -41,7 +55,7 @@ void link_edges(ProgramModel& model, std::uint32_t index) {
     if (!target || !event.named) continue;
     std::string_view name = event_name(log, event);
     if (name.find_first_of("$%") != std::string_view::npos) continue;
-    entry.edges.push_back({i, event.keyword, target_of(model, *entry.file, i), name});
+    entry.edges.push_back({i, event.keyword, target_of(model, *entry.file, i, cache), name});
   }
 }
 
@@ -97,8 +111,9 @@ ProgramModel build_program_model(const std::vector<ModelInput>& files, FindProje
   for (std::uint32_t i = 0; i < model.files.size(); ++i) {
     add_file_procedures(model.program, i, *model.files[i].file);
   }
+  TargetCache cache;
   for (std::uint32_t i = 0; i < model.files.size(); ++i) {
-    link_edges(model, i);
+    link_edges(model, i, cache);
     link_calls(model, i);
   }
   return model;
@@ -120,12 +135,13 @@ void replace_model_file(ProgramModel& model, std::uint32_t index, const CheckedF
     relinked.insert(found->second.callers.begin(), found->second.callers.end());
   }
   for (std::uint32_t caller : relinked) link_calls(model, caller);
+  TargetCache cache;
   if (!moved) {
-    link_edges(model, index);
+    link_edges(model, index, cache);
     return;
   }
   index_paths(model);
-  for (std::uint32_t i = 0; i < model.files.size(); ++i) link_edges(model, i);
+  for (std::uint32_t i = 0; i < model.files.size(); ++i) link_edges(model, i, cache);
 }
 
 std::uint32_t model_file_index(const ProgramModel& model, const std::string& path) {
