@@ -81,6 +81,27 @@ TEST(ProgramRun, GraphOfTheFilesRead) {
   EXPECT_EQ(result.status, 2);
 }
 
+// A wrong declarations file is told, and its folder's files are drawn without it: their
+// procedures declared nowhere.
+TEST(ProgramRun, GraphWithAWrongDeclarationsFile) {
+  TempDir dir;
+  write_file(dir.file("A.PRJ"), "CALL PRINTLIST\n");
+  write_file(dir.file("tessavor.decl"), "procedure PRINTLIST\nprocedures X\n");
+  ChildResult result = run_child({"--graph", "calls", "A.PRJ"}, in_directory(dir.path()));
+  EXPECT_EQ(result.output,
+            "digraph calls {\n"
+            "  node [shape=box];\n"
+            "  subgraph cluster_0 {\n"
+            "    label=\"A.PRJ\";\n"
+            "    n0 [label=\"(top level)\", shape=ellipse];\n"
+            "  }\n"
+            "  n1 [label=\"PRINTLIST\", style=dotted, color=red];\n"
+            "  n0 -> n1 [label=\"1\"];\n"
+            "}\n");
+  EXPECT_EQ(result.errors.rfind("tessavor.decl:2:1: error: ", 0), 0u) << result.errors;
+  EXPECT_EQ(result.status, 2);
+}
+
 TEST(ProgramRun, GraphOptionsRefused) {
   struct Case {
     std::vector<std::string> arguments;
