@@ -87,18 +87,28 @@ void remove_file_procedures(Program& program, std::uint32_t index, const Checked
   }
 }
 
-CallTarget call_target(const Outside& outside, std::string_view name, bool declared_here) {
-  const ProgramProcedure* entry = program_entry(outside, name);
+namespace {
+
+// The first PROCEDURE of the name in file `file`, or null; the declarations are in file order.
+const ProcedureDeclaration* declaration_in(const ProgramProcedure* entry, std::uint32_t file) {
+  if (entry == nullptr) return nullptr;
+  auto at = std::lower_bound(entry->declarations.begin(), entry->declarations.end(), file,
+                             [](const ProcedureDeclaration& declaration, std::uint32_t f) {
+                               return declaration.file < f;
+                             });
+  return at != entry->declarations.end() && at->file == file ? &*at : nullptr;
+}
+
+// What call_target answers once the program's entry of the name has been looked up.
+CallTarget target_of_entry(const Outside& outside, const ProgramProcedure* entry,
+                           std::string_view name, bool declared_here) {
   if (declared_here) {
-    CallTarget target{Reach::this_file, kNotInProgram, 0};
-    if (entry == nullptr) return target;
-    for (const ProcedureDeclaration& declaration : entry->declarations) {
-      if (declaration.file == outside.index)
-        return {Reach::this_file, outside.index, declaration.event};
-    }
-    return target;
+    const ProcedureDeclaration* own = declaration_in(entry, outside.index);
+    if (own == nullptr) return {Reach::this_file, kNotInProgram, 0};
+    return {Reach::this_file, outside.index, own->event};
   }
   if (entry != nullptr) {
+    // The first other file: the first of all, or the second when the first is this one.
     for (const ProcedureDeclaration& declaration : entry->declarations) {
       if (declaration.file != outside.index)
         return {Reach::program_file, declaration.file, declaration.event};
@@ -108,6 +118,18 @@ CallTarget call_target(const Outside& outside, std::string_view name, bool decla
     return {Reach::declarations, kNotInProgram, 0};
   }
   return {};
+}
+
+}  // namespace
+
+CallTarget call_target(const Outside& outside, std::string_view name, bool declared_here) {
+  return target_of_entry(outside, program_entry(outside, name), name, declared_here);
+}
+
+CallTarget call_target(const Outside& outside, std::string_view name) {
+  const ProgramProcedure* entry = program_entry(outside, name);
+  bool declared_here = declaration_in(entry, outside.index) != nullptr;
+  return target_of_entry(outside, entry, name, declared_here);
 }
 
 bool label_declared_outside(const Outside& outside, std::string_view name) {

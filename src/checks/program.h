@@ -98,6 +98,8 @@ struct CallTarget {
 // What a CALL of `name` in the file `outside` checks reaches; `declared_here` tells whether that
 // file declares it. The one answer that the check, the references and the graphs all take.
 CallTarget call_target(const Outside& outside, std::string_view name, bool declared_here);
+// The same, for a file of `outside.program`, which knows whether the file declares it.
+CallTarget call_target(const Outside& outside, std::string_view name);
 
 bool label_declared_outside(const Outside& outside, std::string_view name);
 bool procedure_called_outside(const Outside& outside, std::string_view name);

@@ -59,15 +59,6 @@ void link_edges(ProgramModel& model, std::uint32_t index, TargetCache& cache) {
   }
 }
 
-bool file_declares(const Program& program, std::uint32_t index, std::string_view name) {
-  auto found = program.procedures.find(name);
-  if (found == program.procedures.end()) return false;
-  for (const ProcedureDeclaration& declaration : found->second.declarations) {
-    if (declaration.file == index) return true;
-  }
-  return false;
-}
-
 void link_calls(ProgramModel& model, std::uint32_t index) {
   ModelFile& entry = model.files[index];
   const StatementLog& log = entry.file->log;
@@ -77,8 +68,7 @@ void link_calls(ProgramModel& model, std::uint32_t index) {
     const StatementEvent& event = log.events[i];
     if (event.keyword != StatementKeyword::call || !event.named) continue;
     std::string_view name = event_name(log, event);
-    entry.calls.push_back(
-        {i, call_target(outside, name, file_declares(model.program, index, name))});
+    entry.calls.push_back({i, call_target(outside, name)});
   }
 }
 
