@@ -4,7 +4,8 @@
 //   make_corpus KIND LINES OUTPUT
 //
 // KIND is one of typical, report, listing, scripts, ascending, shuffled, distinct, dense, long,
-// repeat, colliding, random, suppressions, remarks, long-crafted, long-random.
+// repeat, colliding, random, suppressions, remarks, long-crafted, long-random, or program, for
+// which OUTPUT is a folder that gets a program of kProgramFiles files.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -221,10 +222,33 @@ std::string suppression_line(std::uint64_t i, bool directive) {
   return remark + "\nPROCEDURE P" + number("%06" PRIu64, i);
 }
 
+// A program of many files for the program model: F0000.PRJ to F0999.PRJ of typical lines, LINES
+// in all, the generator running on from file to file, so each file differs. The typical lines
+// EXECUTE and TRANSFER F0000.PRJ to F4999.PRJ and CALL P0000 to P4999: a fifth of the targets
+// are files of the program, and each procedure is declared in about a fifth of the files.
+constexpr std::uint64_t kProgramFiles = 1000;
+
+int write_program(std::uint64_t lines, const std::string& folder, Random& random) {
+  for (std::uint64_t f = 0; f < kProgramFiles; ++f) {
+    std::string path = folder + "/F" + number("%04" PRIu64, f) + ".PRJ";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    for (std::uint64_t i = 0; i < lines / kProgramFiles; ++i) {
+      std::fprintf(out, "%s\n", typical_line(random).c_str());
+    }
+    if (std::fclose(out) != 0) return 1;
+  }
+  return 0;
+}
+
 int usage() {
   std::fputs(
       "usage: make_corpus typical|report|listing|scripts|ascending|shuffled|distinct|dense|long|"
-      "repeat|colliding|random|suppressions|remarks|long-crafted|long-random LINES OUTPUT\n",
+      "repeat|colliding|random|suppressions|remarks|long-crafted|long-random|program LINES "
+      "OUTPUT\n",
       stderr);
   return 2;
 }
@@ -235,12 +259,13 @@ int main(int argc, char** argv) {
   if (argc != 4) return usage();
   std::string kind = argv[1];
   std::uint64_t lines = std::strtoull(argv[2], nullptr, 10);
+  Random random{0x9E3779B97F4A7C15ULL};
+  if (kind == "program") return write_program(lines, argv[3], random);
   std::FILE* out = std::fopen(argv[3], "wb");
   if (out == nullptr) {
     std::perror(argv[3]);
     return 1;
   }
-  Random random{0x9E3779B97F4A7C15ULL};
   if (kind == "ascending" || kind == "shuffled") {
     std::vector<std::string> all = ascending_lines(lines);
     if (kind == "shuffled") {

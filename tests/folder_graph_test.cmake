@@ -1,7 +1,8 @@
 # Fails when the folders of SOURCE_DIR (src/) include each other, directly or through others:
 # their includes must run one way, down to platform/ and symbols/ (docs/internals.md draws it).
 # Each include that closes a loop is told with its file and the folder it leads back from. Fails
-# too when code outside threads/, the one place that starts threads, names std::thread.
+# too when code outside threads/, the one place that starts threads, names std::thread, and when
+# program/ reads a folder it may not or a folder other than driver/ and server/ reads it.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB folder_paths LIST_DIRECTORIES true "${SOURCE_DIR}/*")
 set(folders "")
@@ -71,6 +72,28 @@ foreach(file IN LISTS code)
   endforeach()
 endforeach()
 
+# program/, the model of a program of several files, sits between the checks and their readers:
+# it reads only what is below it, and only the driver and the server read it.
+set(program_reads reading checks analysis symbols platform)
+set(program_readers driver server)
+string(JOIN " and " readers_text ${program_readers})
+set(misplaced 0)
+foreach(target IN LISTS edges_program)
+  if(NOT target IN_LIST program_reads)
+    math(EXPR misplaced "${misplaced} + 1")
+    string(JOIN "\n  " places ${via_program_${target}})
+    message(SEND_ERROR "program/ includes ${target}/, which it may not read:\n  ${places}")
+  endif()
+endforeach()
+foreach(folder IN LISTS folders)
+  if("program" IN_LIST edges_${folder} AND NOT folder IN_LIST program_readers)
+    math(EXPR misplaced "${misplaced} + 1")
+    string(JOIN "\n  " places ${via_${folder}_program})
+    message(SEND_ERROR "${folder}/ includes program/, which only ${readers_text} read:\n  "
+                       "${places}")
+  endif()
+endforeach()
+
 set(loops 0)
 foreach(folder IN LISTS folders)
   foreach(target IN LISTS edges_${folder})
@@ -88,7 +111,7 @@ endif()
 if(threads_outside GREATER 0)
   message(SEND_ERROR "std::thread belongs in src/threads/ alone; lines naming it elsewhere: ${threads_outside}")
 endif()
-if(loops GREATER 0 OR threads_outside GREATER 0)
+if(loops GREATER 0 OR threads_outside GREATER 0 OR misplaced GREATER 0)
   message(FATAL_ERROR "the layout of src/ is broken")
 endif()
 message("${folder_count} folders of src/, their includes one way, threads in threads/ alone")

@@ -68,3 +68,12 @@ void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePie
     if (written != event_name(file.log, event)) file.written_names.emplace_back(i, written);
   }
 }
+
+std::string target_as_written(const CheckedFile& file, std::size_t event) {
+  const auto& written = file.written_names;
+  auto at =
+      std::lower_bound(written.begin(), written.end(), event,
+                       [](const auto& entry, std::size_t index) { return entry.first < index; });
+  if (at != written.end() && at->first == event) return at->second;
+  return std::string(event_name(file.log, file.log.events[event]));
+}

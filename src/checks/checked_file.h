@@ -19,6 +19,7 @@ struct Place {
   std::string_view file;    // the file as it was opened
   std::int64_t line = 0;    // 0 when there is no place
   std::int64_t column = 0;  // 0 when there is no place
+  bool operator==(const Place&) const = default;
 };
 
 // One code that a remark line names in a suppression: ' tessavor disable=CODE,... silences it on
@@ -73,3 +74,7 @@ std::int64_t editor_column(const CheckedFile& file, const LinePiece& piece, std:
 // the EXECUTE and TRANSFER names as the piece wrote them and the names cut short by a byte that
 // only the analysis takes for a blank.
 void note_piece_events(CheckedFile& file, std::size_t first_event, const LinePiece& piece);
+
+// The EXECUTE or TRANSFER target of event `event` as the file wrote it, which a lookup tries
+// after the upper-cased name.
+std::string target_as_written(const CheckedFile& file, std::size_t event);

@@ -5,9 +5,9 @@ namespace {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length of the UTF-8 sequence that begins `text` and is fit to show as it is, or 0 when its
-// first byte is to be escaped.
-std::size_t shown_sequence(std::string_view text) {
+}  // namespace
+
+std::size_t shown_utf8_sequence(std::string_view text) {
   auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char first = at(0);
   if (first < 0x20 || first == 0x7F) return 0;
@@ -26,12 +26,10 @@ std::size_t shown_sequence(std::string_view text) {
   return size;
 }
 
-}  // namespace
-
 void append_escaped_file_name(std::string& text, std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   while (!name.empty()) {
-    std::size_t shown = shown_sequence(name);
+    std::size_t shown = shown_utf8_sequence(name);
     if (shown > 0) {
       text += name.substr(0, shown);
       name.remove_prefix(shown);

@@ -7,6 +7,11 @@
 
 #include "checks/checked_file.h"
 
+// The length of the UTF-8 sequence that begins `text` (not empty) when it is fit to show as it
+// is, or 0 when its first byte is a control character, part of U+2028 or U+2029, or not part of
+// a valid sequence.
+std::size_t shown_utf8_sequence(std::string_view text);
+
 // Appends `name` with each byte that is a control character (below 32, 127, and the UTF-8 of
 // U+0080 to U+009F), part of U+2028 or U+2029 (which some editors take for line ends), or not
 // part of a valid UTF-8 sequence written as \xHH, two capital hexadecimal digits.

@@ -116,10 +116,11 @@ void check_declaration(Pass& pass, std::size_t i, const FirstUses& uses) {
   }
 }
 
+// Only called for a name that the file itself does not declare.
 bool declared_outside(const Pass& pass, std::size_t i, bool jump) {
   std::string_view name = event_name(pass.file.log, pass.file.log.events[i]);
   return jump ? label_declared_outside(pass.outside, name)
-              : procedure_declared_outside(pass.outside, name);
+              : call_target(pass.outside, name, false).reach != Reach::nowhere;
 }
 
 void check_use(Pass& pass, std::size_t i, const FirstUses& uses) {
@@ -132,16 +133,6 @@ void check_use(Pass& pass, std::size_t i, const FirstUses& uses) {
   if ((jump ? uses.jump : uses.call) == i && other < i) {
     add(pass, i, jump ? Problem::also_called : Problem::also_jumped_to, other);
   }
-}
-
-// The name as the file wrote it, which the lookup tries after the upper-cased one.
-std::string written_name(const Pass& pass, std::size_t i, std::string_view name) {
-  const auto& written = pass.file.written_names;
-  auto at =
-      std::lower_bound(written.begin(), written.end(), i,
-                       [](const auto& entry, std::size_t index) { return entry.first < index; });
-  if (at != written.end() && at->first == i) return at->second;
-  return std::string(name);
 }
 
 // The note on a name that a blank-like byte cut short, where `next_cut` walks the file's
@@ -159,7 +150,7 @@ void check_target(Pass& pass, std::size_t i) {
   // The host puts the value in place of a variable or a parameter only when it runs the line.
   if (name.find_first_of("$%") != std::string_view::npos) return;
   if (file_declared_outside(pass.outside, name)) return;
-  std::string as_written = written_name(pass, i, name);
+  std::string as_written = target_as_written(pass.file, i);
   auto [known, is_new] = pass.known_targets.try_emplace(as_written, false);
   if (is_new) known->second = pass.exists(as_written);
   if (!known->second) add(pass, i, Problem::no_file);

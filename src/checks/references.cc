@@ -44,12 +44,6 @@ std::size_t declaration_of(const CheckedFile& file, const std::vector<std::size_
   return declaration;
 }
 
-Reference reference_to(const CheckedFile& file, std::size_t i) {
-  const StatementEvent& event = file.log.events[i];
-  std::int64_t column = i < file.columns.size() ? file.columns[i] : event.column + 1;
-  return {{file.path, event.line, column}, event.keyword};
-}
-
 }  // namespace
 
 std::vector<Reference> find_references(const std::vector<const CheckedFile*>& files,
@@ -64,14 +58,20 @@ std::vector<Reference> find_references(const std::vector<const CheckedFile*>& fi
     }
   }
   std::vector<Reference> references;
-  if (declaring != nullptr) references.push_back(reference_to(*declaring, declaration));
+  if (declaring != nullptr) references.push_back(reference_at(*declaring, declaration));
   for (std::size_t f = 0; f < files.size(); ++f) {
     for (std::size_t i : naming[f]) {
       if (files[f] != declaring || i != declaration)
-        references.push_back(reference_to(*files[f], i));
+        references.push_back(reference_at(*files[f], i));
     }
   }
   return references;
+}
+
+Reference reference_at(const CheckedFile& file, std::size_t i) {
+  const StatementEvent& event = file.log.events[i];
+  std::int64_t column = i < file.columns.size() ? file.columns[i] : event.column + 1;
+  return {{file.path, event.line, column}, event.keyword};
 }
 
 void append_reference_line(std::string& text, const Reference& reference) {

@@ -23,6 +23,9 @@ struct Reference {
 std::vector<Reference> find_references(const std::vector<const CheckedFile*>& files,
                                        std::string_view name);
 
+// The occurrence that event `event` of `file` is.
+Reference reference_at(const CheckedFile& file, std::size_t event);
+
 // Appends FILE:LINE:COL: KIND and a line feed, the file escaped; KIND is label, jump, procedure,
 // call, execute, transfer, command, variable or parameter.
 void append_reference_line(std::string& text, const Reference& reference);

@@ -26,6 +26,7 @@
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "platform/report_file.h"
+#include "program/program_model.h"
 #include "reading/checked_reading.h"
 #include "reading/declarations_reading.h"
 
@@ -113,12 +114,12 @@ std::string program_key(const CheckState& state, const HeldFile& held) {
 // A program's files in the order named, and each file's place in it. A file named twice is one
 // file of the program, checked twice.
 struct ProgramFiles {
-  std::vector<const CheckedFile*> files;
+  std::vector<ModelInput> files;
   std::map<std::string_view, std::uint32_t> index;  // by the path as opened
-  Program program;
+  ProgramModel model;
 };
 
-// Checks the held files in the order named, each program gathered first.
+// Checks the held files in the order named, each program's model built first.
 void check_held_files(CheckState& state) {
   std::map<std::string, ProgramFiles> programs;
   for (const HeldFile& held : state.held) {
@@ -126,17 +127,18 @@ void check_held_files(CheckState& state) {
     ProgramFiles& members = programs[program_key(state, held)];
     auto index = static_cast<std::uint32_t>(members.files.size());
     if (members.index.try_emplace(held.file.path, index).second) {
-      members.files.push_back(&held.file);
+      members.files.push_back({&held.file, held.folder->declarations.get()});
     }
   }
-  for (auto& [key, members] : programs) members.program = gather_program(members.files);
+  for (auto& [key, members] : programs) {
+    members.model = build_program_model(members.files, find_project_file_on_disk);
+  }
   for (const HeldFile& held : state.held) {
     if (held.folder == nullptr) continue;
     Outside outside{held.folder->declarations.get(), nullptr, 0};
     if (held.in_program) {
       const ProgramFiles& members = programs.at(program_key(state, held));
-      outside.program = &members.program;
-      outside.index = members.index.at(held.file.path);
+      outside = model_outside(members.model, members.index.at(held.file.path));
     }
     print_file_findings(state, held, outside);
   }

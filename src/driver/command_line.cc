@@ -74,6 +74,8 @@ bool take_format_or_explain(const std::string& argument, CommandLine& command_li
 constexpr const char* kRefs = "--refs";
 constexpr const char* kRefsWithName = "--refs=";
 constexpr const char* kLog = "--log";
+constexpr const char* kGraph = "--graph";
+constexpr const char* kGraphWithKind = "--graph=";
 
 }  // namespace
 
@@ -82,6 +84,7 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   bool name_follows = false;             // the argument behind --refs
   bool file_follows = false;             // the argument behind --log
+  bool kind_follows = false;             // the argument behind --graph
   std::string* value_follows = nullptr;  // the FORMAT or CODE behind --format or --explain
   for (const std::string& argument : arguments) {
     if (name_follows) {
@@ -90,8 +93,17 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
     } else if (file_follows) {
       command_line.log_file = argument;
       file_follows = false;
+    } else if (kind_follows) {
+      command_line.graph_kind = argument;
+      kind_follows = false;
     } else if ((value_follows != nullptr || !options_ended) &&
                take_format_or_explain(argument, command_line, value_follows)) {
+    } else if (!options_ended && argument == kGraph) {
+      command_line.graph = true;
+      kind_follows = true;
+    } else if (!options_ended && argument.rfind(kGraphWithKind, 0) == 0) {
+      command_line.graph = true;
+      command_line.graph_kind = argument.substr(std::string(kGraphWithKind).size());
     } else if (!options_ended && argument == kLog) {
       command_line.log = true;
       file_follows = true;
@@ -121,14 +133,15 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   command_line.log_file_missing = file_follows;
   command_line.format_name_missing = value_follows == &command_line.format_name;
   command_line.explain_code_missing = value_follows == &command_line.explain_code;
+  command_line.graph_kind_missing = kind_follows;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
          command_line.project || command_line.refs || command_line.lsp || command_line.log ||
-         command_line.format || command_line.explain || !command_line.unknown_option.empty() ||
-         !command_line.check_options.check_only.empty() ||
+         command_line.format || command_line.explain || command_line.graph ||
+         !command_line.unknown_option.empty() || !command_line.check_options.check_only.empty() ||
          command_line.check_options.column_unit_given ||
          !command_line.check_options.stdin_name.empty();
 }

@@ -15,6 +15,10 @@ struct CommandLine {
   bool refs = false;               // --refs NAME: the occurrences of NAME in the named files
   std::string refs_name;           // the NAME behind --refs, or of --refs=NAME
   bool refs_name_missing = false;  // --refs was the last argument
+  // --graph KIND: the named files' call graph (calls) or file graph (files) as Graphviz DOT.
+  bool graph = false;
+  std::string graph_kind;             // the KIND behind --graph, or of --graph=KIND
+  bool graph_kind_missing = false;    // --graph was the last argument
   bool help = false;               // --help or /?
   bool version = false;            // --version
   bool lsp = false;                // --lsp: the language server on standard input and output
@@ -36,8 +40,9 @@ struct CommandLine {
 // Scans the arguments after the program's path. The first argument that is not /NL or an option
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
 // an argument that begins with -- is an option, and /? and -h ask for the help; after it, all
-// are names. The argument behind --refs is its NAME, the one behind --log its FILE, and those
-// behind --format and --explain their FORMAT and CODE, whatever they are.
+// are names. The argument behind --refs is its NAME, the one behind --graph its KIND, the one
+// behind --log its FILE, and those behind --format and --explain their FORMAT and CODE, whatever
+// they are.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

@@ -15,6 +15,7 @@
 #include "driver/help_text.h"
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
+#include "driver/program_run.h"
 #include "platform/exit_status.h"
 #include "platform/log_file.h"
 #include "report/banner.h"
@@ -49,10 +50,20 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
     clash = kRefsNameEmpty;  // a name that no file can hold
   } else if (command_line.refs && (command_line.check || command_line.tags)) {
     clash = kRefsAlone;
-  } else if (command_line.project && !command_line.check) {
+  } else if (command_line.graph_kind_missing) {
+    clash = kGraphNeedsKind;
+  } else if (command_line.graph && command_line.graph_kind != kGraphOfCalls &&
+             command_line.graph_kind != kGraphOfFiles) {
+    clash = kGraphKindUnknown;
+  } else if (command_line.graph && (command_line.check || command_line.tags || command_line.refs)) {
+    clash = kGraphAlone;
+  } else if (command_line.project && !command_line.check && !command_line.refs &&
+             !command_line.graph) {
+    // Kept as it was printed before --refs and --graph took --project.
     clash = kProjectNeedsCheck;
-  } else if (command_line.lsp && (command_line.check || command_line.tags || command_line.refs ||
-                                  command_line.project || !command_line.files.empty())) {
+  } else if (command_line.lsp &&
+             (command_line.check || command_line.tags || command_line.refs || command_line.graph ||
+              command_line.project || !command_line.files.empty())) {
     clash = kLspAlone;
   } else if (command_line.log_file_missing) {
     clash = kLogNeedsFile;
@@ -168,6 +179,10 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
   if (options_clash(command_line, environment)) return kExitTrouble;
   try {
     if (command_line.lsp) return serve_editors(command_line, environment);
+    if (command_line.graph)
+      return after_output(draw_program_graph(command_line, environment), environment);
+    if (command_line.refs && command_line.project)
+      return after_output(list_program_references(command_line, environment), environment);
     if (command_line.refs)
       return after_output(list_references(command_line, environment), environment);
     return after_output(check_and_tag(command_line, environment), environment);

@@ -1,6 +1,6 @@
-// Every text of the option runs (--help, --version, --check, --tags, --refs). The help and the
-// version go to standard output; each failure is one line on standard error that begins with the
-// program's name.
+// Every text of the option runs (--help, --version, --check, --tags, --refs, --graph). The help and
+// the version go to standard output; each failure is one line on standard error that begins with
+// the program's name.
 #pragma once
 
 #include "reading/reading_texts.h"  // the texts of a file that cannot be read
@@ -12,7 +12,9 @@ inline constexpr const char* kHelpUsage =
     "Usage: tessavor [/NL] [PROJECT-FILE]\n"
     "       tessavor --check [--project] [--tags] [OPTION...] [--] PROJECT-FILE...\n"
     "       tessavor --tags [--] PROJECT-FILE...\n"
-    "       tessavor --refs NAME [--column-unit=UNIT] [--] PROJECT-FILE...\n"
+    "       tessavor --refs NAME [--project] [--column-unit=UNIT]\n"
+    "                [--] PROJECT-FILE...\n"
+    "       tessavor --graph calls|files [--] PROJECT-FILE...\n"
     "       tessavor --lsp [--log FILE]\n"
     "       tessavor --explain CODE\n"
     "       tessavor --help | -h | /? | --version\n"
@@ -36,8 +38,9 @@ inline constexpr HelpOption kHelpOptions[] = {
      "with --check: print the findings as gcc's lines (gcc, the default), as one JSON document "
      "(json) or as a SARIF 2.1.0 log (sarif), which also lists the suppressed ones"},
     {"--project",
-     "with --check: the named files are one program, so a CALL in one is satisfied by a "
-     "PROCEDURE in any of them"},
+     "with --check or --refs: the named files are one program, so a CALL in one is satisfied "
+     "by a PROCEDURE in any of them, and --refs of one file's name lists the EXECUTE and "
+     "TRANSFER lines that reach it"},
     {"--tags",
      "write the files' labels and procedures to \"tags\" in the current folder, for Vim and "
      "other editors; no report is written"},
@@ -69,6 +72,10 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--stdin-name=NAME",
      "with -: name the file NAME instead, which also places it: its declarations file and its "
      "EXECUTE targets are found from NAME's folder"},
+    {"--graph KIND",
+     "print the files' call graph (KIND calls: procedures grouped by file, CALL edges counted) "
+     "or file graph (files: EXECUTE and TRANSFER edges) as Graphviz DOT; no report is "
+     "written"},
     {"--lsp",
      "serve editors as a language server on standard input and output, until the editor ends "
      "it"},
@@ -106,6 +113,15 @@ inline constexpr const char* kRefsAlone =
     "--refs cannot be combined with --check or --tags (see tessavor --help)\n";
 inline constexpr const char* kProjectNeedsCheck =
     "--project works with --check only (see tessavor --help)\n";
+// The kinds of --graph.
+inline constexpr const char* kGraphOfCalls = "calls";
+inline constexpr const char* kGraphOfFiles = "files";
+inline constexpr const char* kGraphNeedsKind =
+    "option '--graph' needs calls or files (see tessavor --help)\n";
+inline constexpr const char* kGraphKindUnknown =
+    "option '--graph' takes calls or files (see tessavor --help)\n";
+inline constexpr const char* kGraphAlone =
+    "--graph cannot be combined with --check, --tags or --refs (see tessavor --help)\n";
 inline constexpr const char* kLspAlone =
     "--lsp takes no file and no option but --log (see tessavor --help)\n";
 inline constexpr const char* kLogNeedsFile = "option '--log' needs a file (see tessavor --help)\n";

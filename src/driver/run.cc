@@ -68,13 +68,6 @@ std::optional<std::string> ask_project_name(const std::string& given,
 
 enum class ReadOutcome { complete, read_error, out_of_memory };
 
-// The processors a run may spread its work over: the run setting, or when it leaves the choice
-// open, those the process may use, but one under an address-space limit.
-int processors_for_threads(const RunEnvironment& environment) {
-  if (environment.worker_threads > 0) return environment.worker_threads;
-  return address_space_is_limited() ? 1 : usable_processors();
-}
-
 // How the analysis of the file open at `fd` is spread over the pool's threads: on the calling
 // thread alone for a single processor, an address-space limit or a small file, and on more
 // threads the larger the file.
@@ -256,6 +249,11 @@ int run_steps(const std::vector<std::string>& arguments, const RunEnvironment& e
 }
 
 }  // namespace
+
+int processors_for_threads(const RunEnvironment& environment) {
+  if (environment.worker_threads > 0) return environment.worker_threads;
+  return address_space_is_limited() ? 1 : usable_processors();
+}
 
 int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment) {
   // Storage may run out outside the symbol table too (the readers' buffers, the names); that

@@ -63,3 +63,7 @@ struct RunEnvironment {
 // Runs the program on `arguments` (those after the program's path) and returns the exit status:
 // 0 after a complete run, 1 after a failure whose message has been printed.
 int run_tessavor(const std::vector<std::string>& arguments, const RunEnvironment& environment);
+
+// The processors a run may spread its work over: the run setting, or when it leaves the choice
+// open, those the process may use, but one under an address-space limit.
+int processors_for_threads(const RunEnvironment& environment);

@@ -28,6 +28,9 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
 // `typed_name` itself, inside `folder` as open_project_file looks. Looked up with stat alone:
 // nothing is opened, so a FIFO, a device or a directory counts as missing and never blocks.
 bool project_file_exists(const std::string& typed_name, const std::string& folder = {});
+// The path at which project_file_exists finds the file (the folder, then the upper-cased name or
+// the name as typed), or empty when it finds none.
+std::string found_project_file(const std::string& typed_name, const std::string& folder = {});
 
 // True when `path` names the very file open at `fd` (the same device and inode).
 bool names_open_file(const std::string& path, int fd);

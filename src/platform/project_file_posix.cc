@@ -102,16 +102,21 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
 }
 
 bool project_file_exists(const std::string& typed_name, const std::string& folder) {
-  if (typed_name.empty()) return false;
+  return !found_project_file(typed_name, folder).empty();
+}
+
+std::string found_project_file(const std::string& typed_name, const std::string& folder) {
+  if (typed_name.empty()) return {};
   struct stat status {};
   std::string upper = folder + upper_case_ascii(typed_name);
   if (::stat(upper.c_str(), &status) == 0) {
-    if (S_ISREG(status.st_mode)) return true;
+    if (S_ISREG(status.st_mode)) return upper;
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    return false;  // refused, as the open would be: the name as typed gets no turn
+    return {};  // refused, as the open would be: the name as typed gets no turn
   }
   std::string typed = folder + typed_name;
-  return typed != upper && ::stat(typed.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  bool found = typed != upper && ::stat(typed.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return found ? typed : std::string();
 }
 
 bool names_open_file(const std::string& path, int fd) {

@@ -118,12 +118,17 @@ std::optional<ProjectFile> open_project_file(const std::string& typed_name,
 }
 
 bool project_file_exists(const std::string& typed_name, const std::string& folder) {
-  if (typed_name.empty()) return false;
+  return !found_project_file(typed_name, folder).empty();
+}
+
+std::string found_project_file(const std::string& typed_name, const std::string& folder) {
+  if (typed_name.empty()) return {};
   // The file system ignores letter case, so the upper-cased name finds the file as typed too. A
   // device name (NUL, CON) stats as a character device, and a directory as one.
   struct _stat64 status {};
   std::string path = folder + upper_case_ascii(typed_name);
-  return ::_stat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+  bool found = ::_stat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+  return found ? path : std::string();
 }
 
 bool names_open_file(const std::string& path, int fd) {

@@ -7,61 +7,13 @@
 
 #include "checks/check_fixture.h"
 #include "support/child_process.h"
+#include "support/report_listing.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string kExamples = std::string(TESSAVOR_SOURCE_DIR) + "/examples/";
-
-// One entry of a report's listing of all elements: its name, its count, the line marked with >
-// (0 when none) and its occurrences, a * standing for the line before it.
-struct ListedName {
-  std::string name;
-  int count = 0;
-  int declaration = 0;
-  std::vector<int> lines;
-};
-
-void read_row(const std::string& row, ListedName& entry) {
-  std::istringstream words(std::regex_replace(row, std::regex(">"), " > "));
-  for (std::string word; words >> word;) {
-    if (word == ">") {
-      words >> entry.declaration;
-    } else if (word == "*") {
-      entry.lines.push_back(entry.lines.back());
-    } else {
-      entry.lines.push_back(std::stoi(word));
-    }
-  }
-}
-
-// The entries of the listing of all elements of `report`.
-std::vector<ListedName> listed_names(const std::string& report) {
-  static const std::regex kEntry(
-      "^ *([0-9]+): (.*?) *: (VARIABLE|PARAMETER|PROCEDURE & CALLS|EXECUTE OR TRANSFER|"
-      "LABEL & JUMPS|SMART APPLICATION JUMP|COMMAND CALLS)$");
-  std::vector<ListedName> entries;
-  std::istringstream lines(report);
-  bool listing = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "ALPHA LISTING OF ALL ELEMENTS") {
-      listing = true;
-      continue;
-    }
-    if (!listing || line.empty() || line.find("##") != std::string::npos) continue;
-    std::smatch parts;
-    if (std::regex_match(line, parts, kEntry)) {
-      entries.push_back({parts[2], std::stoi(parts[1]), 0, {}});
-    } else if (line.front() != ' ') {
-      break;  // the next listing
-    } else {
-      read_row(line, entries.back());
-    }
-  }
-  return entries;
-}
 
 // The line numbers and kinds of --refs lines FILE:LINE:COL: KIND.
 struct Listed {

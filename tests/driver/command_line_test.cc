@@ -125,6 +125,37 @@ TEST(CommandLine, TakesTheCheckPolicyOptions) {
   }
 }
 
+TEST(CommandLine, TakesTheGraphsKind) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool graph;
+    std::string kind;
+    bool kind_missing;
+    std::string refs_name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"--graph", "calls", "a.prj"}, true, "calls", false, "", {"a.prj"}},
+      {{"a.prj", "--graph=files"}, true, "files", false, "", {"a.prj"}},
+      {{"a.prj", "--graph"}, true, "", true, "", {"a.prj"}},
+      // The argument behind --graph is its kind, and the one behind --refs its name, whatever.
+      {{"--graph", "--check", "a.prj"}, true, "--check", false, "", {"a.prj"}},
+      {{"--refs", "--graph", "a.prj"}, false, "", false, "--graph", {"a.prj"}},
+      {{"--", "--graph", "calls"}, false, "", false, "", {"--graph", "calls"}},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.arguments) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    CommandLine command_line = scan_arguments(c.arguments);
+    EXPECT_EQ(command_line.graph, c.graph);
+    EXPECT_EQ(command_line.graph_kind, c.kind);
+    EXPECT_EQ(command_line.graph_kind_missing, c.kind_missing);
+    EXPECT_EQ(command_line.refs_name, c.refs_name);
+    EXPECT_EQ(command_line.files, c.files);
+    EXPECT_EQ(asks_for_option_run(command_line), c.graph || !c.refs_name.empty());
+  }
+}
+
 TEST(FileNames, UpperCasesOnlyAsciiLetters) {
   EXPECT_EQ(upper_case_ascii("menu.prj"), "MENU.PRJ");
   EXPECT_EQ(upper_case_ascii("a-z_\xE4\xFF{`"), "A-Z_\xE4\xFF{`");

@@ -1,0 +1,25 @@
+// The program model drawn as Graphviz DOT: the call graph and the file graph, each sorted so
+// that the same program always gives the same text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "program/program_model.h"
+
+// Appends `text` as a DOT quoted string. A quote and a backslash are escaped (a backslash would
+// otherwise begin one of Graphviz's label escapes, \N or \l); DOT input must be UTF-8 and has
+// no escape for a byte, so each byte that is no part of valid UTF-8, and each control
+// character, becomes U+FFFD.
+void append_dot_string(std::string& dot, std::string_view text);
+
+// The call graph: each file a cluster (cluster_N, N its place in the program) of its
+// procedures, and of "(top level)" when CALLs stand before its first PROCEDURE; a CALL counts
+// for the last PROCEDURE above it. Edges are labelled with their number of CALLs. A procedure
+// that no file declares is a node outside the clusters: dashed when a declarations file declares
+// it, dotted and red when nothing does.
+std::string call_graph_dot(const ProgramModel& model);
+
+// The file graph: the files of the program, and dashed ones for the files named outside it;
+// EXECUTE edges solid, TRANSFER edges dashed, each labelled with its number of lines.
+std::string file_graph_dot(const ProgramModel& model);
