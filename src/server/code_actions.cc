@@ -75,9 +75,9 @@ json text_edit_json(const Range& range, const std::string& text) {
 
 json file_edit_json(const Session& session, const std::string& uri, json version, json edits) {
   if (!session.client_edits_versions) return {{"changes", {{uri, std::move(edits)}}}};
-  return {{"documentChanges",
-           {{{"textDocument", {{"uri", uri}, {"version", std::move(version)}}},
-             {"edits", std::move(edits)}}}}};
+  json change = {{"textDocument", {{"uri", uri}, {"version", std::move(version)}}},
+                 {"edits", std::move(edits)}};
+  return {{"documentChanges", json::array({std::move(change)})}};
 }
 
 json edit_json(const Session& session, const Document& document, const std::string& uri,
@@ -97,8 +97,8 @@ json edit_json(const Session& session, const Document& document, const std::stri
   // A file that is not open in the editor has no version: its text on disk is the one edited.
   json answer = file_edit_json(session, file, nullptr, std::move(edits));
   if (fix.creates_declarations) {
-    answer["documentChanges"].insert(answer["documentChanges"].begin(),
-                                     {{"kind", "create"}, {"uri", file}});
+    json create = {{"kind", "create"}, {"uri", file}};
+    answer["documentChanges"].insert(answer["documentChanges"].begin(), std::move(create));
   }
   return answer;
 }

@@ -1,0 +1,401 @@
+// Tests of the code actions: the quick fixes of each finding, and that each leaves a file whose
+// --check no longer reports the finding and reports no new one; the edit's form by the client's
+// capabilities; and the requests that are wrong or name what is not there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/file_uri.h"
+#include "server/server_harness.h"
+#include "support/child_process.h"
+#include "support/streams.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kDecl = "tessavor.decl";
+
+// A session whose client counts in UTF-8 bytes, so that a test's columns are bytes, and takes
+// edits as documentChanges with file creation, or as plain changes.
+void initialize(TestSession& client, bool document_changes) {
+  json capabilities = {{"general", {{"positionEncodings", json::array({"utf-8"})}}}};
+  if (document_changes) {
+    capabilities["workspace"]["workspaceEdit"] = {
+        {"documentChanges", true}, {"resourceOperations", {"create", "rename", "delete"}}};
+  }
+  client.request("initialize", {{"processId", nullptr}, {"capabilities", capabilities}});
+  client.notify("initialized", json::object());
+  client.take_sent();
+}
+
+// The byte offset of an LSP position in `text` (UTF-8 characters), lines ended by CR LF, LF or
+// a lone CR.
+std::size_t offset_of(const std::string& text, const json& position) {
+  std::size_t at = 0;
+  for (int line = position["line"].get<int>(); line > 0 && at < text.size(); ++at) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    if (text[at] == '\r' || text[at] == '\n') --line;
+  }
+  return std::min(text.size(), at + position["character"].get<std::size_t>());
+}
+
+std::string apply_edits(std::string text, const json& edits) {
+  std::vector<json> sorted(edits.begin(), edits.end());
+  std::sort(sorted.begin(), sorted.end(), [&](const json& a, const json& b) {
+    return offset_of(text, a["range"]["start"]) > offset_of(text, b["range"]["start"]);
+  });
+  for (const json& edit : sorted) {
+    std::size_t begin = offset_of(text, edit["range"]["start"]);
+    std::size_t end = offset_of(text, edit["range"]["end"]);
+    text.replace(begin, end - begin, edit["newText"].get<std::string>());
+  }
+  return text;
+}
+
+// Applies a workspace edit to the files of `folder`, as a client does: a file made first when
+// the edit says so, then the text edits of each URI.
+void apply_workspace_edit(const TempDir& folder, const json& edit) {
+  auto apply = [&](const std::string& uri, const json& edits) {
+    std::optional<std::string> path = path_of_uri(uri);
+    ASSERT_TRUE(path) << uri;
+    ASSERT_EQ(path->rfind(folder.path(), 0), 0u) << *path;
+    ASSERT_TRUE(file_exists(*path)) << *path;
+    write_file(*path, apply_edits(read_file(*path), edits));
+  };
+  if (edit.contains("changes")) {
+    for (const auto& [uri, edits] : edit["changes"].items()) apply(uri, edits);
+    return;
+  }
+  for (const json& change : edit["documentChanges"]) {
+    if (change.contains("kind")) {
+      ASSERT_EQ(change["kind"], "create");
+      std::string path = *path_of_uri(change["uri"].get<std::string>());
+      ASSERT_FALSE(file_exists(path));
+      write_file(path, "");
+      continue;
+    }
+    apply(change["textDocument"]["uri"], change["edits"]);
+  }
+}
+
+// The lines of --check on T.PRJ in `folder`, each without its place: what a finding says.
+std::vector<std::string> check_texts(const TempDir& folder) {
+  ChildResult check = run_child({"--check", "T.PRJ"}, in_directory(folder.path()));
+  EXPECT_NE(check.status, 2) << check.errors;
+  std::vector<std::string> texts;
+  std::size_t at = 0;
+  for (std::size_t end; (end = check.output.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = check.output.substr(at, end - at);
+    std::size_t severity = line.find(": warning: ");
+    if (severity == std::string::npos) severity = line.find(": note: ");
+    texts.push_back(line.substr(severity + 2));
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+struct Outcome {
+  const char* title;
+  std::string text;  // T.PRJ after the fix
+  std::string decl;  // tessavor.decl after it; "-" when there is none
+};
+
+struct Case {
+  const char* what;
+  std::string text;
+  std::string decl;  // "-" when the folder has none
+  const char* code;  // of the diagnostic fixed, the first of the document with that code
+  bool document_changes;
+  std::vector<Outcome> outcomes;  // every action offered, in order
+};
+
+std::string long_remark() {
+  std::string remark = "' tessavor disable=TSV103";
+  for (int i = 0; i < 32; ++i) remark += ",TSV103";
+  return remark;  // 249 bytes: a code more goes past the line's first piece of 254
+}
+
+const std::string kNoJump = "JUMP NOWHERE\n";
+
+TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
+  const Case cases[] = {
+      {"a jump to no label, the declarations file made",
+       kNoJump,
+       "-",
+       "TSV102",
+       true,
+       {{"Add NOWHERE to tessavor.decl", kNoJump, "label NOWHERE\n"},
+        {"Suppress TSV102 on this line", "' tessavor disable=TSV102\n" + kNoJump, "-"},
+        {"Suppress TSV102 in this file", "' tessavor disable-file=TSV102\n" + kNoJump, "-"}}},
+      {"no declarations file where the client makes no files",
+       kNoJump,
+       "-",
+       "TSV102",
+       false,
+       {{"Suppress TSV102 on this line", "' tessavor disable=TSV102\n" + kNoJump, "-"},
+        {"Suppress TSV102 in this file", "' tessavor disable-file=TSV102\n" + kNoJump, "-"}}},
+      {"an indented statement of a CR LF file",
+       "LABEL A\r\n  JUMP A\r\n\tCALL MISSING\r\n",
+       "-",
+       "TSV103",
+       true,
+       {{"Add MISSING to tessavor.decl", "LABEL A\r\n  JUMP A\r\n\tCALL MISSING\r\n",
+         "procedure MISSING\n"},
+        {"Suppress TSV103 on this line",
+         "LABEL A\r\n  JUMP A\r\n\t' tessavor disable=TSV103\r\n\tCALL MISSING\r\n", "-"},
+        {"Suppress TSV103 in this file",
+         "' tessavor disable-file=TSV103\r\nLABEL A\r\n  JUMP A\r\n\tCALL MISSING\r\n", "-"}}},
+      {"an entry at the end of a declarations file with no final line end",
+       "CALL OTHER\n",
+       "# printer\r\nprocedure PRINTLIST",
+       "TSV103",
+       false,
+       {{"Add OTHER to tessavor.decl", "CALL OTHER\n",
+         "# printer\r\nprocedure PRINTLIST\r\nprocedure OTHER\r\n"},
+        {"Suppress TSV103 on this line", "' tessavor disable=TSV103\nCALL OTHER\n", kDecl},
+        {"Suppress TSV103 in this file", "' tessavor disable-file=TSV103\nCALL OTHER\n", kDecl}}},
+      {"a project file that is not there",
+       "EXECUTE gone.prj\n",
+       "-",
+       "TSV201",
+       true,
+       {{"Add GONE.PRJ to tessavor.decl", "EXECUTE gone.prj\n", "file GONE.PRJ\n"},
+        {"Suppress TSV201 on this line", "' tessavor disable=TSV201\nEXECUTE gone.prj\n", "-"},
+        {"Suppress TSV201 in this file", "' tessavor disable-file=TSV201\nEXECUTE gone.prj\n",
+         "-"}}},
+      {"the code added to the remarks that stand above already",
+       "' tessavor disable-file=TSV301 labels\n' tessavor disable=TSV103 printer\n"
+       "CALL PRINT JUMP GONE\n",
+       "-",
+       "TSV102",
+       false,
+       {{"Suppress TSV102 on this line",
+         "' tessavor disable-file=TSV301 labels\n' tessavor disable=TSV103,TSV102 printer\n"
+         "CALL PRINT JUMP GONE\n",
+         "-"},
+        {"Suppress TSV102 in this file",
+         "' tessavor disable-file=TSV301,TSV102 labels\n' tessavor disable=TSV103 printer\n"
+         "CALL PRINT JUMP GONE\n",
+         "-"}}},
+      {"a remark line of its own where the code would pass the remark's first piece",
+       long_remark() + "\nCALL P JUMP GONE\n",
+       "-",
+       "TSV102",
+       false,
+       {{"Suppress TSV102 on this line",
+         long_remark() + "\n' tessavor disable=TSV102\nCALL P JUMP GONE\n", "-"},
+        {"Suppress TSV102 in this file",
+         "' tessavor disable-file=TSV102\n" + long_remark() + "\nCALL P JUMP GONE\n", "-"}}},
+      {"no declaration where it would leave a suppression silencing nothing",
+       "CALL P\n' tessavor disable=TSV103\nCALL P\n",
+       "-",
+       "TSV103",
+       true,
+       {{"Suppress TSV103 on this line",
+         "' tessavor disable=TSV103\nCALL P\n' tessavor "
+         "disable=TSV103\nCALL P\n",
+         "-"},
+        {"Suppress TSV103 in this file",
+         "' tessavor disable-file=TSV103\nCALL P\n' tessavor disable=TSV103\nCALL P\n", "-"}}},
+      {"a byte-order mark: the file's remark goes below the first line",
+       "\xEF\xBB\xBFJUMP X\nLABEL Y\nJUMP Y\n",
+       "-",
+       "TSV102",
+       false,
+       {{"Suppress TSV102 on this line",
+         "' tessavor disable=TSV102\n\xEF\xBB\xBFJUMP X\nLABEL Y\nJUMP Y\n", "-"},
+        {"Suppress TSV102 in this file",
+         "\xEF\xBB\xBFJUMP X\n' tessavor disable-file=TSV102\nLABEL Y\nJUMP Y\n", "-"}}},
+      {"an unused code among others, with its comma",
+       "' tessavor disable=TSV102,TSV103 why\nCALL P\n",
+       "-",
+       "TSV402",
+       false,
+       {{"Remove the suppression that silences nothing", "' tessavor disable=TSV103 why\nCALL P\n",
+         "-"},
+        {"Suppress TSV402 in this file",
+         "' tessavor disable-file=TSV402\n' tessavor disable=TSV102,TSV103 why\nCALL P\n", "-"}}},
+      {"an unused code last of two, with the comma before it",
+       "' tessavor disable=TSV103,TSV102\nCALL P\n",
+       "-",
+       "TSV402",
+       false,
+       {{"Remove the suppression that silences nothing", "' tessavor disable=TSV103\nCALL P\n",
+         "-"},
+        {"Suppress TSV402 in this file",
+         "' tessavor disable-file=TSV402\n' tessavor disable=TSV103,TSV102\nCALL P\n", "-"}}},
+      {"an unused remark's only code: the whole line",
+       "LABEL A\n  ' tessavor disable=TSV102\n  JUMP A\n",
+       "-",
+       "TSV402",
+       false,
+       {{"Remove the suppression that silences nothing", "LABEL A\n  JUMP A\n", "-"},
+        {"Suppress TSV402 in this file",
+         "' tessavor disable-file=TSV402\nLABEL A\n  ' tessavor disable=TSV102\n  JUMP A\n", "-"}}},
+      {"an unused file remark on the last line, with no line end",
+       "LABEL A\r\nJUMP A\r\n' tessavor disable-file=TSV301",
+       "-",
+       "TSV402",
+       false,
+       {{"Remove the suppression that silences nothing", "LABEL A\r\nJUMP A", "-"},
+        {"Suppress TSV402 in this file",
+         "LABEL A\r\nJUMP A\r\n' tessavor disable-file=TSV301,TSV402", "-"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const std::string path = folder.file("T.PRJ");
+    const std::string decl = folder.file(kDecl);
+    const std::string uri = uri_of_path(path);
+    write_file(path, c.text);
+    if (c.decl != "-") write_file(decl, c.decl);
+    const std::vector<std::string> before = check_texts(folder);
+    TestSession client;
+    initialize(client, c.document_changes);
+    client.open(uri, c.text);
+    json items = client.request("textDocument/diagnostic", {{"textDocument", {{"uri", uri}}}});
+    json diagnostic;
+    for (const json& item : items["result"]["items"]) {
+      if (diagnostic.is_null() && item["code"] == c.code) diagnostic = item;
+    }
+    ASSERT_FALSE(diagnostic.is_null());
+    json answer = client.request("textDocument/codeAction",
+                                 {{"textDocument", {{"uri", uri}}},
+                                  {"range", diagnostic["range"]},
+                                  {"context", {{"diagnostics", json::array({diagnostic})}}}});
+    const json& actions = answer["result"];
+    ASSERT_TRUE(actions.is_array()) << answer.dump();
+    std::vector<std::string> titles;
+    for (const json& action : actions) titles.push_back(action["title"]);
+    std::vector<std::string> expected_titles;
+    for (const Outcome& outcome : c.outcomes) expected_titles.push_back(outcome.title);
+    ASSERT_EQ(titles, expected_titles) << actions.dump(1);
+    for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
+      const Outcome& outcome = c.outcomes[i];
+      SCOPED_TRACE(outcome.title);
+      EXPECT_EQ(actions[i]["kind"], "quickfix");
+      EXPECT_EQ(actions[i]["diagnostics"], json::array({diagnostic}));
+      EXPECT_EQ(actions[i]["edit"].contains("documentChanges"), c.document_changes);
+      write_file(path, c.text);
+      if (c.decl != "-") write_file(decl, c.decl);
+      if (c.decl == "-" && file_exists(decl)) std::remove(decl.c_str());
+      apply_workspace_edit(folder, actions[i]["edit"]);
+      EXPECT_EQ(read_file(path), outcome.text);
+      const std::string& decl_after = outcome.decl == kDecl ? c.decl : outcome.decl;
+      EXPECT_EQ(file_exists(decl) ? read_file(decl) : "-", decl_after);
+      // The finding is gone, and nothing is said that was not said before.
+      std::vector<std::string> after = check_texts(folder);
+      std::vector<std::string> left = before;
+      std::string fixed = std::string(diagnostic["severity"] == 2 ? "warning: " : "note: ") +
+                          diagnostic["message"].get<std::string>() + " [" + c.code + "]";
+      auto gone = std::find(left.begin(), left.end(), fixed);
+      ASSERT_NE(gone, left.end()) << fixed;
+      left.erase(gone);
+      std::vector<std::string> added;
+      std::set_difference(after.begin(), after.end(), left.begin(), left.end(),
+                          std::back_inserter(added));
+      EXPECT_EQ(added, std::vector<std::string>{});
+    }
+  }
+}
+
+// With no diagnostic in the context, the findings on the range are fixed, each action naming the
+// diagnostic as it is published; documentChanges name the version of the latest change.
+TEST(CodeActions, FixTheFindingsOnTheRangeAtTheDocumentsVersion) {
+  TempDir folder;
+  const std::string uri = uri_of_path(folder.file("T.PRJ"));
+  TestSession client;
+  initialize(client, true);
+  client.open(uri, "LABEL A\n");
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", uri}, {"version", 7}}},
+                 {"contentChanges", json::array({{{"text", "LABEL A\nJUMP B\n"}}})}});
+  json items = client.request("textDocument/diagnostic", {{"textDocument", {{"uri", uri}}}});
+  json diagnostic = items["result"]["items"][1];
+  ASSERT_EQ(diagnostic["code"], "TSV102");
+  json actions = client.request("textDocument/codeAction",
+                                {{"textDocument", {{"uri", uri}}},
+                                 {"range", range(1, 6, 1, 6)},
+                                 {"context", {{"diagnostics", json::array()}}}})["result"];
+  ASSERT_EQ(actions.size(), 3u) << actions.dump(1);
+  for (const json& action : actions) {
+    SCOPED_TRACE(action["title"].get<std::string>());
+    EXPECT_EQ(action["diagnostics"], json::array({diagnostic}));
+  }
+  const json& change = actions[1]["edit"]["documentChanges"][0];
+  EXPECT_EQ(change["textDocument"], json({{"uri", uri}, {"version", 7}}));
+  EXPECT_EQ(
+      change["edits"],
+      json::array({{{"range", range(1, 0, 1, 0)}, {"newText", "' tessavor disable=TSV102\n"}}}));
+  // A selection that ends where the label begins meets its note, and not the jump's warning.
+  actions = client.request("textDocument/codeAction",
+                           {{"textDocument", {{"uri", uri}}},
+                            {"range", range(0, 0, 0, 6)},
+                            {"context", {{"diagnostics", json::array()}}}})["result"];
+  ASSERT_EQ(actions.size(), 2u) << actions.dump(1);
+  EXPECT_EQ(actions[0]["title"], "Suppress TSV301 on this line");
+}
+
+// A request that is wrong is answered with an error, one that names what is not there with no
+// action; the server goes on.
+TEST(CodeActions, RefuseWrongRequestsAndFixNothingThatIsNotThere) {
+  const std::string uri = "untitled:T";
+  json finding = {{"range", range(0, 5, 0, 6)}, {"code", "TSV102"}, {"message", "JUMP B"}};
+  json stale = finding;
+  stale["range"] = range(0, 4, 0, 6);
+  json numbered = finding;
+  numbered["code"] = 102;
+  auto params = [&](json range_value, json context) {
+    json value = {{"textDocument", {{"uri", uri}}}, {"range", range_value}};
+    if (!context.is_null()) value["context"] = context;
+    return value;
+  };
+  auto with = [](json diagnostics) { return json{{"diagnostics", diagnostics}}; };
+  const json kOnB = range(0, 5, 0, 6);
+  struct Case {
+    const char* what;
+    json params;
+    int error;  // 0 for an answer
+    std::size_t actions;
+  } cases[] = {
+      {"the diagnostic as published", params(kOnB, with(json::array({finding}))), 0, 2},
+      {"a document that is not open",
+       {{"textDocument", {{"uri", "untitled:U"}}},
+        {"range", kOnB},
+        {"context", with(json::array())}},
+       -32803,
+       0},
+      {"no context", params(kOnB, nullptr), -32602, 0},
+      {"diagnostics that are no array", params(kOnB, with(json::object())), -32602, 0},
+      {"a diagnostic with no range", params(kOnB, with(json::array({{{"code", "TSV102"}}}))),
+       -32602, 0},
+      {"a range that is no range", params(json::array(), with(json::array())), -32602, 0},
+      {"only kinds that are not quick fixes",
+       params(kOnB, {{"diagnostics", json::array({finding})}, {"only", {"refactor"}}}), 0, 0},
+      {"a diagnostic of another place", params(kOnB, with(json::array({stale}))), 0, 0},
+      {"a diagnostic whose code is a number", params(kOnB, with(json::array({numbered}))), 0, 0},
+      {"a range beyond the document", params(range(40, 0, 90, 3), with(json::array())), 0, 0},
+      {"a range beyond the document's finding",
+       params(range(40, 0, 40, 0), with(json::array({finding}))), 0, 2},
+  };
+  TestSession client;
+  initialize(client, false);
+  client.open(uri, "JUMP B\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json answer = client.request("textDocument/codeAction", c.params);
+    if (c.error != 0) {
+      EXPECT_EQ(answer["error"]["code"], c.error) << answer.dump();
+      continue;
+    }
+    ASSERT_TRUE(answer["result"].is_array()) << answer.dump();
+    EXPECT_EQ(answer["result"].size(), c.actions) << answer.dump(1);
+  }
+}
+
+}  // namespace
