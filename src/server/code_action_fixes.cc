@@ -257,7 +257,10 @@ std::optional<QuickFix> declaration_fix(const FixScope& scope, std::size_t index
   }
   std::string_view before = fix.declarations_before;
   std::string line_end(line_end_of(before));
-  std::string entry = std::string(word) + " " + std::string(finding.name) + line_end;
+  // A new file gets no line end of its own: an editor that ends the last line on saving (Neovim)
+  // would otherwise leave a blank line after it.
+  std::string entry = std::string(word) + " " + std::string(finding.name);
+  if (!fix.creates_declarations) entry += line_end;
   if (!before.empty() && before.back() != '\n') entry = line_end + entry;
   fix.edit = {before.size(), before.size(), entry};
   FolderDeclarations edited;

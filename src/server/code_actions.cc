@@ -73,8 +73,8 @@ json text_edit_json(const Range& range, const std::string& text) {
   return {{"range", range_json(range)}, {"newText", text}};
 }
 
-json file_edit_json(const Session& session, const std::string& uri, json version, json edits) {
-  if (!session.client_edits_versions) return {{"changes", {{uri, std::move(edits)}}}};
+json file_edit_json(bool document_changes, const std::string& uri, json version, json edits) {
+  if (!document_changes) return {{"changes", {{uri, std::move(edits)}}}};
   json change = {{"textDocument", {{"uri", uri}, {"version", std::move(version)}}},
                  {"edits", std::move(edits)}};
   return {{"documentChanges", json::array({std::move(change)})}};
@@ -86,7 +86,7 @@ json edit_json(const Session& session, const Document& document, const std::stri
     Range range = range_of(
         session, document,
         {static_cast<std::uint32_t>(fix.edit.begin), static_cast<std::uint32_t>(fix.edit.end)});
-    return file_edit_json(session, uri, document.version,
+    return file_edit_json(session.client_edits_versions, uri, document.version,
                           json::array({text_edit_json(range, fix.edit.text)}));
   }
   std::string_view before = fix.declarations_before;
@@ -95,7 +95,8 @@ json edit_json(const Session& session, const Document& document, const std::stri
   std::string file = uri_of_path(fix.declarations_path);
   json edits = json::array({text_edit_json({at, at}, fix.edit.text)});
   // A file that is not open in the editor has no version: its text on disk is the one edited.
-  json answer = file_edit_json(session, file, nullptr, std::move(edits));
+  json answer = file_edit_json(session.client_edits_versions || fix.creates_declarations, file,
+                               nullptr, std::move(edits));
   if (fix.creates_declarations) {
     json create = {{"kind", "create"}, {"uri", file}};
     answer["documentChanges"].insert(answer["documentChanges"].begin(), std::move(create));

@@ -87,6 +87,8 @@ bool is_true_at(const json& object, std::initializer_list<const char*> keys) {
 }
 
 // How the client takes a workspace edit: documentChanges with versions, and a file made first.
+// A resource operation stands only in documentChanges, so a client that makes files takes them
+// for such an edit even when it does not announce them (Neovim before 0.8 does not).
 void take_edit_capabilities(Session& session, const json& client) {
   session.client_edits_versions =
       is_true_at(client, {"workspace", "workspaceEdit", "documentChanges"});
@@ -94,7 +96,7 @@ void take_edit_capabilities(Session& session, const json& client) {
   const json* workspace = optional_member(client, "workspace");
   const json* edit = workspace != nullptr ? optional_member(*workspace, "workspaceEdit") : nullptr;
   const json* operations = edit != nullptr ? optional_member(*edit, "resourceOperations") : nullptr;
-  if (!session.client_edits_versions || operations == nullptr || !operations->is_array()) return;
+  if (operations == nullptr || !operations->is_array()) return;
   for (const json& operation : *operations) {
     if (is_text(operation, "create")) session.client_creates_files = true;
   }

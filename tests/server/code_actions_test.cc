@@ -20,13 +20,19 @@ using nlohmann::json;
 
 const std::string kDecl = "tessavor.decl";
 
-// A session whose client counts in UTF-8 bytes, so that a test's columns are bytes, and takes
-// edits as documentChanges with file creation, or as plain changes.
-void initialize(TestSession& client, bool document_changes) {
+// How a client takes a workspace edit: as plain changes, as documentChanges with the files it
+// creates, or, as Neovim 0.7 says, creating files without a word of documentChanges.
+enum class ClientEdits { changes, document_changes, creations_only };
+
+// A session whose client counts in UTF-8 bytes, so that a test's columns are bytes.
+void initialize(TestSession& client, ClientEdits edits) {
   json capabilities = {{"general", {{"positionEncodings", json::array({"utf-8"})}}}};
-  if (document_changes) {
-    capabilities["workspace"]["workspaceEdit"] = {
-        {"documentChanges", true}, {"resourceOperations", {"create", "rename", "delete"}}};
+  json operations = {"create", "rename", "delete"};
+  if (edits == ClientEdits::document_changes) {
+    capabilities["workspace"]["workspaceEdit"] = {{"documentChanges", true},
+                                                  {"resourceOperations", operations}};
+  } else if (edits == ClientEdits::creations_only) {
+    capabilities["workspace"]["workspaceEdit"] = {{"resourceOperations", operations}};
   }
   client.request("initialize", {{"processId", nullptr}, {"capabilities", capabilities}});
   client.notify("initialized", json::object());
@@ -110,7 +116,7 @@ struct Case {
   std::string text;
   std::string decl;  // "-" when the folder has none
   const char* code;  // of the diagnostic fixed, the first of the document with that code
-  bool document_changes;
+  ClientEdits edits;
   std::vector<Outcome> outcomes;  // every action offered, in order
 };
 
@@ -128,24 +134,32 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        kNoJump,
        "-",
        "TSV102",
-       true,
-       {{"Add NOWHERE to tessavor.decl", kNoJump, "label NOWHERE\n"},
+       ClientEdits::document_changes,
+       {{"Add NOWHERE to tessavor.decl", kNoJump, "label NOWHERE"},
+        {"Suppress TSV102 on this line", "' tessavor disable=TSV102\n" + kNoJump, "-"},
+        {"Suppress TSV102 in this file", "' tessavor disable-file=TSV102\n" + kNoJump, "-"}}},
+      {"the declarations file made by a client that announces no documentChanges",
+       kNoJump,
+       "-",
+       "TSV102",
+       ClientEdits::creations_only,
+       {{"Add NOWHERE to tessavor.decl", kNoJump, "label NOWHERE"},
         {"Suppress TSV102 on this line", "' tessavor disable=TSV102\n" + kNoJump, "-"},
         {"Suppress TSV102 in this file", "' tessavor disable-file=TSV102\n" + kNoJump, "-"}}},
       {"no declarations file where the client makes no files",
        kNoJump,
        "-",
        "TSV102",
-       false,
+       ClientEdits::changes,
        {{"Suppress TSV102 on this line", "' tessavor disable=TSV102\n" + kNoJump, "-"},
         {"Suppress TSV102 in this file", "' tessavor disable-file=TSV102\n" + kNoJump, "-"}}},
       {"an indented statement of a CR LF file",
        "LABEL A\r\n  JUMP A\r\n\tCALL MISSING\r\n",
        "-",
        "TSV103",
-       true,
+       ClientEdits::document_changes,
        {{"Add MISSING to tessavor.decl", "LABEL A\r\n  JUMP A\r\n\tCALL MISSING\r\n",
-         "procedure MISSING\n"},
+         "procedure MISSING"},
         {"Suppress TSV103 on this line",
          "LABEL A\r\n  JUMP A\r\n\t' tessavor disable=TSV103\r\n\tCALL MISSING\r\n", "-"},
         {"Suppress TSV103 in this file",
@@ -154,7 +168,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "CALL OTHER\n",
        "# printer\r\nprocedure PRINTLIST",
        "TSV103",
-       false,
+       ClientEdits::changes,
        {{"Add OTHER to tessavor.decl", "CALL OTHER\n",
          "# printer\r\nprocedure PRINTLIST\r\nprocedure OTHER\r\n"},
         {"Suppress TSV103 on this line", "' tessavor disable=TSV103\nCALL OTHER\n", kDecl},
@@ -163,8 +177,8 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "EXECUTE gone.prj\n",
        "-",
        "TSV201",
-       true,
-       {{"Add GONE.PRJ to tessavor.decl", "EXECUTE gone.prj\n", "file GONE.PRJ\n"},
+       ClientEdits::document_changes,
+       {{"Add GONE.PRJ to tessavor.decl", "EXECUTE gone.prj\n", "file GONE.PRJ"},
         {"Suppress TSV201 on this line", "' tessavor disable=TSV201\nEXECUTE gone.prj\n", "-"},
         {"Suppress TSV201 in this file", "' tessavor disable-file=TSV201\nEXECUTE gone.prj\n",
          "-"}}},
@@ -173,7 +187,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "CALL PRINT JUMP GONE\n",
        "-",
        "TSV102",
-       false,
+       ClientEdits::changes,
        {{"Suppress TSV102 on this line",
          "' tessavor disable-file=TSV301 labels\n' tessavor disable=TSV103,TSV102 printer\n"
          "CALL PRINT JUMP GONE\n",
@@ -186,7 +200,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        long_remark() + "\nCALL P JUMP GONE\n",
        "-",
        "TSV102",
-       false,
+       ClientEdits::changes,
        {{"Suppress TSV102 on this line",
          long_remark() + "\n' tessavor disable=TSV102\nCALL P JUMP GONE\n", "-"},
         {"Suppress TSV102 in this file",
@@ -195,7 +209,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "CALL P\n' tessavor disable=TSV103\nCALL P\n",
        "-",
        "TSV103",
-       true,
+       ClientEdits::document_changes,
        {{"Suppress TSV103 on this line",
          "' tessavor disable=TSV103\nCALL P\n' tessavor "
          "disable=TSV103\nCALL P\n",
@@ -206,7 +220,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "\xEF\xBB\xBFJUMP X\nLABEL Y\nJUMP Y\n",
        "-",
        "TSV102",
-       false,
+       ClientEdits::changes,
        {{"Suppress TSV102 on this line",
          "' tessavor disable=TSV102\n\xEF\xBB\xBFJUMP X\nLABEL Y\nJUMP Y\n", "-"},
         {"Suppress TSV102 in this file",
@@ -215,7 +229,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "' tessavor disable=TSV102,TSV103 why\nCALL P\n",
        "-",
        "TSV402",
-       false,
+       ClientEdits::changes,
        {{"Remove the suppression that silences nothing", "' tessavor disable=TSV103 why\nCALL P\n",
          "-"},
         {"Suppress TSV402 in this file",
@@ -224,7 +238,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "' tessavor disable=TSV103,TSV102\nCALL P\n",
        "-",
        "TSV402",
-       false,
+       ClientEdits::changes,
        {{"Remove the suppression that silences nothing", "' tessavor disable=TSV103\nCALL P\n",
          "-"},
         {"Suppress TSV402 in this file",
@@ -233,7 +247,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "LABEL A\n  ' tessavor disable=TSV102\n  JUMP A\n",
        "-",
        "TSV402",
-       false,
+       ClientEdits::changes,
        {{"Remove the suppression that silences nothing", "LABEL A\n  JUMP A\n", "-"},
         {"Suppress TSV402 in this file",
          "' tessavor disable-file=TSV402\nLABEL A\n  ' tessavor disable=TSV102\n  JUMP A\n", "-"}}},
@@ -241,7 +255,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
        "LABEL A\r\nJUMP A\r\n' tessavor disable-file=TSV301",
        "-",
        "TSV402",
-       false,
+       ClientEdits::changes,
        {{"Remove the suppression that silences nothing", "LABEL A\r\nJUMP A", "-"},
         {"Suppress TSV402 in this file",
          "LABEL A\r\nJUMP A\r\n' tessavor disable-file=TSV301,TSV402", "-"}}},
@@ -256,7 +270,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
     if (c.decl != "-") write_file(decl, c.decl);
     const std::vector<std::string> before = check_texts(folder);
     TestSession client;
-    initialize(client, c.document_changes);
+    initialize(client, c.edits);
     client.open(uri, c.text);
     json items = client.request("textDocument/diagnostic", {{"textDocument", {{"uri", uri}}}});
     json diagnostic;
@@ -280,7 +294,9 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
       SCOPED_TRACE(outcome.title);
       EXPECT_EQ(actions[i]["kind"], "quickfix");
       EXPECT_EQ(actions[i]["diagnostics"], json::array({diagnostic}));
-      EXPECT_EQ(actions[i]["edit"].contains("documentChanges"), c.document_changes);
+      bool creates = c.decl == "-" && outcome.decl != "-";
+      EXPECT_EQ(actions[i]["edit"].contains("documentChanges"),
+                c.edits == ClientEdits::document_changes || creates);
       write_file(path, c.text);
       if (c.decl != "-") write_file(decl, c.decl);
       if (c.decl == "-" && file_exists(decl)) std::remove(decl.c_str());
@@ -310,7 +326,7 @@ TEST(CodeActions, FixTheFindingsOnTheRangeAtTheDocumentsVersion) {
   TempDir folder;
   const std::string uri = uri_of_path(folder.file("T.PRJ"));
   TestSession client;
-  initialize(client, true);
+  initialize(client, ClientEdits::document_changes);
   client.open(uri, "LABEL A\n");
   client.notify("textDocument/didChange",
                 {{"textDocument", {{"uri", uri}, {"version", 7}}},
@@ -384,7 +400,7 @@ TEST(CodeActions, RefuseWrongRequestsAndFixNothingThatIsNotThere) {
        params(range(40, 0, 40, 0), with(json::array({finding}))), 0, 2},
   };
   TestSession client;
-  initialize(client, false);
+  initialize(client, ClientEdits::changes);
   client.open(uri, "JUMP B\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
