@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -63,15 +64,19 @@ std::string apply_edits(std::string text, const json& edits) {
   return text;
 }
 
-// Applies a workspace edit to the files of `folder`, as a client does: a file made first when
-// the edit says so, then the text edits of each URI.
-void apply_workspace_edit(const TempDir& folder, const json& edit) {
-  auto apply = [&](const std::string& uri, const json& edits) {
-    std::optional<std::string> path = path_of_uri(uri);
-    ASSERT_TRUE(path) << uri;
-    ASSERT_EQ(path->rfind(folder.path(), 0), 0u) << *path;
-    ASSERT_TRUE(file_exists(*path)) << *path;
-    write_file(*path, apply_edits(read_file(*path), edits));
+// Applies a workspace edit to `files` (paths by URI), as a client does: a file made first when
+// the edit says so, then the text edits of each URI. An edit of any other file fails the test.
+void apply_workspace_edit(const std::map<std::string, std::string>& files, const json& edit) {
+  auto path_of = [&](const json& uri) {
+    auto at = files.find(uri.get<std::string>());
+    if (at == files.end()) ADD_FAILURE() << "an edit of " << uri;
+    return at == files.end() ? std::string() : at->second;
+  };
+  auto apply = [&](const json& uri, const json& edits) {
+    std::string path = path_of(uri);
+    if (path.empty()) return;
+    ASSERT_TRUE(file_exists(path)) << path;
+    write_file(path, apply_edits(read_file(path), edits));
   };
   if (edit.contains("changes")) {
     for (const auto& [uri, edits] : edit["changes"].items()) apply(uri, edits);
@@ -80,7 +85,7 @@ void apply_workspace_edit(const TempDir& folder, const json& edit) {
   for (const json& change : edit["documentChanges"]) {
     if (change.contains("kind")) {
       ASSERT_EQ(change["kind"], "create");
-      std::string path = *path_of_uri(change["uri"].get<std::string>());
+      std::string path = path_of(change["uri"]);
       ASSERT_FALSE(file_exists(path));
       write_file(path, "");
       continue;
@@ -300,7 +305,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
       write_file(path, c.text);
       if (c.decl != "-") write_file(decl, c.decl);
       if (c.decl == "-" && file_exists(decl)) std::remove(decl.c_str());
-      apply_workspace_edit(folder, actions[i]["edit"]);
+      apply_workspace_edit({{uri, path}, {uri_of_path(decl), decl}}, actions[i]["edit"]);
       EXPECT_EQ(read_file(path), outcome.text);
       const std::string& decl_after = outcome.decl == kDecl ? c.decl : outcome.decl;
       EXPECT_EQ(file_exists(decl) ? read_file(decl) : "-", decl_after);
