@@ -127,6 +127,8 @@ std::vector<ByteEdit> line_suppressions(const FixScope& scope, const Finding& fi
   if (finding.place.line < 1 || static_cast<std::size_t>(finding.place.line) > starts.size()) {
     return edits;
   }
+  // Above the first line, a hidden byte-order mark would stand before the remark once saved.
+  if (finding.place.line == 1 && scope.hidden_mark) return edits;
   std::size_t start = starts[finding.place.line - 1];
   edits.push_back({start, start,
                    indentation_of(scope.text, start) + std::string(kLineRemark) + code +
@@ -152,7 +154,7 @@ std::vector<ByteEdit> file_suppressions(const FixScope& scope, const Finding& fi
   }
   std::string line_end(line_end_of(scope.text));
   std::string remark = std::string(kFileRemark) + code;
-  if (!scope.model.checked.byte_order_mark) {
+  if (!scope.model.checked.byte_order_mark && !scope.hidden_mark) {
     edits.push_back({0, 0, remark + line_end});
   } else if (scope.model.feed_lines.size() > 1) {
     std::size_t second = scope.model.feed_lines[1];

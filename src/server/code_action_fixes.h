@@ -38,6 +38,9 @@ struct FixScope {
   const std::vector<Finding>& findings;  // check_model's of `model`
   StopAnalysis stop;                     // asked while an edited text is analysed
   bool may_create_files = false;         // the client makes a file that an edit asks for
+  // The file on disk begins with a byte-order mark that the editor keeps out of the text and
+  // writes back: the text's first line is then no remark once saved.
+  bool hidden_mark = false;
 };
 
 // The quick fixes of `findings[index]`, each one checked. Throws ContentModified when `stop`

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
+#include "platform/descriptor_io.h"
+#include "platform/project_file.h"
 #include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/code_action_fixes.h"
@@ -23,6 +27,7 @@ namespace {
 // Each finding's fixes are checked by analysing the edited text again, so a request that names
 // more diagnostics than an editor shows at a place is fixed for the first ones only.
 constexpr std::size_t kMostFindingsFixed = 16;
+constexpr std::string_view kMarkBytes = "\xEF\xBB\xBF";
 
 // A diagnostic of the request's context: its code when it is a string, and its range.
 struct GivenDiagnostic {
@@ -59,6 +64,22 @@ bool quick_fixes_wanted(const json& context) {
     if (as_string(kind, "params.context.only[]") == "quickfix") wanted = true;
   }
   return wanted;
+}
+
+// Whether the document's file on disk begins with a byte-order mark that its text lacks: editors
+// hide the mark and write it back on saving, where it makes the first line no remark. Opened as
+// the program opens a project file, so a FIFO is never waited on.
+bool hides_byte_order_mark(const std::string& uri, std::string_view text) {
+  std::optional<std::string> path = path_of_uri(uri);
+  if (!path || text.substr(0, kMarkBytes.size()) == kMarkBytes) return false;
+  std::optional<ProjectFile> file = open_project_file(*path);
+  if (!file) return false;
+  char start[3] = {};
+  bool marked = file->opened_path == *path &&
+                read_descriptor(file->fd, start, sizeof start) == sizeof start &&
+                std::string_view(start, sizeof start) == kMarkBytes;
+  close_descriptor(file->fd);
+  return marked;
 }
 
 bool same_range(const Range& a, const Range& b) { return a.start == b.start && a.end == b.end; }
@@ -158,6 +179,7 @@ json answer_code_action(Session& session, const json& params) {
             session.hooks.cancelled(session.current_request));
   };
   FixScope scope{document.text, *model, around, findings, stop, session.client_creates_files};
+  scope.hidden_mark = hides_byte_order_mark(uri, document.text);
   for (const Target& target : targets_of(session, document, *model, findings, uri, params, given)) {
     check_cancelled(session);
     for (const QuickFix& fix : quick_fixes(scope, target.finding)) {

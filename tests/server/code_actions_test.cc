@@ -123,6 +123,7 @@ struct Case {
   const char* code;  // of the diagnostic fixed, the first of the document with that code
   ClientEdits edits;
   std::vector<Outcome> outcomes;  // every action offered, in order
+  bool hidden_mark = false;       // the file on disk begins with a byte-order mark the text lacks
 };
 
 std::string long_remark() {
@@ -230,6 +231,15 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
          "' tessavor disable=TSV102\n\xEF\xBB\xBFJUMP X\nLABEL Y\nJUMP Y\n", "-"},
         {"Suppress TSV102 in this file",
          "\xEF\xBB\xBFJUMP X\n' tessavor disable-file=TSV102\nLABEL Y\nJUMP Y\n", "-"}}},
+      {"a byte-order mark that the editor keeps out of the text: no remark above the first "
+       "line, the file's below it",
+       "JUMP X\nLABEL Y\nJUMP Y\n",
+       "-",
+       "TSV102",
+       ClientEdits::changes,
+       {{"Suppress TSV102 in this file",
+         "\xEF\xBB\xBFJUMP X\n' tessavor disable-file=TSV102\nLABEL Y\nJUMP Y\n", "-"}},
+       true},
       {"an unused code among others, with its comma",
        "' tessavor disable=TSV102,TSV103 why\nCALL P\n",
        "-",
@@ -271,7 +281,8 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
     const std::string path = folder.file("T.PRJ");
     const std::string decl = folder.file(kDecl);
     const std::string uri = uri_of_path(path);
-    write_file(path, c.text);
+    const std::string disk = c.hidden_mark ? "\xEF\xBB\xBF" + c.text : c.text;
+    write_file(path, disk);
     if (c.decl != "-") write_file(decl, c.decl);
     const std::vector<std::string> before = check_texts(folder);
     TestSession client;
@@ -302,7 +313,7 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
       bool creates = c.decl == "-" && outcome.decl != "-";
       EXPECT_EQ(actions[i]["edit"].contains("documentChanges"),
                 c.edits == ClientEdits::document_changes || creates);
-      write_file(path, c.text);
+      write_file(path, disk);
       if (c.decl != "-") write_file(decl, c.decl);
       if (c.decl == "-" && file_exists(decl)) std::remove(decl.c_str());
       apply_workspace_edit({{uri, path}, {uri_of_path(decl), decl}}, actions[i]["edit"]);
