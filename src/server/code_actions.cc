@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/descriptor_io.h"
+#include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "server/answer_json.h"
 #include "server/answers.h"
@@ -68,14 +69,16 @@ bool quick_fixes_wanted(const json& context) {
 
 // Whether the document's file on disk begins with a byte-order mark that its text lacks: editors
 // hide the mark and write it back on saving, where it makes the first line no remark. Opened as
-// the program opens a project file, so a FIFO is never waited on.
+// the program opens a project file, so a FIFO is never waited on; the upper-cased name it tries
+// first may be another file, or the same one where names ignore case.
 bool hides_byte_order_mark(const std::string& uri, std::string_view text) {
   std::optional<std::string> path = path_of_uri(uri);
   if (!path || text.substr(0, kMarkBytes.size()) == kMarkBytes) return false;
-  std::optional<ProjectFile> file = open_project_file(*path);
+  std::size_t name = final_component_start(*path);
+  std::optional<ProjectFile> file = open_project_file(path->substr(name), path->substr(0, name));
   if (!file) return false;
   char start[3] = {};
-  bool marked = file->opened_path == *path &&
+  bool marked = names_open_file(*path, file->fd) &&
                 read_descriptor(file->fd, start, sizeof start) == sizeof start &&
                 std::string_view(start, sizeof start) == kMarkBytes;
   close_descriptor(file->fd);

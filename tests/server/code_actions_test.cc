@@ -303,7 +303,15 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
     std::vector<std::string> titles;
     for (const json& action : actions) titles.push_back(action["title"]);
     std::vector<std::string> expected_titles;
-    for (const Outcome& outcome : c.outcomes) expected_titles.push_back(outcome.title);
+    for (const Outcome& outcome : c.outcomes) {
+      std::string title = outcome.title;
+      // Where names ignore case, the check opens the declarations file by its capital name.
+      std::size_t name = title.find(kDecl);
+      if (name != std::string::npos && file_names_ignore_case() && c.decl != "-") {
+        title.replace(name, kDecl.size(), "TESSAVOR.DECL");
+      }
+      expected_titles.push_back(title);
+    }
     ASSERT_EQ(titles, expected_titles) << actions.dump(1);
     for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
       const Outcome& outcome = c.outcomes[i];
@@ -316,7 +324,9 @@ TEST(CodeActions, EachFixLeavesTheFindingGoneAndNoNewOne) {
       write_file(path, disk);
       if (c.decl != "-") write_file(decl, c.decl);
       if (c.decl == "-" && file_exists(decl)) std::remove(decl.c_str());
-      apply_workspace_edit({{uri, path}, {uri_of_path(decl), decl}}, actions[i]["edit"]);
+      std::map<std::string, std::string> files = {{uri, path}, {uri_of_path(decl), decl}};
+      if (file_names_ignore_case()) files[uri_of_path(folder.file("TESSAVOR.DECL"))] = decl;
+      apply_workspace_edit(files, actions[i]["edit"]);
       EXPECT_EQ(read_file(path), outcome.text);
       const std::string& decl_after = outcome.decl == kDecl ? c.decl : outcome.decl;
       EXPECT_EQ(file_exists(decl) ? read_file(decl) : "-", decl_after);
