@@ -2,63 +2,19 @@
 // declarations file of the document's folder, each placed in the document by its line and column.
 #include "server/diagnostics.h"
 
-#include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <string_view>
 
-#include "checks/file_check.h"
-#include "checks/findings.h"
-#include "checks/program.h"
-#include "platform/file_names.h"
-#include "platform/project_file.h"
 #include "server/answers.h"
+#include "server/document_check.h"
 #include "server/protocol.h"
 #include "server/requests.h"
-#include "server/targets.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr int kErrorSeverity = 1;  // a declarations file that cannot be used
-constexpr int kWarningSeverity = 2;
-constexpr int kInformationSeverity = 3;          // a note of --check
+constexpr int kErrorSeverity = 1;                // a declarations file that cannot be used
 constexpr std::size_t kItemsBetweenLooks = 256;  // diagnostics made between looks at give_way
-
-// Where each keyword with no name stands, by the place a finding gives it: its line and column.
-using UnnamedSpans = std::map<std::pair<std::int64_t, std::int64_t>, Span>;
-
-UnnamedSpans unnamed_spans(const DocumentModel& model) {
-  UnnamedSpans spans;
-  const auto& events = model.checked.log.events;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (!events[i].named)
-      spans.emplace(std::pair(events[i].line, model.checked.columns[i]), model.spans[i]);
-  }
-  return spans;
-}
-
-// The span of a finding's name: its place and the name's length; a keyword with no name is
-// shown on the keyword.
-Span span_of(const DocumentModel& model, const Document& document, const UnnamedSpans& unnamed,
-             const Place& place, std::string_view name, Problem problem) {
-  if (problem == Problem::no_name) {
-    auto at = unnamed.find(std::pair(place.line, place.column));
-    if (at != unnamed.end()) return at->second;
-  }
-  std::size_t begin = offset_of_place(model, document.text, place);
-  return {static_cast<std::uint32_t>(begin),
-          static_cast<std::uint32_t>(advance_over(document.text, begin, name.size()))};
-}
-
-TargetExists exists_beside(const std::optional<std::string>& folder) {
-  // An untitled document has no folder to look in, so nothing is missing from it.
-  if (!folder) return [](const std::string&) { return true; };
-  return [folder = *folder](const std::string& as_written) {
-    return project_file_exists(as_written, is_rooted_path(as_written) ? std::string() : folder);
-  };
-}
 
 // The one diagnostic of a document whose folder's declarations file cannot be used: its error,
 // as --check tells it, at the start of the document.
@@ -82,22 +38,9 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
                     const GiveWay& give_way) {
   const DocumentModel& model = model_of(session, document, uri, give_way);
   look(give_way);
-  std::optional<std::string> folder = folder_of_document(uri);
-  const FolderDeclarations* declarations = nullptr;
-  if (folder) {
-    const SessionFolder& known = folder_declarations(session, *folder);
-    if (known.state.broken) return declarations_error(known.state.error);
-    declarations = known.state.declarations.get();
-  }
-  // A folder whose files are one program is checked as --check checks one of its files: a
-  // program of the one file.
-  Program program;
-  Outside outside{declarations, nullptr, 0};
-  if (declarations != nullptr && declarations->project) {
-    program = gather_program({&model.checked});
-    outside.program = &program;
-  }
-  std::vector<Finding> findings = check_file(model.checked, outside, exists_beside(folder));
+  CheckSurroundings around = surroundings_of(session, uri);
+  if (around.broken != nullptr) return declarations_error(*around.broken);
+  std::vector<Finding> findings = check_model(model, around, around.declarations);
   look(give_way);
   if (findings.size() > session.most_diagnostics) {
     log_line(session.log, "diagnostics of " + uri + ": the first " +
@@ -109,22 +52,7 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
   json items = json::array();
   for (const Finding& finding : findings) {
     if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
-    Span span = span_of(model, document, unnamed, finding.place, finding.name, finding.problem);
-    bool warning = severity_of(finding.problem) == Severity::warning;
-    json item = {{"range", range_json(session, document, span)},
-                 {"severity", warning ? kWarningSeverity : kInformationSeverity},
-                 {"code", code_of(finding.problem)},
-                 {"source", "tessavor"},
-                 {"message", finding_text(finding)}};
-    // An earlier place in this file; one in another file of a program is told in the text.
-    if (finding.related.line > 0 && finding.related.file == finding.place.file) {
-      Span related =
-          span_of(model, document, unnamed, finding.related, finding.name, finding.problem);
-      json range = range_json(session, document, related);
-      item["relatedInformation"] = {
-          {{"location", location_json(uri, range)}, {"message", related_text(finding.problem)}}};
-    }
-    items.push_back(std::move(item));
+    items.push_back(finding_diagnostic(session, document, model, unnamed, finding, uri));
   }
   return items;
 }

@@ -35,6 +35,7 @@ constexpr Request kRequests[] = {
     {"textDocument/prepareRename", answer_prepare_rename},
     {"textDocument/rename", answer_rename},
     {"textDocument/completion", answer_completion},
+    {"textDocument/codeAction", answer_code_action},
     {"textDocument/documentLink", answer_document_links},
     {"textDocument/foldingRange", answer_folding_ranges},
     {"textDocument/semanticTokens/full", answer_semantic_tokens},

@@ -86,6 +86,22 @@ bool is_true_at(const json& object, std::initializer_list<const char*> keys) {
   return at->is_boolean() && at->get<bool>();
 }
 
+// How the client takes a workspace edit: documentChanges with versions, and a file made first.
+// A resource operation stands only in documentChanges, so a client that makes files takes them
+// for such an edit even when it does not announce them (Neovim before 0.8 does not).
+void take_edit_capabilities(Session& session, const json& client) {
+  session.client_edits_versions =
+      is_true_at(client, {"workspace", "workspaceEdit", "documentChanges"});
+  session.client_creates_files = false;
+  const json* workspace = optional_member(client, "workspace");
+  const json* edit = workspace != nullptr ? optional_member(*workspace, "workspaceEdit") : nullptr;
+  const json* operations = edit != nullptr ? optional_member(*edit, "resourceOperations") : nullptr;
+  if (operations == nullptr || !operations->is_array()) return;
+  for (const json& operation : *operations) {
+    if (is_text(operation, "create")) session.client_creates_files = true;
+  }
+}
+
 // The files whose change on disk changes a document's diagnostics: the project files (targets
 // of EXECUTE and TRANSFER, members of a program) and the declarations file, looked up as
 // tessavor.decl and TESSAVOR.DECL.
@@ -123,6 +139,7 @@ json capabilities(PositionEncoding encoding) {
       {"foldingRangeProvider", true},
       {"semanticTokensProvider",
        {{"legend", semantic_tokens_legend()}, {"full", true}, {"range", true}}},
+      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"diagnosticProvider", {{"interFileDependencies", true}, {"workspaceDiagnostics", false}}},
       {"workspace", {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}}}},
   };
@@ -155,6 +172,7 @@ json answer_initialize(Session& session, const json& params) {
       is_true_at(client, {"workspace", "diagnostics", "refreshSupport"});
   session.client_registers_watches =
       is_true_at(client, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
+  take_edit_capabilities(session, client);
   session.workspace_folders = std::move(folders);
   session.stage = Stage::running;
   return answer;

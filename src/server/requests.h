@@ -50,6 +50,9 @@ nlohmann::json answer_prepare_rename(Session& session, const nlohmann::json& par
 nlohmann::json answer_rename(Session& session, const nlohmann::json& params);
 nlohmann::json answer_completion(Session& session, const nlohmann::json& params);
 
+// Quick fixes of the findings (code_actions.cc).
+nlohmann::json answer_code_action(Session& session, const nlohmann::json& params);
+
 // Links, folding ranges and semantic tokens (presentation.cc).
 nlohmann::json answer_document_links(Session& session, const nlohmann::json& params);
 nlohmann::json answer_folding_ranges(Session& session, const nlohmann::json& params);

@@ -94,6 +94,8 @@ struct Session {
   bool client_refreshes_diagnostics = false;  // it pulls them all again when asked to
   bool client_shows_progress = false;
   bool client_registers_watches = false;  // it lets the server name the files it wants watched
+  bool client_edits_versions = false;     // a workspace edit may name documents and their versions
+  bool client_creates_files = false;      // it makes the files that a workspace edit creates
   std::size_t most_diagnostics = kDefaultMostDiagnostics;  // of one document
   std::chrono::milliseconds debounce{30};          // between the last change and its diagnostics
   std::map<std::string, Document> documents{};     // by URI

@@ -103,6 +103,18 @@ void fuzz_document(const std::uint8_t* data, std::size_t size) {
                    {"method", method},
                    {"params", {{"textDocument", document}}}});
   }
+  // The quick fixes of the findings from the cursor on, and of a diagnostic at the cursor.
+  json to_end = {{"start", position}, {"end", {{"line", line + 4}, {"character", 0}}}};
+  json at_cursor = {{"range", {{"start", position}, {"end", position}}}, {"code", "TSV102"}};
+  for (const json& diagnostics : {json::array(), json::array({at_cursor})}) {
+    send(session, {{"jsonrpc", "2.0"},
+                   {"id", id++},
+                   {"method", "textDocument/codeAction"},
+                   {"params",
+                    {{"textDocument", document},
+                     {"range", to_end},
+                     {"context", {{"diagnostics", diagnostics}}}}}});
+  }
   send(session, {{"jsonrpc", "2.0"},
                  {"id", id++},
                  {"method", "workspace/symbol"},

@@ -162,15 +162,36 @@ constexpr const char* kWholeDocument[] = {"textDocument/semanticTokens/full",
                                           "textDocument/foldingRange", "textDocument/documentLink"};
 constexpr const char* kNewNames[] = {"$NEW", "NEW", "X Y", "top", "", "$B"};
 
+constexpr const char* kCodes[] = {"TSV101", "TSV102", "TSV103", "TSV301", "TSV402", "X"};
+
+// A code action's context: diagnostics of codes at places, none, or kinds it is limited to.
+json fuzzed_action_context(FuzzedDataProvider& in, bool spoiled) {
+  json diagnostics = json::array();
+  for (int count = in.ConsumeIntegralInRange(0, 2); count > 0; --count) {
+    json diagnostic = json::object();
+    put(in, spoiled, diagnostic, "range", fuzzed_range(in, spoiled));
+    put(in, spoiled, diagnostic, "code", in.PickValueInArray(kCodes));
+    diagnostics.push_back(std::move(diagnostic));
+  }
+  json context = json::object();
+  put(in, spoiled, context, "diagnostics", std::move(diagnostics));
+  if (in.ConsumeIntegralInRange(0, 7) == 0) {
+    context["only"] = {in.ConsumeBool() ? "quickfix" : "refactor"};
+  }
+  return context;
+}
+
 json fuzzed_request(FuzzedDataProvider& in, bool spoiled, std::int64_t id) {
   json params = json::object();
   put(in, spoiled, params, "textDocument", fuzzed_document(in, spoiled));
-  int kind = in.ConsumeIntegralInRange(0, 2);
+  int kind = in.ConsumeIntegralInRange(0, 3);
   std::string method = kind == 0   ? in.PickValueInArray(kAtCursor)
                        : kind == 1 ? in.PickValueInArray(kWholeDocument)
-                                   : "textDocument/semanticTokens/range";
+                       : kind == 2 ? "textDocument/semanticTokens/range"
+                                   : "textDocument/codeAction";
   if (kind == 0) put(in, spoiled, params, "position", fuzzed_position(in, spoiled));
-  if (kind == 2) put(in, spoiled, params, "range", fuzzed_range(in, spoiled));
+  if (kind >= 2) put(in, spoiled, params, "range", fuzzed_range(in, spoiled));
+  if (kind == 3) put(in, spoiled, params, "context", fuzzed_action_context(in, spoiled));
   if (method == "textDocument/references") {
     put(in, spoiled, params, "context", {{"includeDeclaration", in.ConsumeBool()}});
   }

@@ -65,6 +65,23 @@ struct Script {
   int requests = 0;
 };
 
+// A second document, and the quick fixes of its warning.
+std::string code_actions(int id) {
+  json range = {{"start", {{"line", 0}, {"character", 5}}},
+                {"end", {{"line", 0}, {"character", 7}}}};
+  json diagnostic = {
+      {"range", range}, {"code", "TSV102"}, {"message", "JUMP NO: no LABEL declares NO"}};
+  return notification("textDocument/didOpen", {{"textDocument",
+                                                {{"uri", "untitled:B"},
+                                                 {"languageId", "tessavor"},
+                                                 {"version", 1},
+                                                 {"text", "JUMP NO\r\n"}}}}) +
+         request(id, "textDocument/codeAction",
+                 {{"textDocument", {{"uri", "untitled:B"}}},
+                  {"range", range},
+                  {"context", {{"diagnostics", json::array({diagnostic})}}}});
+}
+
 // A session of every kind of message the server answers or acts on.
 Script whole_session() {
   json references = at(1, 6);
@@ -89,8 +106,8 @@ Script whole_session() {
                   {{"textDocument", {{"uri", "untitled:A"}}}}) +
           request(8, "textDocument/diagnostic", {{"textDocument", {{"uri", "untitled:A"}}}}) +
           request(9, "textDocument/documentSymbol", {{"textDocument", {{"uri", "untitled:A"}}}}) +
-          closing(10),
-      10};
+          code_actions(10) + closing(11),
+      11};
 }
 
 // A shorter one: the opening, two requests that build arrays of JSON values, and the end.

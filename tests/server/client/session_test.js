@@ -88,6 +88,22 @@ async function session(encodings, expected, startOfJump) {
   assert.equal(first[0].severity, 2);
   assert.equal(first[0].code, 'TSV103');
 
+  // The quick fixes of the warning, as the library's own types know a CodeAction; the line's
+  // suppression goes above the CALL, in a changes edit, since the client names no versions.
+  assert.deepEqual(result.capabilities.codeActionProvider, {codeActionKinds: ['quickfix']});
+  const actions = await client.connection.sendRequest(lsp.CodeActionRequest.type,
+      {textDocument: {uri}, range: first[0].range, context: {diagnostics: [first[0]]}});
+  assert.deepEqual(actions.map((a) => a.title),
+                   ['Suppress TSV103 on this line', 'Suppress TSV103 in this file']);
+  for (const action of actions) {
+    assert.ok(lsp.CodeAction.is(action), JSON.stringify(action));
+    assert.equal(action.kind, lsp.CodeActionKind.QuickFix);
+    assert.ok(lsp.WorkspaceEdit.is(action.edit));
+    assert.deepEqual(action.diagnostics, [first[0]]);
+  }
+  assert.deepEqual(actions[0].edit.changes[uri],
+                   [{range: range(2, 0, 2, 0), newText: "' tessavor disable=TSV103\n"}]);
+
   const definition = await client.connection.sendRequest(lsp.DefinitionRequest.type,
       at(1, startOfJump + 1));
   assert.deepEqual(definition, {uri, range: range(0, 6, 0, 11)});

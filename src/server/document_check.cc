@@ -1,0 +1,93 @@
+// The check of an open document, and its findings as the protocol's diagnostics.
+#include "server/document_check.h"
+
+#include <nlohmann/json.hpp>
+
+#include "checks/file_check.h"
+#include "platform/file_names.h"
+#include "platform/project_file.h"
+#include "server/answers.h"
+#include "server/targets.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kWarningSeverity = 2;
+constexpr int kInformationSeverity = 3;  // a note of --check
+
+TargetExists exists_beside(const std::optional<std::string>& folder) {
+  // An untitled document has no folder to look in, so nothing is missing from it.
+  if (!folder) return [](const std::string&) { return true; };
+  return [folder = *folder](const std::string& as_written) {
+    return project_file_exists(as_written, is_rooted_path(as_written) ? std::string() : folder);
+  };
+}
+
+}  // namespace
+
+CheckSurroundings surroundings_of(Session& session, const std::string& uri) {
+  CheckSurroundings around;
+  around.folder = folder_of_document(uri);
+  if (around.folder) {
+    const SessionFolder& known = folder_declarations(session, *around.folder);
+    if (known.state.broken) around.broken = &known.state.error;
+    around.declarations = known.state.declarations.get();
+  }
+  return around;
+}
+
+std::vector<Finding> check_model(const DocumentModel& model, const CheckSurroundings& around,
+                                 const FolderDeclarations* declarations) {
+  // A folder whose files are one program is checked as --check checks one of its files: a
+  // program of the one file.
+  Program program;
+  Outside outside{declarations, nullptr, 0};
+  if (declarations != nullptr && declarations->project) {
+    program = gather_program({&model.checked});
+    outside.program = &program;
+  }
+  return check_file(model.checked, outside, exists_beside(around.folder));
+}
+
+UnnamedSpans unnamed_spans(const DocumentModel& model) {
+  UnnamedSpans spans;
+  const auto& events = model.checked.log.events;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (!events[i].named)
+      spans.emplace(std::pair(events[i].line, model.checked.columns[i]), model.spans[i]);
+  }
+  return spans;
+}
+
+Span finding_span(const DocumentModel& model, const Document& document, const UnnamedSpans& unnamed,
+                  const Finding& finding, bool related) {
+  const Place& place = related ? finding.related : finding.place;
+  if (finding.problem == Problem::no_name) {
+    auto at = unnamed.find(std::pair(place.line, place.column));
+    if (at != unnamed.end()) return at->second;
+  }
+  std::size_t begin = offset_of_place(model, document.text, place);
+  return {static_cast<std::uint32_t>(begin),
+          static_cast<std::uint32_t>(advance_over(document.text, begin, finding.name.size()))};
+}
+
+json finding_diagnostic(const Session& session, const Document& document,
+                        const DocumentModel& model, const UnnamedSpans& unnamed,
+                        const Finding& finding, const std::string& uri) {
+  Span span = finding_span(model, document, unnamed, finding);
+  bool warning = severity_of(finding.problem) == Severity::warning;
+  json item = {{"range", range_json(session, document, span)},
+               {"severity", warning ? kWarningSeverity : kInformationSeverity},
+               {"code", code_of(finding.problem)},
+               {"source", "tessavor"},
+               {"message", finding_text(finding)}};
+  // An earlier place in this file; one in another file of a program is told in the text.
+  if (finding.related.line > 0 && finding.related.file == finding.place.file) {
+    Span related = finding_span(model, document, unnamed, finding, true);
+    json range = range_json(session, document, related);
+    item["relatedInformation"] = {
+        {{"location", location_json(uri, range)}, {"message", related_text(finding.problem)}}};
+  }
+  return item;
+}
