@@ -67,7 +67,8 @@ struct Document {
   std::string text;
   LineIndex lines;
   std::int64_t version = 0;
-  std::shared_ptr<const DocumentModel> model;  // of `text`; null when not analysed since a change
+  std::shared_ptr<DocumentModel> model;  // of `text`; null when not analysed since a change
+  StaleModel stale;  // the model of the text before the changes since, which the next one reuses
   bool diagnostics_due = false;
   std::chrono::steady_clock::time_point due_at;  // when they are to be published
 };
