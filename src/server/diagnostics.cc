@@ -13,6 +13,7 @@
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "server/answers.h"
+#include "server/diagnostic_text.h"
 #include "server/protocol.h"
 #include "server/requests.h"
 #include "server/targets.h"
@@ -80,14 +81,13 @@ TargetExists exists_beside(const std::optional<std::string>& folder) {
 
 // The one diagnostic of a document whose folder's declarations file cannot be used: its error,
 // as --check tells it, at the start of the document.
-json declarations_error(const std::string& error) {
+std::vector<DiagnosticItem> declarations_error(const std::string& error) {
   std::string message = error;
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  json start = position_json({0, 0});
-  return json::array({{{"range", {{"start", start}, {"end", start}}},
-                       {"severity", kErrorSeverity},
-                       {"source", "tessavor"},
-                       {"message", message}}});
+  DiagnosticItem item;
+  item.severity = kErrorSeverity;
+  item.message = std::move(message);
+  return {std::move(item)};
 }
 
 void look(const GiveWay& give_way) {
@@ -96,8 +96,8 @@ void look(const GiveWay& give_way) {
 
 }  // namespace
 
-json diagnostics_of(Session& session, Document& document, const std::string& uri,
-                    const GiveWay& give_way) {
+std::vector<DiagnosticItem> diagnostic_items(Session& session, Document& document,
+                                             const std::string& uri, const GiveWay& give_way) {
   const DocumentModel& model = model_of(session, document, uri, give_way);
   look(give_way);
   std::optional<std::string> folder = folder_of_document(uri);
@@ -124,27 +124,33 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
     findings.resize(session.most_diagnostics);
   }
   UnnamedSpans unnamed = unnamed_spans(model);
-  json items = json::array();
+  std::vector<DiagnosticItem> items;
+  items.reserve(findings.size());
   for (const Finding& finding : findings) {
     if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
     Span span = span_of(model, document, unnamed, finding.place, finding.name, finding.problem);
     bool warning = severity_of(finding.problem) == Severity::warning;
-    json item = {{"range", range_json(session, document, span)},
-                 {"severity", warning ? kWarningSeverity : kInformationSeverity},
-                 {"code", code_of(finding.problem)},
-                 {"source", "tessavor"},
-                 {"message", finding_text(finding)}};
+    DiagnosticItem item;
+    item.range = range_of(session, document, span);
+    item.severity = warning ? kWarningSeverity : kInformationSeverity;
+    item.code = code_of(finding.problem);
+    item.message = finding_text(finding);
     // An earlier place in this file; one in another file of a program is told in the text.
     if (finding.related.line > 0 && finding.related.file == finding.place.file) {
       Span related =
           span_of(model, document, unnamed, finding.related, finding.name, finding.problem);
-      json range = range_json(session, document, related);
-      item["relatedInformation"] = {
-          {{"location", location_json(uri, range)}, {"message", related_text(finding.problem)}}};
+      item.has_related = true;
+      item.related_range = range_of(session, document, related);
+      item.related_message = related_text(finding.problem);
     }
     items.push_back(std::move(item));
   }
   return items;
+}
+
+json diagnostics_of(Session& session, Document& document, const std::string& uri,
+                    const GiveWay& give_way) {
+  return diagnostics_json(diagnostic_items(session, document, uri, give_way), uri);
 }
 
 json answer_diagnostic(Session& session, const json& params) {
@@ -173,13 +179,9 @@ std::chrono::steady_clock::time_point publish_due_diagnostics(
     }
     if (give_way()) return now;
     try {
-      json items = diagnostics_of(session, document, uri, give_way);
+      std::vector<DiagnosticItem> items = diagnostic_items(session, document, uri, give_way);
       document.diagnostics_due = false;
-      send_message(
-          session.outbox,
-          {{"jsonrpc", "2.0"},
-           {"method", "textDocument/publishDiagnostics"},
-           {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", items}}}});
+      send_body(session.outbox, publish_diagnostics_text(items, uri, document.version));
     } catch (const GaveWay&) {
       return now;  // still due: begun again once the message is answered
     } catch (const ProtocolError&) {

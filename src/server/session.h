@@ -34,6 +34,9 @@ struct Outbox {
 // be reached.
 bool send_message(Outbox& outbox, const nlohmann::json& message);
 
+// Frames `body`, a message's JSON text, and writes it; false once the client cannot be reached.
+bool send_body(Outbox& outbox, std::string_view body);
+
 // The log, kept only when asked for: in the file of --log, or on standard error while the
 // client's trace setting is on.
 struct ServerLog {
