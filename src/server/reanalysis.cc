@@ -74,6 +74,9 @@ Span shifted(Span span, std::int64_t by) {
 template <typename T, typename Fresh, typename Moved>
 void splice(std::vector<T>& into, std::size_t first, std::size_t last, const std::vector<T>& with,
             Fresh fresh, Moved moved) {
+  // Room for a few more edits' growth, never the doubling that insert would take.
+  std::size_t needed = into.size() - (last - first) + with.size();
+  if (needed > into.capacity()) into.reserve(needed + needed / 8);
   for (std::size_t i = last; i < into.size(); ++i) moved(into[i]);
   into.erase(into.begin() + static_cast<std::ptrdiff_t>(first),
              into.begin() + static_cast<std::ptrdiff_t>(last));
@@ -121,6 +124,8 @@ void splice_log(CheckedFile& into, const CheckedFile& piece, const Region& regio
         event.name_start =
             static_cast<std::size_t>(static_cast<std::int64_t>(event.name_start) + name_shift);
       });
+  std::size_t names_needed = names.size() - (names_last - names_first) + piece.log.names.size();
+  if (names_needed > names.capacity()) names.reserve(names_needed + names_needed / 8);
   names.replace(names_first, names_last - names_first, piece.log.names);
   splice(
       into.columns, first, last, piece.columns, [](std::int64_t&) {}, [](std::int64_t&) {});
