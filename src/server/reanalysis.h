@@ -14,7 +14,8 @@
 // a suppression waits for its statement line), and the records of all other lines are kept. The
 // stale model is changed in place when nothing else holds it, and taken from `stale` either way;
 // null, with `stale` left as it was, when `stop` said so. A text with a Ctrl-Z byte, which ends
-// the data wherever it stands, is analysed whole. Throws std::bad_alloc, leaving `stale` empty.
+// the data wherever it stands, is analysed whole. Throws std::bad_alloc; a stale model that was
+// being changed is then gone, and the next analysis reads the whole text.
 std::shared_ptr<DocumentModel> reanalyse_document(StaleModel& stale, std::string_view text,
                                                   const LineIndex& lines, const std::string& path,
                                                   const StopAnalysis& stop);
