@@ -82,18 +82,9 @@ void place_piece(const Placing& placing, const LinePiece& piece, std::size_t fir
   }
 }
 
+// Groups the events by the names that `event_names` gives them, and orders them by place.
 void index_names(DocumentModel& model) {
   const StatementLog& log = model.checked.log;
-  model.event_names.assign(log.events.size(), kUnnamed);
-  for (std::size_t i = 0; i < log.events.size(); ++i) {
-    if (!log.events[i].named) continue;
-    std::string_view text = event_name(log, log.events[i]);
-    auto [entry, is_new] =
-        model.name_index.try_emplace(text, static_cast<std::uint32_t>(model.names.size()));
-    if (is_new) model.names.push_back({text, find_recorded_symbol(model.symbols, text), 0, 0});
-    model.event_names[i] = entry->second;
-    ++model.names[entry->second].count;
-  }
   std::uint32_t first = 0;
   for (NameEntry& entry : model.names) {
     entry.first = first;
@@ -178,18 +169,26 @@ bool read_document_lines(DocumentModel& model, std::string_view text, const Line
 void index_model(DocumentModel& model) {
   model.symbols = SymbolTable{};
   model.symbols.no_line_numbers = true;  // the places are in the log
-  const StatementLog& log = model.checked.log;
-  std::int64_t recorded = 0;
-  for (const StatementEvent& event : log.events) {
-    if (!event.named) continue;
-    record_in_table(model.symbols, event_name(log, event), recorded_kind(event.keyword), event.line,
-                    recorded);
-  }
-  model.event_names.clear();
   model.names.clear();
-  model.name_index.clear();
   model.by_name.clear();
   model.by_place.clear();
+  const StatementLog& log = model.checked.log;
+  model.event_names.assign(log.events.size(), kUnnamed);
+  // A name's node is numbered in the order the names came, as the entries of `names` are.
+  std::int64_t recorded = 0;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    if (!event.named) continue;
+    std::string_view text = event_name(log, event);
+    std::uint32_t number =
+        record_in_table(model.symbols, text, recorded_kind(event.keyword), event.line, recorded);
+    if (number == model.names.size()) model.names.push_back({text, nullptr, 0, 0});
+    model.event_names[i] = number;
+    ++model.names[number].count;
+  }
+  for (std::size_t number = 0; number < model.names.size(); ++number) {
+    model.names[number].node = &node_at(model.symbols.nodes, number);
+  }
   index_names(model);
 }
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "checks/checked_file.h"
@@ -44,7 +43,6 @@ struct DocumentModel {
   std::vector<Span> keyword_spans;        // of each event's keyword; empty where no keyword gave it
   std::vector<std::uint32_t> event_names;  // each event's index in `names`; kUnnamed for none
   std::vector<NameEntry> names;
-  std::unordered_map<std::string_view, std::uint32_t> name_index;
   std::vector<std::uint32_t> by_name;       // named events grouped by name, each group in order
   std::vector<std::uint32_t> by_place;      // named events in the order of their spans
   std::vector<std::int64_t> comment_lines;  // the editor lines (from 0) that are remarks
