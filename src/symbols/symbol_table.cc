@@ -179,18 +179,6 @@ std::uint32_t record_hashed(SymbolTable& table, std::string_view name, std::uint
   return number - 1;
 }
 
-SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name) {
-  if (table.index.slots.empty()) return nullptr;
-  const std::uint64_t key = name_key(name);
-  SymbolNode* found = nullptr;
-  const NameSlot& slot = find_name_slot(table.index, seeded_name_hash(name, table.name_seed),
-                                        [&](std::uint32_t number) {
-                                          found = &node_at(table.nodes, number);
-                                          return names_match(*found, name, key);
-                                        });
-  return slot.node != 0 ? found : nullptr;
-}
-
 void fetch_place(const SymbolTable& table, std::uint64_t hash) {
   if (!table.index.slots.empty()) __builtin_prefetch(first_place(table.index, hash));
 }

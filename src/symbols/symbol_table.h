@@ -46,10 +46,6 @@ std::uint32_t record_hashed(SymbolTable& table, std::string_view name, std::uint
                             std::uint64_t hash, SymbolKind kind, std::int64_t line,
                             std::int64_t& counter);
 
-// The node of `name`, or null when it was never recorded. Only while the table records: sorting
-// drops the index.
-SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name);
-
 // Fetches ahead what recording the name with `hash` is going to read: the place, and, once the
 // place is there, the node it holds.
 void fetch_place(const SymbolTable& table, std::uint64_t hash);
