@@ -99,6 +99,31 @@ struct Shifts {
   std::int64_t editor_lines = 0;
 };
 
+// The suppressions of the region's lines, and the next-line ones that still wait for theirs.
+void splice_suppressions(CheckedFile& into, const CheckedFile& piece, const Region& region,
+                         std::int64_t old_last, const Shifts& shifts) {
+  std::int64_t line_base = region.first_line - 1;
+  auto by_suppression_line = [](const Suppression& entry) { return entry.line; };
+  auto& suppressions = into.suppressions;
+  splice(
+      suppressions, first_at_or_after(suppressions, region.first_line, by_suppression_line),
+      first_at_or_after(suppressions, old_last, by_suppression_line), piece.suppressions,
+      [&](Suppression& entry) {
+        entry.line += line_base;
+        if (entry.target_line != 0) entry.target_line += line_base;
+      },
+      [&](Suppression& entry) {
+        entry.line += shifts.lines;
+        if (entry.target_line != 0) entry.target_line += shifts.lines;
+      });
+  into.waiting_suppressions.clear();
+  for (std::size_t i = 0; i < suppressions.size(); ++i) {
+    if (!suppressions[i].whole_file && suppressions[i].target_line == 0) {
+      into.waiting_suppressions.push_back(i);
+    }
+  }
+}
+
 void splice_log(CheckedFile& into, const CheckedFile& piece, const Region& region,
                 std::int64_t old_last, const Shifts& shifts) {
   auto& events = into.log.events;
@@ -139,25 +164,7 @@ void splice_log(CheckedFile& into, const CheckedFile& piece, const Region& regio
         entry.first =
             static_cast<std::size_t>(static_cast<std::int64_t>(entry.first) + event_shift);
       });
-  auto by_suppression_line = [](const Suppression& entry) { return entry.line; };
-  auto& suppressions = into.suppressions;
-  splice(
-      suppressions, first_at_or_after(suppressions, region.first_line, by_suppression_line),
-      first_at_or_after(suppressions, old_last, by_suppression_line), piece.suppressions,
-      [&](Suppression& entry) {
-        entry.line += line_base;
-        if (entry.target_line != 0) entry.target_line += line_base;
-      },
-      [&](Suppression& entry) {
-        entry.line += shifts.lines;
-        if (entry.target_line != 0) entry.target_line += shifts.lines;
-      });
-  into.waiting_suppressions.clear();
-  for (std::size_t i = 0; i < suppressions.size(); ++i) {
-    if (!suppressions[i].whole_file && suppressions[i].target_line == 0) {
-      into.waiting_suppressions.push_back(i);
-    }
-  }
+  splice_suppressions(into, piece, region, old_last, shifts);
   if (region.begin == 0) into.byte_order_mark = piece.byte_order_mark;
 }
 
