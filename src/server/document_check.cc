@@ -72,22 +72,27 @@ Span finding_span(const DocumentModel& model, const Document& document, const Un
           static_cast<std::uint32_t>(advance_over(document.text, begin, finding.name.size()))};
 }
 
+DiagnosticItem finding_item(const Session& session, const Document& document,
+                            const DocumentModel& model, const UnnamedSpans& unnamed,
+                            const Finding& finding) {
+  bool warning = severity_of(finding.problem) == Severity::warning;
+  DiagnosticItem item;
+  item.range = range_of(session, document, finding_span(model, document, unnamed, finding));
+  item.severity = warning ? kWarningSeverity : kInformationSeverity;
+  item.code = code_of(finding.problem);
+  item.message = finding_text(finding);
+  // An earlier place in this file; one in another file of a program is told in the text.
+  if (finding.related.line > 0 && finding.related.file == finding.place.file) {
+    item.has_related = true;
+    item.related_range =
+        range_of(session, document, finding_span(model, document, unnamed, finding, true));
+    item.related_message = related_text(finding.problem);
+  }
+  return item;
+}
+
 json finding_diagnostic(const Session& session, const Document& document,
                         const DocumentModel& model, const UnnamedSpans& unnamed,
                         const Finding& finding, const std::string& uri) {
-  Span span = finding_span(model, document, unnamed, finding);
-  bool warning = severity_of(finding.problem) == Severity::warning;
-  json item = {{"range", range_json(session, document, span)},
-               {"severity", warning ? kWarningSeverity : kInformationSeverity},
-               {"code", code_of(finding.problem)},
-               {"source", "tessavor"},
-               {"message", finding_text(finding)}};
-  // An earlier place in this file; one in another file of a program is told in the text.
-  if (finding.related.line > 0 && finding.related.file == finding.place.file) {
-    Span related = finding_span(model, document, unnamed, finding, true);
-    json range = range_json(session, document, related);
-    item["relatedInformation"] = {
-        {{"location", location_json(uri, range)}, {"message", related_text(finding.problem)}}};
-  }
-  return item;
+  return diagnostics_json({finding_item(session, document, model, unnamed, finding)}, uri).at(0);
 }

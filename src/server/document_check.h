@@ -13,6 +13,7 @@
 
 #include "checks/findings.h"
 #include "checks/program.h"
+#include "server/diagnostic_text.h"
 #include "server/document_model.h"
 #include "server/session.h"
 
@@ -40,7 +41,12 @@ UnnamedSpans unnamed_spans(const DocumentModel& model);
 Span finding_span(const DocumentModel& model, const Document& document, const UnnamedSpans& unnamed,
                   const Finding& finding, bool related = false);
 
-// The finding as a Diagnostic of the protocol, with the earlier place it refers to.
+// The finding as a diagnostic, with the earlier place in the document that it refers to.
+DiagnosticItem finding_item(const Session& session, const Document& document,
+                            const DocumentModel& model, const UnnamedSpans& unnamed,
+                            const Finding& finding);
+
+// The same as a Diagnostic of the protocol.
 nlohmann::json finding_diagnostic(const Session& session, const Document& document,
                                   const DocumentModel& model, const UnnamedSpans& unnamed,
                                   const Finding& finding, const std::string& uri);

@@ -190,10 +190,10 @@ WorkspaceEdit rename_of(Session& session, const CursorRequest& request,
   check_new_name(new_name, model.names[at.name].node->kind);
   std::string recorded = upper_cased(new_name);
   if (recorded == model.names[at.name].text) return {};
-  auto clash = model.name_index.find(recorded);
-  if (clash != model.name_index.end()) {
-    refuse(recorded + " is already " + facts_of(model.names[clash->second].node->kind).noun +
-           " in this file");
+  auto clash = std::find_if(model.names.begin(), model.names.end(),
+                            [&](const NameEntry& entry) { return entry.text == recorded; });
+  if (clash != model.names.end()) {
+    refuse(recorded + " is already " + facts_of(clash->node->kind).noun + " in this file");
   }
   std::vector<Span> places = places_to_rename(model, at.name);
   check_places_spell(*request.document, places, model.names[at.name].text);
