@@ -11,7 +11,7 @@
 
 #include "checks/findings.h"
 #include "server/document_check.h"
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 // The bytes of a text from `begin` to before `end`, replaced with `text`.
 struct ByteEdit {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "server/cursor_name.h"
-#include "server/document_model.h"
+#include "reading/document_model.h"
 #include "server/session.h"
 
 struct CursorRequest {

@@ -13,7 +13,7 @@
 
 #include "checks/findings.h"
 #include "checks/program.h"
-#include "server/document_model.h"
+#include "reading/document_model.h"
 #include "server/session.h"
 
 // What a document's check looks at beyond its text.

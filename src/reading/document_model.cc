@@ -1,7 +1,7 @@
 // The analysis of a document, through the reading a check gives a project file, with the log of
 // every name attached. Each piece's keywords and remarks are placed as soon as the piece is
 // analysed, while its normalised text is at hand.
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 #include <algorithm>
 #include <cstring>

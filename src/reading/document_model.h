@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "checks/checked_file.h"
-#include "server/positions.h"
+#include "reading/positions.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 
