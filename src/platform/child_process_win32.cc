@@ -1,8 +1,9 @@
 // The child on Windows: CreateProcessW on a command line quoted as the C runtime splits it,
 // with no window and no standard streams of ours.
+#include "platform/child_process.h"
+
 #include <windows.h>
 
-#include "platform/child_process.h"
 #include "platform/wide_path_win32.h"
 
 namespace {

@@ -1,0 +1,11 @@
+// The run of --html DIR: the named files as one program, written as a static site.
+#pragma once
+
+#include "driver/command_line.h"
+#include "driver/run.h"
+
+// Writes the site of the named files into the folder behind --html, telling its progress on
+// standard error for a large program and a summary at the end. Returns 0, or 2 on trouble (a
+// folder that is no site of ours, a file that cannot be read, a page that cannot be written),
+// which has been told on standard error.
+int write_site(const CommandLine& command_line, const RunEnvironment& environment);

@@ -1,0 +1,88 @@
+// The pictures: the DOT file beside the pages, dot run on it as a child process, and its SVG
+// read back whole but bounded.
+#include "site/site_graph.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/child_process.h"
+#include "program/program_graph.h"
+#include "site/site_folder.h"
+
+namespace {
+
+constexpr std::uintmax_t kLargestPicture = std::uintmax_t{64} << 20;
+constexpr const char* kDotProgram = "dot";
+
+std::string no_picture(const char* why) {
+  return std::string("No picture: ") + why + "; the DOT file below holds the graph.";
+}
+
+}  // namespace
+
+std::size_t dot_node_count(const std::string& dot) {
+  std::size_t nodes = 0;
+  for (std::size_t at = dot.find(" [label="); at != std::string::npos;
+       at = dot.find(" [label=", at + 1)) {
+    ++nodes;
+  }
+  return nodes;
+}
+
+bool draw_site_graph(const std::string& folder, const std::string& dot_name, const std::string& dot,
+                     std::size_t nodes, SiteGraph& graph, std::string* error) {
+  graph.dot = dot_name;
+  if (!write_site_file(folder, dot_name, dot, error)) return false;
+  if (nodes > kMostDrawnNodes) {
+    graph.note = "The graph's " + std::to_string(nodes) + " nodes are more than " +
+                 std::to_string(kMostDrawnNodes) +
+                 " and are not drawn; the DOT file below holds the graph.";
+    return true;
+  }
+  namespace fs = std::filesystem;
+  fs::path dot_path = fs::path(folder) / dot_name;
+  fs::path svg_path = dot_path;
+  svg_path.replace_extension(".svg");
+  ChildEnd end =
+      run_child_process({kDotProgram, "-Tsvg", "-o" + svg_path.string(), dot_path.string()});
+  std::error_code code;
+  if (!end.started) {
+    graph.note = no_picture("Graphviz's dot cannot be run");
+  } else if (end.status != 0) {
+    graph.note = no_picture("Graphviz's dot failed");
+  } else if (fs::file_size(svg_path, code) > kLargestPicture || code) {
+    graph.note = no_picture("Graphviz's picture is too large");
+  } else {
+    std::ifstream in(svg_path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string svg = text.str();
+    // The XML declaration, doctype and comments before the element have no place inside HTML.
+    std::size_t start = svg.find("<svg");
+    if (start == std::string::npos) {
+      graph.note = no_picture("Graphviz's picture holds no SVG");
+    } else {
+      graph.svg = svg.substr(start);
+    }
+  }
+  fs::remove(svg_path, code);
+  return true;
+}
+
+std::string linked_call_graph(const SiteProgram& program) {
+  GraphLinks links;
+  links.procedure = [&program](std::uint32_t file, std::string_view procedure) {
+    if (procedure.empty()) return file_page_name(file);
+    auto found = program.by_name.find(procedure);
+    return found == program.by_name.end() ? std::string() : name_page_name(found->second);
+  };
+  return call_graph_dot(program.model, links);
+}
+
+std::string linked_file_graph(const SiteProgram& program) {
+  GraphLinks links;
+  links.file = [](std::uint32_t file) { return file_page_name(file); };
+  return file_graph_dot(program.model, links);
+}
