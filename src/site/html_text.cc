@@ -37,6 +37,12 @@ void append_unicode_escape(std::string& script, unsigned code) {
 void append_html(std::string& html, std::string_view text) {
   while (!text.empty()) {
     std::size_t shown = text.front() == '\t' ? 1 : shown_utf8_sequence(text);
+    // The line and paragraph separators are text in HTML; only a script takes them for line ends.
+    if (text.substr(0, 3) == "\xE2\x80\xA8" || text.substr(0, 3) == "\xE2\x80\xA9") {
+      html += text[2] == '\xA8' ? "&#x2028;" : "&#x2029;";
+      text.remove_prefix(3);
+      continue;
+    }
     if (shown == 0) {
       html += kReplacement;
       text.remove_prefix(1);
