@@ -172,6 +172,8 @@ std::shared_ptr<const DocumentModel> analyse_document(std::string_view text, con
   } catch (const Stopped&) {
     return nullptr;
   }
+  // The report counts every piece the line reader delivers as a line, as this does.
+  model->counters.lines_read = pieces;
   index_names(*model);
   return model;
 }

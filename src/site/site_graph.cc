@@ -20,6 +20,16 @@ std::string no_picture(const char* why) {
   return std::string("No picture: ") + why + "; the DOT file below holds the graph.";
 }
 
+// dot numbers the elements of every picture alike (graph0, node1, ...): two pictures in one page
+// would repeat the ids. A label's quote comes escaped, so only dot's own attributes match.
+std::string with_prefixed_ids(std::string svg, const std::string& prefix) {
+  const std::string id = " id=\"";
+  for (std::size_t at = svg.find(id); at != std::string::npos; at = svg.find(id, at + 1)) {
+    svg.insert(at + id.size(), prefix + "-");
+  }
+  return svg;
+}
+
 }  // namespace
 
 std::size_t dot_node_count(const std::string& dot) {
@@ -64,7 +74,7 @@ bool draw_site_graph(const std::string& folder, const std::string& dot_name, con
     if (start == std::string::npos) {
       graph.note = no_picture("Graphviz's picture holds no SVG");
     } else {
-      graph.svg = svg.substr(start);
+      graph.svg = with_prefixed_ids(svg.substr(start), dot_path.stem().string());
     }
   }
   fs::remove(svg_path, code);

@@ -11,6 +11,7 @@
 
 #include "checks/check_fixture.h"
 #include "support/child_process.h"
+#include "support/report_listing.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
@@ -90,6 +91,49 @@ TEST(SiteRun, EveryLinkReachesItsFileAndLine) {
   EXPECT_NE(
       pages["f0.html"].find("<span class=\"kw\">CALL</span> <a class=\"proc\" href=\"f1.html#L"),
       std::string::npos);
+}
+
+// The index's totals are each file's report header figures, and its names the reports' names with
+// their counts added up over the files.
+TEST(SiteRun, IndexHoldsTheReportsFigures) {
+  TempDir dir;
+  for (const std::string& file : kFiles) write_file(dir.file(file), read_file(kProgram + file));
+  std::string folder = dir.file("site");
+  ASSERT_EQ(run_child(site_arguments(folder, kFiles), in_directory(dir.path())).status, 0);
+  std::string index = read_file(folder + "/index.html");
+  static const std::regex kNumber("[0-9]+");
+  std::map<std::string, int> counts;
+  for (const std::string& file : kFiles) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(run_child({file}, in_directory(dir.path())).status, 0);
+    std::string report = read_file(dir.file(file.substr(0, file.size() - 3) + "XRJ"));
+    std::size_t from = report.find("Total Lines Read");
+    std::string totals = report.substr(from, report.find("Total # of Symbols") - from);
+    std::string expected;
+    for (auto it = std::sregex_iterator(totals.begin(), totals.end(), kNumber);
+         it != std::sregex_iterator(); ++it) {
+      expected += "<td>" + it->str() + "</td>";
+    }
+    std::size_t row = index.find(">" + file + "</a></td>");
+    ASSERT_NE(row, std::string::npos);
+    row += file.size() + 10;
+    EXPECT_EQ(index.substr(row, index.find("</tr>", row) - row), expected);
+    for (const ListedName& entry : listed_names(report)) counts[entry.name] += entry.count;
+  }
+  for (const auto& [name, count] : counts) {
+    SCOPED_TRACE(name);
+    std::string escaped = name;
+    if (escaped.find('&') == std::string::npos && escaped.find('<') == std::string::npos) {
+      static const std::regex kCount("<td>([0-9]+)</td></tr>");
+      std::size_t at = index.find("\">" + escaped + "</a></td><td>", index.find("<h2>Names"));
+      ASSERT_NE(at, std::string::npos);
+      std::smatch cell;
+      std::string rest = index.substr(at, index.find("</tr>", at) + 5 - at);
+      ASSERT_TRUE(std::regex_search(rest, cell, kCount));
+      EXPECT_EQ(std::stoi(cell[1]), count);
+    }
+  }
+  EXPECT_GT(counts.size(), 20u);
 }
 
 // Each name's page lists, in order, the FILE:LINE and kind of each line --refs --project prints.
