@@ -90,10 +90,16 @@ int write_site(const CommandLine& command_line, const RunEnvironment& environmen
   SiteProgram program;
   bool trouble = !read_program(command_line, environment, pool, program);
   index_site_program(program);
-  for_each_on_pool(pool, program.names.size(),
-                   [&](std::size_t i) { fill_name_references(program, i); });
-
+  // Each name's page is written as soon as its references are found, and they are dropped then:
+  // the files' pages need only the uses of their titles.
   PageTally tally;
+  for_each_on_pool(pool, program.names.size(), [&](std::size_t i) {
+    fill_name_references(program, i);
+    write_page(folder, name_page_name(i), name_page(program, i), tally);
+    std::vector<Reference>().swap(program.names[i].references);
+  });
+  std::vector<NameEvents>().swap(program.name_events);
+
   std::size_t files = program.files.size();
   bool tell_progress = files >= kFilesForProgress;
   std::atomic<std::size_t> files_done{0};
@@ -106,9 +112,6 @@ int write_site(const CommandLine& command_line, const RunEnvironment& environmen
       std::fprintf(environment.err, "%s%s%zu of %zu files\n", kProgramPrefix, kSiteProgress, done,
                    files);
     }
-  });
-  for_each_on_pool(pool, program.names.size(), [&](std::size_t i) {
-    write_page(folder, name_page_name(i), name_page(program, i), tally);
   });
 
   SiteGraph calls{"Call graph", {}, {}, {}};

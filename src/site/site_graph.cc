@@ -34,9 +34,17 @@ std::string with_prefixed_ids(std::string svg, const std::string& prefix) {
 
 std::size_t dot_node_count(const std::string& dot) {
   std::size_t nodes = 0;
-  for (std::size_t at = dot.find(" [label="); at != std::string::npos;
-       at = dot.find(" [label=", at + 1)) {
-    ++nodes;
+  std::size_t line = 0;
+  while (line < dot.size()) {
+    std::size_t end = dot.find('\n', line);
+    if (end == std::string::npos) end = dot.size();
+    std::string_view text(dot.data() + line, end - line);
+    // A node's line is its name and its label; an edge's has an arrow before its label.
+    std::size_t label = text.find(" [label=");
+    if (label != std::string_view::npos &&
+        text.substr(0, label).find("->") == std::string_view::npos)
+      ++nodes;
+    line = end + 1;
   }
   return nodes;
 }

@@ -47,6 +47,7 @@ bool read_site_file(const std::string& path, SiteFile& file, std::string* error)
     *error = std::strerror(EFBIG);
     return false;
   }
+  file.events = events_by_name(file.document->checked);
   return true;
 }
 
@@ -54,6 +55,8 @@ void index_site_program(SiteProgram& program) {
   std::vector<ModelInput> inputs;
   for (const SiteFile& file : program.files) inputs.push_back({&file.document->checked, nullptr});
   program.model = build_program_model(inputs, find_project_file_on_disk);
+  program.name_events.clear();
+  for (SiteFile& file : program.files) program.name_events.push_back(std::move(file.events));
   std::map<std::string_view, SiteName> names;
   for (const SiteFile& file : program.files) {
     for (const NameEntry& entry : file.document->names) {
@@ -78,7 +81,7 @@ void index_site_program(SiteProgram& program) {
 
 void fill_name_references(SiteProgram& program, std::size_t index) {
   SiteName& name = program.names[index];
-  name.references = program_references(program.model, name.name);
+  name.references = program_references(program.model, name.name, &program.name_events);
   name.uses.clear();
   for (std::size_t i = 0; i < name.references.size() && i < kUsesInTitle; ++i) {
     const Place& place = name.references[i].place;

@@ -19,6 +19,7 @@ struct SiteFile {
   std::string path;  // as opened
   std::string text;  // the file's bytes
   std::shared_ptr<const DocumentModel> document;
+  NameEvents events;  // the document's events by name, for the names' references
 };
 
 // One name of the program, as the reports list it.
@@ -33,7 +34,8 @@ struct SiteName {
 struct SiteProgram {
   std::vector<SiteFile> files;  // the model points into their documents: never resized
   ProgramModel model;
-  std::vector<SiteName> names;                                // by their unsigned bytes
+  std::vector<NameEvents> name_events;  // each file's events by name, in the model's order
+  std::vector<SiteName> names;          // by their unsigned bytes
   std::unordered_map<std::string_view, std::size_t> by_name;  // each name's place in `names`
 };
 
