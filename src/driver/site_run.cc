@@ -29,7 +29,7 @@ void for_each_on_pool(WorkerPool& pool, std::size_t count,
   });
 }
 
-// What the page threads share: the first failure, the bytes written, the pages done.
+// What the page threads share: the first failure, the bytes written, the HTML pages written.
 struct PageTally {
   std::mutex lock;
   std::string error;
@@ -46,7 +46,7 @@ void write_page(const std::string& folder, const std::string& name, const std::s
     return;
   }
   tally.bytes += html.size();
-  ++tally.pages;
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) ++tally.pages;
 }
 
 // Reads the named files, each once, into `program`; what cannot be read is told.

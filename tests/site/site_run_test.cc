@@ -249,6 +249,39 @@ TEST(SiteRun, RefusesAFolderItDidNotWrite) {
   EXPECT_EQ(run_child(site_arguments(dir.file("ours"), kFiles), in_directory(kProgram)).status, 0);
 }
 
+// A large program tells how far the pages are; without dot on the search path, the graphs are
+// left as DOT and the index and the summary say so.
+TEST(SiteRun, ProgressAndWhatWasLeftOut) {
+  TempDir dir;
+  std::vector<std::string> files;
+  for (int i = 0; i < 120; ++i) {
+    files.push_back("F" + std::to_string(i) + ".PRJ");
+    write_file(dir.file(files.back()), "PROCEDURE P" + std::to_string(i) + "\nCALL P0\n");
+  }
+  std::string folder = dir.file("site");
+  ChildOptions options = in_directory(dir.path());
+#ifndef _WIN32
+  options.before_exec = [] { setenv("PATH", "/nonexistent", 1); };
+#endif
+  ChildResult result = run_child(site_arguments(folder, files), options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.errors.find("tessavor: pages written: 100 of 120 files\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("tessavor: pages written: 120 of 120 files\n"), std::string::npos);
+  EXPECT_NE(result.errors.find("120 files, 120 names, 241 pages"), std::string::npos)
+      << result.errors;
+  std::string index = read_file(folder + "/index.html");
+  EXPECT_TRUE(file_exists(folder + "/calls.dot"));
+  EXPECT_TRUE(file_exists(folder + "/files.dot"));
+  EXPECT_EQ(index.find("<svg"), std::string::npos);
+#ifndef _WIN32
+  EXPECT_NE(result.errors.find("tessavor: left out: Call graph: No picture: Graphviz's dot cannot "
+                               "be run; the DOT file below holds the graph.\n"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_NE(index.find("No picture: Graphviz&#39;s dot cannot be run"), std::string::npos);
+#endif
+}
+
 TEST(SiteRun, OptionsThatDoNotGoWithIt) {
   struct Row {
     std::vector<std::string> arguments;
