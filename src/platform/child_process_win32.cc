@@ -4,9 +4,16 @@
 
 #include <windows.h>
 
-#include "platform/wide_path_win32.h"
-
 namespace {
+
+// An argument as the C runtime handed it over, in the ANSI code page, made wide.
+std::wstring widened(const std::string& text) {
+  if (text.empty()) return {};
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
 
 // One argument quoted so that CommandLineToArgvW gives it back: backslashes doubled before a
 // quote and before the closing quote.
@@ -37,7 +44,7 @@ ChildEnd run_child_process(const std::vector<std::string>& arguments) {
   std::wstring line;
   for (const std::string& argument : arguments) {
     if (!line.empty()) line += L' ';
-    append_quoted(line, wide_path(argument));
+    append_quoted(line, widened(argument));
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
