@@ -2,12 +2,19 @@
 // references and the pages made on the pool again, then the graphs and the index.
 #include "driver/site_run.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 
+#include "checks/file_check.h"
+#include "checks/suppressions.h"
 #include "driver/option_output.h"
 #include "platform/exit_status.h"
+#include "platform/file_names.h"
+#include "platform/project_file.h"
+#include "reading/declarations_reading.h"
 #include "site/site_folder.h"
 #include "site/site_graph.h"
 #include "site/site_pages.h"
@@ -72,6 +79,52 @@ bool read_program(const CommandLine& command_line, const RunEnvironment& environ
   return !trouble;
 }
 
+// The declarations that govern each file, read once for each folder, as --check finds them; a
+// folder whose declarations are wrong is told, and its files go without them.
+std::vector<const FolderDeclarations*> governing(const SiteProgram& program,
+                                                 const RunEnvironment& environment,
+                                                 std::map<std::string, FolderState>& folders,
+                                                 bool& trouble) {
+  std::vector<const FolderDeclarations*> declarations;
+  for (const SiteFile& file : program.files) {
+    auto [entry, is_new] = folders.try_emplace(folder_of(file.path));
+    if (is_new) {
+      entry->second = read_governing_declarations(entry->first, environment.test_seams.read_bytes);
+      print(environment.err, entry->second.error);
+      trouble = trouble || entry->second.broken;
+    }
+    declarations.push_back(entry->second.declarations.get());
+  }
+  return declarations;
+}
+
+// The status that --check --project would end with on the program: 1 when it has a warning.
+int check_status(const SiteProgram& program, WorkerPool& pool,
+                 const std::map<std::string, FolderState>& folders) {
+  std::atomic<bool> warned{false};
+  auto warns = [](const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& finding) {
+      return severity_of(finding.problem) == Severity::warning;
+    });
+  };
+  std::set<const FolderDeclarations*> told;
+  for (const auto& [folder, state] : folders) {
+    if (state.declarations != nullptr && told.insert(state.declarations.get()).second &&
+        warns(declaration_findings(*state.declarations)))
+      warned = true;
+  }
+  for_each_on_pool(pool, program.files.size(), [&](std::size_t i) {
+    const CheckedFile& file = program.files[i].document->checked;
+    std::string folder = folder_of(file.path);
+    TargetExists exists = [folder](const std::string& as_written) {
+      return project_file_exists(as_written, is_rooted_path(as_written) ? std::string() : folder);
+    };
+    Outside outside = model_outside(program.model, static_cast<std::uint32_t>(i));
+    if (warns(check_file(file, outside, exists))) warned = true;
+  });
+  return warned ? kExitFailure : kExitSuccess;
+}
+
 }  // namespace
 
 int write_site(const CommandLine& command_line, const RunEnvironment& environment) {
@@ -89,7 +142,8 @@ int write_site(const CommandLine& command_line, const RunEnvironment& environmen
   WorkerPool pool(processors_for_threads(environment));
   SiteProgram program;
   bool trouble = !read_program(command_line, environment, pool, program);
-  index_site_program(program);
+  std::map<std::string, FolderState> folders;
+  index_site_program(program, governing(program, environment, folders, trouble));
   // Each name's page is written as soon as its references are found, and they are dropped then:
   // the files' pages need only the uses of their titles.
   PageTally tally;
@@ -138,5 +192,5 @@ int write_site(const CommandLine& command_line, const RunEnvironment& environmen
       std::fprintf(environment.err, "%s%s%s: %s\n", kProgramPrefix, kSiteLeftOut,
                    graph->title.c_str(), graph->note.c_str());
   }
-  return trouble ? kExitTrouble : kExitSuccess;
+  return trouble ? kExitTrouble : check_status(program, pool, folders);
 }

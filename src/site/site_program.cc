@@ -51,9 +51,12 @@ bool read_site_file(const std::string& path, SiteFile& file, std::string* error)
   return true;
 }
 
-void index_site_program(SiteProgram& program) {
+void index_site_program(SiteProgram& program,
+                        const std::vector<const FolderDeclarations*>& declarations) {
   std::vector<ModelInput> inputs;
-  for (const SiteFile& file : program.files) inputs.push_back({&file.document->checked, nullptr});
+  for (std::size_t i = 0; i < program.files.size(); ++i) {
+    inputs.push_back({&program.files[i].document->checked, declarations[i]});
+  }
   program.model = build_program_model(inputs, find_project_file_on_disk);
   program.name_events.clear();
   for (SiteFile& file : program.files) program.name_events.push_back(std::move(file.events));

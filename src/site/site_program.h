@@ -43,9 +43,11 @@ struct SiteProgram {
 // `file`. False, with `error` set to the system's reason, when it cannot be read.
 bool read_site_file(const std::string& path, SiteFile& file, std::string* error);
 
-// Builds the model over `program.files` and the list of names with their kinds and counts; the
-// references are left for fill_name_references, which may run for several names at once.
-void index_site_program(SiteProgram& program);
+// Builds the model over `program.files`, `declarations[i]` (or null) governing files[i], and the
+// list of names with their kinds and counts; the references are left for fill_name_references,
+// which may run for several names at once.
+void index_site_program(SiteProgram& program,
+                        const std::vector<const FolderDeclarations*>& declarations);
 
 // Fills in the references and the uses of the name at `index`.
 void fill_name_references(SiteProgram& program, std::size_t index);

@@ -98,6 +98,7 @@ TEST(SiteRun, EveryLinkReachesItsFileAndLine) {
 TEST(SiteRun, IndexHoldsTheReportsFigures) {
   TempDir dir;
   for (const std::string& file : kFiles) write_file(dir.file(file), read_file(kProgram + file));
+  write_file(dir.file("tessavor.decl"), read_file(kProgram + "tessavor.decl"));
   std::string folder = dir.file("site");
   ASSERT_EQ(run_child(site_arguments(folder, kFiles), in_directory(dir.path())).status, 0);
   std::string index = read_file(folder + "/index.html");
@@ -186,7 +187,7 @@ TEST(SiteRun, HostileFileShowsAsText) {
              "EXECUTE <X>&.PRJ\n");
   std::string folder = dir.file("site");
   ChildResult result = run_child(site_arguments(folder, {"EVIL.PRJ"}), in_directory(dir.path()));
-  ASSERT_EQ(result.status, 0) << result.errors;
+  ASSERT_EQ(result.status, 1) << result.errors;  // its jump and its EXECUTE reach nothing
   std::map<std::string, std::string> pages = pages_of(folder);
   pages["names.js"] = read_file(folder + "/names.js");
   static const std::regex kElement("<([a-zA-Z][a-zA-Z0-9]*)");
@@ -280,6 +281,32 @@ TEST(SiteRun, ProgressAndWhatWasLeftOut) {
       << result.errors;
   EXPECT_NE(index.find("No picture: Graphviz&#39;s dot cannot be run"), std::string::npos);
 #endif
+}
+
+// The run ends as --check --project ends on the same files: 0 without a warning, 1 with one.
+TEST(SiteRun, EndsAsTheCheckEnds) {
+  TempDir dir;
+  write_file(dir.file("CLEAN.PRJ"), "PROCEDURE P\nCALL P\nLABEL L\nJUMP L\n");
+  write_file(dir.file("JUMPS.PRJ"), "JUMP NOWHERE\n");
+  write_file(dir.file("CALLS.PRJ"), "CALL P\n");
+  struct Row {
+    std::vector<std::string> files;
+    int status;
+  } rows[] = {
+      {{"CLEAN.PRJ"}, 0},
+      {{"JUMPS.PRJ"}, 1},
+      {{"CALLS.PRJ"}, 1},               // P is declared nowhere
+      {{"CALLS.PRJ", "CLEAN.PRJ"}, 0},  // the program declares it
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.files.back() + " of " + std::to_string(row.files.size()));
+    std::vector<std::string> check{"--check", "--project"};
+    check.insert(check.end(), row.files.begin(), row.files.end());
+    EXPECT_EQ(run_child(check, in_directory(dir.path())).status, row.status);
+    ChildResult result =
+        run_child(site_arguments(dir.file("site"), row.files), in_directory(dir.path()));
+    EXPECT_EQ(result.status, row.status) << result.errors;
+  }
 }
 
 TEST(SiteRun, OptionsThatDoNotGoWithIt) {
