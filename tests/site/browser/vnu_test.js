@@ -34,8 +34,13 @@ const sites = [
 let failed = 0;
 sites.forEach((site, i) => {
   const out = path.join(scratch, `site${i}`);
-  childProcess.execFileSync(tessavor, ['--html', out, ...site.files],
-                            {cwd: site.folder, stdio: ['ignore', 'ignore', 'ignore']});
+  // Status 1 is the check's warnings (the hostile file has them): the site is written all the same.
+  const written = childProcess.spawnSync(tessavor, ['--html', out, ...site.files],
+                                         {cwd: site.folder, encoding: 'utf8'});
+  if (written.status !== 0 && written.status !== 1) {
+    console.error(written.stderr);
+    process.exit(1);
+  }
   const pages = fs.readdirSync(out).filter((name) => name.endsWith('.html'))
                     .map((name) => path.join(out, name));
   const check = childProcess.spawnSync('java', ['-jar', vnu, '--errors-only', ...pages],
