@@ -3,7 +3,9 @@
 # `make_corpus program`), read as one program on all processors (`--graph files`, and on one
 # processor with taskset -c 0) against `--check --project` of the same files, which reads them
 # one after another. Runs the commands in turn, RUNS rounds, and prints each one's median time
-# and the median of the pair ratios to the check.
+# and the median of the pair ratios to the check. Then the static site of the same files
+# (`--html`, on all processors) against a report run of each file in turn, with its peak memory.
+# The site takes about 2.8 GB on the disk while it stands, and is removed after each round.
 #
 #   bench/program_benchmark.sh [RUNS] [BUILD]    (default 5 rounds; BUILD default build/default)
 #
@@ -43,3 +45,18 @@ printf '%-40s %8.3f s\n' "--check --project" "$(printf '%s\n' "${check[@]}" | me
 printf '%-40s %8.3f\n' "model / check, median of pairs" "$(printf '%s\n' "${ratio[@]}" | median)"
 printf '%-40s %8.3f\n' "one processor / check, median of pairs" \
   "$(printf '%s\n' "${single_ratio[@]}" | median)"
+
+site=() reports=()
+for ((round = 0; round < runs; round++)); do
+  site+=("$(seconds "$build/tessavor" --html "$corpus/site" "${files[@]}")")
+  rm -rf "$corpus/site"
+  start=$EPOCHREALTIME
+  for file in "${files[@]}"; do "$build/tessavor" "$file" >/dev/null 2>&1 || true; done
+  reports+=("$(echo "$EPOCHREALTIME - $start" | bc -l)")
+  rm -f ./*.XRJ
+done
+printf '%-40s %8.3f s\n' "--html, all processors" "$(printf '%s\n' "${site[@]}" | median)"
+printf '%-40s %8.3f s\n' "a report run of each file" "$(printf '%s\n' "${reports[@]}" | median)"
+peak=$( { /usr/bin/time -f %M "$build/tessavor" --html "$corpus/site" "${files[@]}" >/dev/null; } 2>&1 | tail -1)
+rm -rf "$corpus/site"
+printf '%-40s %8s KB\n' "--html, peak memory" "$peak"

@@ -2,7 +2,8 @@
 # their includes must run one way, down to platform/ and symbols/ (docs/internals.md draws it).
 # Each include that closes a loop is told with its file and the folder it leads back from. Fails
 # too when code outside threads/, the one place that starts threads, names std::thread, and when
-# program/ reads a folder it may not or a folder other than driver/ and server/ reads it.
+# program/ reads a folder it may not or a folder other than driver/, server/ and site/ reads it,
+# and when site/ reads a folder it may not or a folder other than driver/ reads it.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB folder_paths LIST_DIRECTORIES true "${SOURCE_DIR}/*")
 set(folders "")
@@ -75,7 +76,7 @@ endforeach()
 # program/, the model of a program of several files, sits between the checks and their readers:
 # it reads only what is below it, and only the driver and the server read it.
 set(program_reads reading checks analysis symbols platform)
-set(program_readers driver server)
+set(program_readers driver server site)
 string(JOIN " and " readers_text ${program_readers})
 set(misplaced 0)
 foreach(target IN LISTS edges_program)
@@ -91,6 +92,23 @@ foreach(folder IN LISTS folders)
     string(JOIN "\n  " places ${via_${folder}_program})
     message(SEND_ERROR "${folder}/ includes program/, which only ${readers_text} read:\n  "
                        "${places}")
+  endif()
+endforeach()
+
+# site/, the static site, reads the program and what is below it; only the driver reads it.
+set(site_reads program reading checks report analysis symbols platform)
+foreach(target IN LISTS edges_site)
+  if(NOT target IN_LIST site_reads)
+    math(EXPR misplaced "${misplaced} + 1")
+    string(JOIN "\n  " places ${via_site_${target}})
+    message(SEND_ERROR "site/ includes ${target}/, which it may not read:\n  ${places}")
+  endif()
+endforeach()
+foreach(folder IN LISTS folders)
+  if("site" IN_LIST edges_${folder} AND NOT folder STREQUAL "driver")
+    math(EXPR misplaced "${misplaced} + 1")
+    string(JOIN "\n  " places ${via_${folder}_site})
+    message(SEND_ERROR "${folder}/ includes site/, which only driver/ reads:\n  ${places}")
   endif()
 endforeach()
 

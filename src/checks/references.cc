@@ -44,28 +44,59 @@ std::size_t declaration_of(const CheckedFile& file, const std::vector<std::size_
   return declaration;
 }
 
-}  // namespace
-
-std::vector<Reference> find_references(const std::vector<const CheckedFile*>& files,
-                                       std::string_view name) {
-  std::vector<std::vector<std::size_t>> naming;
+// The references from the events of each file that name the name, `naming[i]` those of
+// `files[i]`.
+std::vector<Reference> references_from(const std::vector<const CheckedFile*>& files,
+                                       const std::vector<const std::vector<std::size_t>*>& naming) {
   const CheckedFile* declaring = nullptr;
   std::size_t declaration = kNone;
-  for (const CheckedFile* file : files) {
-    naming.push_back(events_naming(*file, name));
-    if (declaring == nullptr && (declaration = declaration_of(*file, naming.back())) != kNone) {
-      declaring = file;
-    }
+  for (std::size_t f = 0; f < files.size() && declaring == nullptr; ++f) {
+    if ((declaration = declaration_of(*files[f], *naming[f])) != kNone) declaring = files[f];
   }
   std::vector<Reference> references;
   if (declaring != nullptr) references.push_back(reference_at(*declaring, declaration));
   for (std::size_t f = 0; f < files.size(); ++f) {
-    for (std::size_t i : naming[f]) {
+    for (std::size_t i : *naming[f]) {
       if (files[f] != declaring || i != declaration)
         references.push_back(reference_at(*files[f], i));
     }
   }
   return references;
+}
+
+}  // namespace
+
+std::vector<Reference> find_references(const std::vector<const CheckedFile*>& files,
+                                       std::string_view name) {
+  std::vector<std::vector<std::size_t>> events;
+  for (const CheckedFile* file : files) events.push_back(events_naming(*file, name));
+  std::vector<const std::vector<std::size_t>*> naming;
+  for (const std::vector<std::size_t>& file_events : events) naming.push_back(&file_events);
+  return references_from(files, naming);
+}
+
+NameEvents events_by_name(const CheckedFile& file) {
+  NameEvents events;
+  for (std::size_t i = 0; i < file.log.events.size(); ++i) {
+    const StatementEvent& event = file.log.events[i];
+    if (event.named) events[event_name(file.log, event)].push_back(i);
+  }
+  return events;
+}
+
+std::vector<Reference> find_indexed_references(const std::vector<const CheckedFile*>& files,
+                                               const std::vector<const NameEvents*>& events,
+                                               std::string_view name) {
+  static const std::vector<std::size_t> kNoEvents;
+  std::vector<const CheckedFile*> naming_files;
+  std::vector<const std::vector<std::size_t>*> naming;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    auto found = events[f]->find(name);
+    if (found == events[f]->end()) continue;
+    naming_files.push_back(files[f]);
+    naming.push_back(&found->second);
+  }
+  return references_from(naming_files, naming);
 }
 
 Reference reference_at(const CheckedFile& file, std::size_t i) {

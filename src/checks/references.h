@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/statement_log.h"
@@ -22,6 +23,16 @@ struct Reference {
 // one, then every other occurrence by file in the order given and by line.
 std::vector<Reference> find_references(const std::vector<const CheckedFile*>& files,
                                        std::string_view name);
+
+// The events of one file that name each name, in log order, gathered in one pass over its log.
+using NameEvents = std::unordered_map<std::string_view, std::vector<std::size_t>>;
+NameEvents events_by_name(const CheckedFile& file);
+
+// As find_references, with `events[i]` the events_by_name of `files[i]`: no log is read again,
+// so finding every name of many files takes one pass over them, not one for each name.
+std::vector<Reference> find_indexed_references(const std::vector<const CheckedFile*>& files,
+                                               const std::vector<const NameEvents*>& events,
+                                               std::string_view name);
 
 // The occurrence that event `event` of `file` is.
 Reference reference_at(const CheckedFile& file, std::size_t event);

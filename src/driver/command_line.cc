@@ -76,6 +76,8 @@ constexpr const char* kRefsWithName = "--refs=";
 constexpr const char* kLog = "--log";
 constexpr const char* kGraph = "--graph";
 constexpr const char* kGraphWithKind = "--graph=";
+constexpr const char* kHtml = "--html";
+constexpr const char* kHtmlWithFolder = "--html=";
 
 }  // namespace
 
@@ -85,6 +87,7 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   bool name_follows = false;             // the argument behind --refs
   bool file_follows = false;             // the argument behind --log
   bool kind_follows = false;             // the argument behind --graph
+  bool folder_follows = false;           // the argument behind --html
   std::string* value_follows = nullptr;  // the FORMAT or CODE behind --format or --explain
   for (const std::string& argument : arguments) {
     if (name_follows) {
@@ -96,6 +99,9 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
     } else if (kind_follows) {
       command_line.graph_kind = argument;
       kind_follows = false;
+    } else if (folder_follows) {
+      command_line.html_folder = argument;
+      folder_follows = false;
     } else if ((value_follows != nullptr || !options_ended) &&
                take_format_or_explain(argument, command_line, value_follows)) {
     } else if (!options_ended && argument == kGraph) {
@@ -104,6 +110,12 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
     } else if (!options_ended && argument.rfind(kGraphWithKind, 0) == 0) {
       command_line.graph = true;
       command_line.graph_kind = argument.substr(std::string(kGraphWithKind).size());
+    } else if (!options_ended && argument == kHtml) {
+      command_line.html = true;
+      folder_follows = true;
+    } else if (!options_ended && argument.rfind(kHtmlWithFolder, 0) == 0) {
+      command_line.html = true;
+      command_line.html_folder = argument.substr(std::string(kHtmlWithFolder).size());
     } else if (!options_ended && argument == kLog) {
       command_line.log = true;
       file_follows = true;
@@ -134,13 +146,14 @@ CommandLine scan_arguments(const std::vector<std::string>& arguments) {
   command_line.format_name_missing = value_follows == &command_line.format_name;
   command_line.explain_code_missing = value_follows == &command_line.explain_code;
   command_line.graph_kind_missing = kind_follows;
+  command_line.html_folder_missing = folder_follows;
   return command_line;
 }
 
 bool asks_for_option_run(const CommandLine& command_line) {
   return command_line.check || command_line.tags || command_line.help || command_line.version ||
          command_line.project || command_line.refs || command_line.lsp || command_line.log ||
-         command_line.format || command_line.explain || command_line.graph ||
+         command_line.format || command_line.explain || command_line.graph || command_line.html ||
          !command_line.unknown_option.empty() || !command_line.check_options.check_only.empty() ||
          command_line.check_options.column_unit_given ||
          !command_line.check_options.stdin_name.empty();

@@ -17,14 +17,17 @@ struct CommandLine {
   bool refs_name_missing = false;  // --refs was the last argument
   // --graph KIND: the named files' call graph (calls) or file graph (files) as Graphviz DOT.
   bool graph = false;
-  std::string graph_kind;             // the KIND behind --graph, or of --graph=KIND
-  bool graph_kind_missing = false;    // --graph was the last argument
-  bool help = false;               // --help or /?
-  bool version = false;            // --version
-  bool lsp = false;                // --lsp: the language server on standard input and output
-  bool log = false;                // --log FILE: the language server's log
-  std::string log_file;            // the FILE behind --log
-  bool log_file_missing = false;   // --log was the last argument
+  std::string graph_kind;            // the KIND behind --graph, or of --graph=KIND
+  bool graph_kind_missing = false;   // --graph was the last argument
+  bool html = false;                 // --html DIR: the named files as a static site in DIR
+  std::string html_folder;           // the DIR behind --html, or of --html=DIR
+  bool html_folder_missing = false;  // --html was the last argument
+  bool help = false;                 // --help or /?
+  bool version = false;              // --version
+  bool lsp = false;                  // --lsp: the language server on standard input and output
+  bool log = false;                  // --log FILE: the language server's log
+  std::string log_file;              // the FILE behind --log
+  bool log_file_missing = false;     // --log was the last argument
   // --format FORMAT and --explain CODE, each also written --OPTION=VALUE.
   bool format = false;                // --format: how --check prints its findings
   std::string format_name;            // gcc, json or sarif, unchecked
@@ -41,8 +44,8 @@ struct CommandLine {
 // is the name, even when it is empty; later names are ignored by a report run. Before a lone --,
 // an argument that begins with -- is an option, and /? and -h ask for the help; after it, all
 // are names. The argument behind --refs is its NAME, the one behind --graph its KIND, the one
-// behind --log its FILE, and those behind --format and --explain their FORMAT and CODE, whatever
-// they are.
+// behind --html its DIR, the one behind --log its FILE, and those behind --format and --explain
+// their FORMAT and CODE, whatever they are.
 CommandLine scan_arguments(const std::vector<std::string>& arguments);
 
 // True when the command line asks for something else than a report.

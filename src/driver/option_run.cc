@@ -16,6 +16,7 @@
 #include "driver/option_output.h"
 #include "driver/option_texts.h"
 #include "driver/program_run.h"
+#include "driver/site_run.h"
 #include "platform/exit_status.h"
 #include "platform/log_file.h"
 #include "report/banner.h"
@@ -57,13 +58,18 @@ bool options_clash(const CommandLine& command_line, const RunEnvironment& enviro
     clash = kGraphKindUnknown;
   } else if (command_line.graph && (command_line.check || command_line.tags || command_line.refs)) {
     clash = kGraphAlone;
+  } else if (command_line.html_folder_missing) {
+    clash = kHtmlNeedsFolder;
+  } else if (command_line.html &&
+             (command_line.check || command_line.tags || command_line.refs || command_line.graph)) {
+    clash = kHtmlAlone;
   } else if (command_line.project && !command_line.check && !command_line.refs &&
-             !command_line.graph) {
+             !command_line.graph && !command_line.html) {
     // Kept as it was printed before --refs and --graph took --project.
     clash = kProjectNeedsCheck;
   } else if (command_line.lsp &&
              (command_line.check || command_line.tags || command_line.refs || command_line.graph ||
-              command_line.project || !command_line.files.empty())) {
+              command_line.html || command_line.project || !command_line.files.empty())) {
     clash = kLspAlone;
   } else if (command_line.log_file_missing) {
     clash = kLogNeedsFile;
@@ -181,6 +187,7 @@ int run_option(const CommandLine& command_line, const RunEnvironment& environmen
     if (command_line.lsp) return serve_editors(command_line, environment);
     if (command_line.graph)
       return after_output(draw_program_graph(command_line, environment), environment);
+    if (command_line.html) return after_output(write_site(command_line, environment), environment);
     if (command_line.refs && command_line.project)
       return after_output(list_program_references(command_line, environment), environment);
     if (command_line.refs)

@@ -1,6 +1,6 @@
-// Every text of the option runs (--help, --version, --check, --tags, --refs, --graph). The help and
-// the version go to standard output; each failure is one line on standard error that begins with
-// the program's name.
+// Every text of the option runs (--help, --version, --check, --tags, --refs, --graph, --html). The
+// help and the version go to standard output; each failure is one line on standard error that
+// begins with the program's name.
 #pragma once
 
 #include "reading/reading_texts.h"  // the texts of a file that cannot be read
@@ -15,6 +15,7 @@ inline constexpr const char* kHelpUsage =
     "       tessavor --refs NAME [--project] [--column-unit=UNIT]\n"
     "                [--] PROJECT-FILE...\n"
     "       tessavor --graph calls|files [--] PROJECT-FILE...\n"
+    "       tessavor --html DIR [--] PROJECT-FILE...\n"
     "       tessavor --lsp [--log FILE]\n"
     "       tessavor --explain CODE\n"
     "       tessavor --help | -h | /? | --version\n"
@@ -72,6 +73,10 @@ inline constexpr HelpOption kHelpOptions[] = {
     {"--stdin-name=NAME",
      "with -: name the file NAME instead, which also places it: its declarations file and its "
      "EXECUTE targets are found from NAME's folder"},
+    {"--html DIR",
+     "write the files as one program into DIR as a static site: a page for each file, its "
+     "lines linked to the declarations, a page for each name, the graphs and a search box; DIR "
+     "is created, or must be a site written before; no report is written"},
     {"--graph KIND",
      "print the files' call graph (KIND calls: procedures grouped by file, CALL edges counted) "
      "or file graph (files: EXECUTE and TRANSFER edges) as Graphviz DOT; no report is "
@@ -89,12 +94,13 @@ inline constexpr HelpOption kHelpOptions[] = {
 };
 inline constexpr const char* kHelpEnd =
     "\n"
-    "Exit status: 0 on success, for --check when no warning was found and for --refs\n"
-    "when NAME was found; 1 when a report run fails, for --check when a warning was\n"
-    "found (or what --fail-on names) and for --refs when NAME was not; 2 when a\n"
-    "named file or a declarations file cannot be read, a declarations file is wrong,\n"
-    "the tags file or standard output cannot be written, or the command line is\n"
-    "wrong.\n"
+    "Exit status: 0 on success, for --check and --html when no warning was found\n"
+    "and for --refs when NAME was found; 1 when a report run fails, for --check and\n"
+    "--html when a warning was found (--check: or what --fail-on names) and for\n"
+    "--refs when NAME was not; 2 when a named file or a declarations file cannot be\n"
+    "read, a declarations file is wrong, the tags file, a page of the site or\n"
+    "standard output cannot be written, the site's folder is not one of its own, or\n"
+    "the command line is wrong.\n"
     "\n"
     "The codes of the findings, the suppressions in remark lines and the\n"
     "declarations file tessavor.decl, which tells a check what lies outside the\n"
@@ -122,6 +128,13 @@ inline constexpr const char* kGraphKindUnknown =
     "option '--graph' takes calls or files (see tessavor --help)\n";
 inline constexpr const char* kGraphAlone =
     "--graph cannot be combined with --check, --tags or --refs (see tessavor --help)\n";
+inline constexpr const char* kHtmlNeedsFolder =
+    "option '--html' needs a folder (see tessavor --help)\n";
+inline constexpr const char* kHtmlAlone =
+    "--html cannot be combined with --check, --tags, --refs or --graph (see tessavor --help)\n";
+inline constexpr const char* kSiteProgress = "pages written: ";
+inline constexpr const char* kSiteWritten = "site written to ";
+inline constexpr const char* kSiteLeftOut = "left out: ";
 inline constexpr const char* kLspAlone =
     "--lsp takes no file and no option but --log (see tessavor --help)\n";
 inline constexpr const char* kLogNeedsFile = "option '--log' needs a file (see tessavor --help)\n";

@@ -20,12 +20,16 @@ constexpr const char* kOutsideFileStyle = ", style=dashed";
 std::string node_id(std::size_t number) { return "n" + std::to_string(number); }
 
 void append_node(std::string& dot, const char* indent, std::size_t number, std::string_view label,
-                 const char* style) {
+                 const char* style, const std::string& url = {}) {
   dot += indent;
   dot += node_id(number);
   dot += " [label=";
   append_dot_string(dot, label);
   dot += style;
+  if (!url.empty()) {
+    dot += ", URL=";
+    append_dot_string(dot, url);
+  }
   dot += "];\n";
 }
 
@@ -89,6 +93,10 @@ CallGraph gather_calls(const ProgramModel& model) {
   return graph;
 }
 
+std::string procedure_url(const GraphLinks& links, std::uint32_t file, std::string_view name) {
+  return links.procedure ? links.procedure(file, name) : std::string();
+}
+
 }  // namespace
 
 void append_dot_string(std::string& dot, std::string_view text) {
@@ -107,7 +115,7 @@ void append_dot_string(std::string& dot, std::string_view text) {
   dot += '"';
 }
 
-std::string call_graph_dot(const ProgramModel& model) {
+std::string call_graph_dot(const ProgramModel& model, const GraphLinks& links) {
   CallGraph graph = gather_calls(model);
   std::map<ProcedureKey, std::size_t> numbers;
   std::string dot = "digraph calls {\n  node [shape=box];\n";
@@ -123,14 +131,16 @@ std::string call_graph_dot(const ProgramModel& model) {
     std::size_t number = numbers.size();
     numbers[key] = number;
     bool top = key.second.empty();
-    append_node(dot, "    ", number, top ? kTopLevel : key.second, top ? ", shape=ellipse" : "");
+    append_node(dot, "    ", number, top ? kTopLevel : key.second, top ? ", shape=ellipse" : "",
+                procedure_url(links, key.first, key.second));
   }
   if (open_cluster != kNotInProgram) dot += "  }\n";
   for (const auto& [name, reach] : graph.outside) {
     std::size_t number = numbers.size();
     numbers[{kNotInProgram, name}] = number;
     append_node(dot, "  ", number, name,
-                reach == Reach::declarations ? kDeclaredElsewhere : kDeclaredNowhere);
+                reach == Reach::declarations ? kDeclaredElsewhere : kDeclaredNowhere,
+                procedure_url(links, kNotInProgram, name));
   }
   std::map<std::pair<std::size_t, std::size_t>, int> edges;
   for (const auto& [ends, count] : graph.calls) {
@@ -141,7 +151,7 @@ std::string call_graph_dot(const ProgramModel& model) {
   return dot;
 }
 
-std::string file_graph_dot(const ProgramModel& model) {
+std::string file_graph_dot(const ProgramModel& model, const GraphLinks& links) {
   std::map<std::string_view, std::size_t> outside;
   for (std::size_t f = 0; f < model.files.size(); ++f) {
     for (const FileEdge& edge : model.files[f].edges) {
@@ -150,7 +160,8 @@ std::string file_graph_dot(const ProgramModel& model) {
   }
   std::string dot = "digraph files {\n  node [shape=box];\n";
   for (std::size_t f = 0; f < model.files.size(); ++f) {
-    append_node(dot, "  ", f, model.files[f].file->path, "");
+    append_node(dot, "  ", f, model.files[f].file->path, "",
+                links.file ? links.file(static_cast<std::uint32_t>(f)) : std::string());
   }
   std::size_t number = model.files.size();
   for (auto& [name, at] : outside) {

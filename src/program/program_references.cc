@@ -27,12 +27,16 @@ std::vector<std::uint32_t> files_named(const ProgramModel& model, const std::str
   return named;
 }
 
-std::vector<Reference> program_references(const ProgramModel& model, const std::string& name) {
+std::vector<Reference> program_references(const ProgramModel& model, const std::string& name,
+                                          const std::vector<NameEvents>* events) {
   std::vector<std::uint32_t> targets = files_named(model, name);
   if (targets.empty()) {
     std::vector<const CheckedFile*> files;
     for (const ModelFile& file : model.files) files.push_back(file.file);
-    return find_references(files, upper_case_ascii(name));
+    if (events == nullptr) return find_references(files, upper_case_ascii(name));
+    std::vector<const NameEvents*> indexes;
+    for (const NameEvents& file_events : *events) indexes.push_back(&file_events);
+    return find_indexed_references(files, indexes, upper_case_ascii(name));
   }
   std::vector<Reference> references;
   for (const ModelFile& file : model.files) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/positions.h"
+#include "reading/positions.h"
 
 struct Range {
   Position start;

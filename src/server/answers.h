@@ -7,8 +7,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "reading/document_model.h"
 #include "server/answer_records.h"
-#include "server/document_model.h"
 #include "server/session.h"
 
 // The open document that params.textDocument names; throws RequestFailed when it is not open.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "checks/findings.h"
+#include "reading/document_model.h"
 #include "server/document_check.h"
-#include "server/document_model.h"
 
 // The bytes of a text from `begin` to before `end`, replaced with `text`.
 struct ByteEdit {

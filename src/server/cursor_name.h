@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 // The name a request is about: the event at the cursor and the index of its name.
 struct NameAtCursor {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "reading/document_model.h"
 #include "server/cursor_name.h"
-#include "server/document_model.h"
 #include "server/session.h"
 
 struct CursorRequest {

@@ -13,8 +13,8 @@
 
 #include "checks/findings.h"
 #include "checks/program.h"
+#include "reading/document_model.h"
 #include "server/diagnostic_text.h"
-#include "server/document_model.h"
 #include "server/session.h"
 
 // What a document's check looks at beyond its text.

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/positions.h"
+#include "reading/positions.h"
 
 // The member `key` of `object`, which `path` names in messages; throws when it is missing.
 const nlohmann::json& member(const nlohmann::json& object, const char* key,

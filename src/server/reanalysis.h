@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "server/document_model.h"
-#include "server/positions.h"
+#include "reading/document_model.h"
+#include "reading/positions.h"
 
 // The model of `text`, whose lines are `lines`, made from `stale`: the lines from the first one
 // the edits touched to the first line feed behind them are read again (further back and on while

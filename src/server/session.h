@@ -19,8 +19,8 @@
 
 #include "platform/exit_status.h"
 #include "reading/declarations_reading.h"
-#include "server/document_model.h"
-#include "server/positions.h"
+#include "reading/document_model.h"
+#include "reading/positions.h"
 #include "server/workspace_index.h"
 
 // The way to the client: whole messages, one at a time whichever thread sends them.

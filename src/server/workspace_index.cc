@@ -10,7 +10,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/descriptor_io_all.h"
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 namespace {
 

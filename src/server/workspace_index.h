@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/statement_log.h"
-#include "server/positions.h"
+#include "reading/positions.h"
 
 // One LABEL or PROCEDURE of a file, where its name stands.
 struct Declaration {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "server/document_model.h"
+#include "reading/document_model.h"
 #include "server/file_uri.h"
 #include "server/server_harness.h"
 #include "server/workspace_index.h"

@@ -1,7 +1,7 @@
 // Position mapping. The units of a character are found by decoding UTF-8 strictly: a sequence
 // that is overlong, a surrogate, beyond U+10FFFF or cut short is not a character, and each of
 // its bytes counts one unit, as editors show such bytes one by one.
-#include "server/positions.h"
+#include "reading/positions.h"
 
 #include <algorithm>
 

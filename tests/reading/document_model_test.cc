@@ -1,7 +1,7 @@
 // Tests of a document's analysis: every recorded name is placed on its bytes in the document,
 // whatever the line reader dropped or cut (leading white space, carriage returns, the 254-byte
 // pieces, a Ctrl-Z), and the statement log's lines are the editor's.
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the position mapping: line ends as the protocol has them, characters in UTF-16 code
 // units or UTF-8 bytes, and bytes that are not UTF-8 one unit each.
-#include "server/positions.h"
+#include "reading/positions.h"
 
 #include <gtest/gtest.h>
 

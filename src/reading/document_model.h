@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "checks/checked_file.h"
-#include "server/positions.h"
+#include "reading/positions.h"
 #include "symbols/run_counters.h"
 #include "symbols/symbol_table.h"
 
@@ -35,6 +35,9 @@ inline constexpr std::uint32_t kUnnamed = static_cast<std::uint32_t>(-1);
 
 struct DocumentModel {
   SymbolTable symbols;
+  // The report's figures of the text, as a whole analysis counts them; a model spliced after an
+  // edit keeps those of its last whole analysis but for the names' counts, which indexing makes.
+  RunCounters counters;
   // The log of every name the table records, with the lines by line feeds and the byte columns
   // of a check; its suppressions and written names.
   CheckedFile checked;

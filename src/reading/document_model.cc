@@ -1,7 +1,7 @@
 // The analysis of a document, through the reading a check gives a project file, with the log of
 // every name attached. Each piece's keywords and remarks are placed as soon as the piece is
 // analysed, while its normalised text is at hand.
-#include "server/document_model.h"
+#include "reading/document_model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,37 @@
 #include "reading/line_reader.h"
 
 namespace {
+
+// The counters that recording a name into the table keeps, each for the keywords that count in
+// it, as the classifier and the scan of variables and parameters name them.
+constexpr std::int64_t RunCounters::*kNamedCounters[] = {
+    &RunCounters::labels_named,    &RunCounters::label_jumps,    &RunCounters::procedures_named,
+    &RunCounters::procedure_calls, &RunCounters::exec_transfers, &RunCounters::dos_commands,
+    &RunCounters::variables_used,  &RunCounters::parameters_used,
+};
+
+std::int64_t RunCounters::*named_counter(StatementKeyword keyword) {
+  switch (keyword) {
+    case StatementKeyword::label:
+      return &RunCounters::labels_named;
+    case StatementKeyword::jump:
+      return &RunCounters::label_jumps;
+    case StatementKeyword::procedure:
+      return &RunCounters::procedures_named;
+    case StatementKeyword::call:
+      return &RunCounters::procedure_calls;
+    case StatementKeyword::execute:
+    case StatementKeyword::transfer:
+      return &RunCounters::exec_transfers;
+    case StatementKeyword::command:
+      return &RunCounters::dos_commands;
+    case StatementKeyword::variable:
+      return &RunCounters::variables_used;
+    case StatementKeyword::parameter:
+      return &RunCounters::parameters_used;
+  }
+  return &RunCounters::variables_used;
+}
 
 constexpr std::int64_t kPiecesBetweenStopChecks = 2048;
 constexpr std::size_t kMostOverlapping = 512;  // names a search for the innermost looks through
@@ -146,8 +177,8 @@ bool read_document_lines(DocumentModel& model, std::string_view text, const Line
   model.text_bytes = text.size();
   model.ends_at_control_z = std::memchr(text.data(), kControlZ, text.size()) != nullptr;
   model.checked.log.every_name = true;
-  RunCounters counters;
-  Analysis analysis{nullptr, counters};  // the table is made from the log afterwards
+  // The table is made from the log afterwards, and with it the names' counts.
+  Analysis analysis{nullptr, model.counters};
   analysis.log = &model.checked.log;
   LineReader reader = line_reader_for_bytes(text.data(), text.size());
   Placing placing{model, text, lines};
@@ -163,6 +194,8 @@ bool read_document_lines(DocumentModel& model, std::string_view text, const Line
   } catch (const Stopped&) {
     return false;
   }
+  // The report counts every piece the line reader delivers as a line, as this does.
+  model.counters.lines_read = pieces;
   return true;
 }
 
@@ -174,14 +207,15 @@ void index_model(DocumentModel& model) {
   model.by_place.clear();
   const StatementLog& log = model.checked.log;
   model.event_names.assign(log.events.size(), kUnnamed);
+  // The names' counts are the table's, as the report's run counts them as it records.
+  for (std::int64_t RunCounters::*counter : kNamedCounters) model.counters.*counter = 0;
   // A name's node is numbered in the order the names came, as the entries of `names` are.
-  std::int64_t recorded = 0;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     const StatementEvent& event = log.events[i];
     if (!event.named) continue;
     std::string_view text = event_name(log, event);
-    std::uint32_t number =
-        record_in_table(model.symbols, text, recorded_kind(event.keyword), event.line, recorded);
+    std::uint32_t number = record_in_table(model.symbols, text, recorded_kind(event.keyword),
+                                           event.line, model.counters.*named_counter(event.keyword));
     if (number == model.names.size()) model.names.push_back({text, nullptr, 0, 0});
     model.event_names[i] = number;
     ++model.names[number].count;
