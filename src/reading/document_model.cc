@@ -16,8 +16,8 @@ namespace {
 // The counters that recording a name into the table keeps, each for the keywords that count in
 // it, as the classifier and the scan of variables and parameters name them.
 constexpr std::int64_t RunCounters::*kNamedCounters[] = {
-    &RunCounters::labels_named,    &RunCounters::label_jumps,    &RunCounters::procedures_named,
-    &RunCounters::procedure_calls, &RunCounters::exec_transfers, &RunCounters::dos_commands,
+    &RunCounters::labels_named,    &RunCounters::label_jumps,     &RunCounters::procedures_named,
+    &RunCounters::procedure_calls, &RunCounters::exec_transfers,  &RunCounters::dos_commands,
     &RunCounters::variables_used,  &RunCounters::parameters_used,
 };
 
@@ -214,8 +214,9 @@ void index_model(DocumentModel& model) {
     const StatementEvent& event = log.events[i];
     if (!event.named) continue;
     std::string_view text = event_name(log, event);
-    std::uint32_t number = record_in_table(model.symbols, text, recorded_kind(event.keyword),
-                                           event.line, model.counters.*named_counter(event.keyword));
+    std::uint32_t number =
+        record_in_table(model.symbols, text, recorded_kind(event.keyword), event.line,
+                        model.counters.*named_counter(event.keyword));
     if (number == model.names.size()) model.names.push_back({text, nullptr, 0, 0});
     model.event_names[i] = number;
     ++model.names[number].count;

@@ -41,10 +41,10 @@ const char* name_class(StatementKeyword keyword) {
 
 // The line at which the file at `file` declares `name` as a label or a procedure; 0 when none.
 std::int64_t declared_line(const SiteProgram& program, std::uint32_t file, std::string_view name) {
-  const DocumentModel& document = *program.files[file].document;
-  auto found = document.name_index.find(name);
-  if (found == document.name_index.end()) return 0;
-  const SymbolNode* node = document.names[found->second].node;
+  const SiteFile& site_file = program.files[file];
+  auto found = site_file.names.find(name);
+  if (found == site_file.names.end()) return 0;
+  const SymbolNode* node = site_file.document->names[found->second].node;
   return node == nullptr ? 0 : node->declared_line;
 }
 

@@ -48,6 +48,10 @@ bool read_site_file(const std::string& path, SiteFile& file, std::string* error)
     return false;
   }
   file.events = events_by_name(file.document->checked);
+  const auto& names = file.document->names;
+  for (std::uint32_t number = 0; number < names.size(); ++number) {
+    file.names.emplace(names[number].text, number);
+  }
   return true;
 }
 

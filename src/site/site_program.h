@@ -20,6 +20,7 @@ struct SiteFile {
   std::string text;  // the file's bytes
   std::shared_ptr<const DocumentModel> document;
   NameEvents events;  // the document's events by name, for the names' references
+  std::unordered_map<std::string_view, std::uint32_t> names;  // each name's place in its names
 };
 
 // One name of the program, as the reports list it.
