@@ -100,8 +100,8 @@ void print_file_findings(CheckState& state, const HeldFile& held, const Outside&
     print_findings(state, declaration_findings(*folder.declarations, switches, wanted), silenced);
   }
   folder.told = true;
-  std::vector<Finding> findings = check_file(
-      held.file, outside, target_lookup(folder_of(held.file.path)), switches, wanted);
+  std::vector<Finding> findings =
+      check_file(held.file, outside, target_lookup(folder_of(held.file.path)), switches, wanted);
   print_findings(state, findings, silenced);
 }
 
