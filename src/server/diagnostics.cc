@@ -38,7 +38,7 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
                     const GiveWay& give_way) {
   const DocumentModel& model = model_of(session, document, uri, give_way);
   look(give_way);
-  CheckSurroundings around = surroundings_of(session, uri);
+  CheckSurroundings around = surroundings_of(session, uri, give_way);
   if (around.broken != nullptr) return declarations_error(*around.broken);
   std::vector<Finding> findings = check_model(model, around, around.declarations);
   look(give_way);
@@ -52,7 +52,7 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
   json items = json::array();
   for (const Finding& finding : findings) {
     if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
-    items.push_back(finding_diagnostic(session, document, model, unnamed, finding, uri));
+    items.push_back(finding_diagnostic(session, document, model, unnamed, finding, uri, around));
   }
   return items;
 }

@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "server/answers.h"
+#include "server/server_program.h"
 #include "server/targets.h"
 
 using nlohmann::json;
@@ -26,13 +27,15 @@ TargetExists exists_beside(const std::optional<std::string>& folder) {
 
 }  // namespace
 
-CheckSurroundings surroundings_of(Session& session, const std::string& uri) {
+CheckSurroundings surroundings_of(Session& session, const std::string& uri,
+                                  const GiveWay& give_way) {
   CheckSurroundings around;
   around.folder = folder_of_document(uri);
   if (around.folder) {
     const SessionFolder& known = folder_declarations(session, *around.folder);
     if (known.state.broken) around.broken = &known.state.error;
     around.declarations = known.state.declarations.get();
+    if (!around.broken) around.program = program_of_document(session, uri, around.index, give_way);
   }
   return around;
 }
@@ -43,7 +46,12 @@ std::vector<Finding> check_model(const DocumentModel& model, const CheckSurround
   // program of the one file.
   Program program;
   Outside outside{declarations, nullptr, 0};
-  if (declarations != nullptr && declarations->project) {
+  if (around.program != nullptr) {
+    // A document being checked with an edit applied stands in for its file: what the edit
+    // changes in its procedures, the program does not see.
+    outside = model_outside(around.program->model, around.index);
+    outside.declarations = declarations;
+  } else if (declarations != nullptr && declarations->project) {
     program = gather_program({&model.checked});
     outside.program = &program;
   }
@@ -72,9 +80,27 @@ Span finding_span(const DocumentModel& model, const Document& document, const Un
           static_cast<std::uint32_t>(advance_over(document.text, begin, finding.name.size()))};
 }
 
+namespace {
+
+// The place a finding refers to in another file of the program, or nothing when the program has
+// no such file.
+std::optional<json> related_elsewhere(const Session& session, const CheckSurroundings& around,
+                                      const Finding& finding) {
+  if (around.program == nullptr) return std::nullopt;
+  std::uint32_t index = model_file_index(around.program->model, std::string(finding.related.file));
+  if (index == kNotInProgram) return std::nullopt;
+  const ProgramSource& source = around.program->sources[index];
+  const Document& document = source_document(session, source);
+  Span related = finding_span(*source.model, document, {}, finding, true);
+  return location_json(source.uri, range_json(session, document, related));
+}
+
+}  // namespace
+
 json finding_diagnostic(const Session& session, const Document& document,
                         const DocumentModel& model, const UnnamedSpans& unnamed,
-                        const Finding& finding, const std::string& uri) {
+                        const Finding& finding, const std::string& uri,
+                        const CheckSurroundings& around) {
   Span span = finding_span(model, document, unnamed, finding);
   bool warning = severity_of(finding.problem) == Severity::warning;
   json item = {{"range", range_json(session, document, span)},
@@ -82,12 +108,17 @@ json finding_diagnostic(const Session& session, const Document& document,
                {"code", code_of(finding.problem)},
                {"source", "tessavor"},
                {"message", finding_text(finding)}};
-  // An earlier place in this file; one in another file of a program is told in the text.
-  if (finding.related.line > 0 && finding.related.file == finding.place.file) {
+  if (finding.related.line <= 0) return item;
+  std::optional<json> location;
+  if (finding.related.file == finding.place.file) {
     Span related = finding_span(model, document, unnamed, finding, true);
-    json range = range_json(session, document, related);
+    location = location_json(uri, range_json(session, document, related));
+  } else {
+    location = related_elsewhere(session, around, finding);
+  }
+  if (location) {
     item["relatedInformation"] = {
-        {{"location", location_json(uri, range)}, {"message", related_text(finding.problem)}}};
+        {{"location", *location}, {"message", related_text(finding.problem)}}};
   }
   return item;
 }

@@ -13,6 +13,7 @@
 
 #include "checks/findings.h"
 #include "checks/program.h"
+#include "server/answers.h"
 #include "server/document_model.h"
 #include "server/session.h"
 
@@ -20,13 +21,18 @@
 struct CheckSurroundings {
   std::optional<std::string> folder;  // with its final separator; none for an untitled document
   const FolderDeclarations* declarations = nullptr;  // null when the folder has no such file
-  const std::string* broken = nullptr;  // the error of a declarations file that cannot be used
+  const std::string* broken = nullptr;     // the error of a declarations file that cannot be used
+  const ServerProgram* program = nullptr;  // of the folder, when its declarations say `project`
+  std::uint32_t index = kNotInProgram;     // the document's place in `program`
 };
 
-// The surroundings of the document at `uri`, its folder's declarations file read unless known.
-CheckSurroundings surroundings_of(Session& session, const std::string& uri);
+// The surroundings of the document at `uri`, its folder's declarations file read unless known
+// and its program brought up to date. Throws as model_of does.
+CheckSurroundings surroundings_of(Session& session, const std::string& uri,
+                                  const GiveWay& give_way = {});
 
-// The findings of `model` as --check tells them with `declarations` in place of the folder's.
+// The findings of `model` as --check tells them with `declarations` in place of the folder's;
+// in a program, as --check --project tells them of the program's files.
 std::vector<Finding> check_model(const DocumentModel& model, const CheckSurroundings& around,
                                  const FolderDeclarations* declarations);
 
@@ -41,6 +47,9 @@ Span finding_span(const DocumentModel& model, const Document& document, const Un
                   const Finding& finding, bool related = false);
 
 // The finding as a Diagnostic of the protocol, with the earlier place it refers to.
+// The finding as a Diagnostic of the protocol, with the earlier place it refers to, in this
+// file or in another of `around.program`.
 nlohmann::json finding_diagnostic(const Session& session, const Document& document,
                                   const DocumentModel& model, const UnnamedSpans& unnamed,
-                                  const Finding& finding, const std::string& uri);
+                                  const Finding& finding, const std::string& uri,
+                                  const CheckSurroundings& around = {});

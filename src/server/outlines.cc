@@ -9,6 +9,7 @@
 #include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
+#include "server/server_program.h"
 #include "server/workspace_index.h"
 
 using nlohmann::json;
@@ -268,11 +269,12 @@ void refresh_indexed_file(Session& session, const std::string& uri) {
 
 void act_watched_files_changed(Session& session, const json& params) {
   constexpr int kDeleted = 3;
-  session.folders.clear();  // a declarations file or a library may be among them
+  forget_folder_declarations(session);  // a declarations file or a library may be among them
   for (const json& change : as_array(member(params, "changes", "params"), "params.changes")) {
     std::string uri = as_string(member(change, "uri", "params.changes[]"), "params.changes[].uri");
     std::optional<std::string> path = path_of_uri(uri);
     if (!path) continue;
+    program_file_changed(session, *path);
     if (change.value("type", 0) == kDeleted) {
       session.workspace.files.erase(*path);
     } else {

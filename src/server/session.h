@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/exit_status.h"
+#include "program/program_model.h"
 #include "reading/declarations_reading.h"
 #include "server/document_model.h"
 #include "server/positions.h"
@@ -72,6 +74,24 @@ struct Document {
   std::chrono::steady_clock::time_point due_at;  // when they are to be published
 };
 
+// One file of a workspace program: an open document, or the file as read from disk.
+struct ProgramSource {
+  std::string path;  // as its analysis was given it
+  std::string uri;
+  bool open = false;  // the session's document at `uri` holds it; else `disk` does
+  Document disk;
+  std::shared_ptr<const DocumentModel> model;  // the analysis the program model points into
+};
+
+// The program of a folder whose declarations file says `project`: its project files on disk
+// and its open documents, in the order of their paths.
+struct ServerProgram {
+  std::vector<ProgramSource> sources;  // as model.files
+  ProgramModel model;
+  bool stale = true;  // a file came or went, or the declarations: built again when next needed
+  std::set<std::string> reread;  // files whose disk text changed since the model was built
+};
+
 // What only the reading thread knows at once. Request ids are given as their JSON text.
 struct SessionHooks {
   std::function<bool(const std::string& id)> cancelled;
@@ -102,6 +122,7 @@ struct Session {
   std::vector<std::string> workspace_folders{};    // paths
   std::map<std::string, SessionFolder> folders{};  // by the folder, with its final separator
   WorkspaceIndex workspace{};
+  std::map<std::string, ServerProgram> programs{};  // by the folder, with its final separator
   std::string current_request{};  // the id of the request being answered, as JSON text
   std::int64_t next_server_request = 1;
 };

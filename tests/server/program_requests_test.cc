@@ -1,0 +1,256 @@
+// Tests of the server's answers across the files of a program: on the bundled example program,
+// the references and the definitions of every procedure are what --refs --project prints, and
+// the diagnostics what --check --project prints; on small folders, a change of one file shows in
+// the diagnostics of the others, and a second declaration points into the file of the first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/file_names.h"
+#include "server/diagnostics.h"
+#include "server/file_uri.h"
+#include "server/server_harness.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string kProgram = std::string(TESSAVOR_SOURCE_DIR) + "/examples/program/";
+const std::string kRefs = std::string(TESSAVOR_SOURCE_DIR) + "/tests/examples/program/refs.txt";
+// As a directory lists them: the server's program takes the folder's files in this order.
+const std::vector<std::string> kFiles = {"CLOSEDAY.PRJ", "COUNT.PRJ", "MAIN.PRJ", "REORDER.PRJ",
+                                         "STOCKLIB.PRJ"};
+
+std::vector<std::string> lines_in(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The procedures' sections of the committed refs.txt: FILE:LINE:COL of each place, the kind
+// left out, in the order --refs prints them.
+std::map<std::string, std::vector<std::string>> procedure_refs() {
+  std::map<std::string, std::vector<std::string>> sections;
+  std::vector<std::string>* current = nullptr;
+  for (const std::string& line : lines_in(read_file(kRefs))) {
+    if (line.rfind("# --refs ", 0) == 0) {
+      std::string name = line.substr(9);
+      bool file = name.size() > 4 && name.substr(name.size() - 4) == ".PRJ";
+      current = file ? nullptr : &sections[name];
+    } else if (current != nullptr) {
+      current->push_back(line.substr(0, line.rfind(':')));
+    }
+  }
+  return sections;
+}
+
+std::string place_of(const json& location) {
+  std::string path = path_of_uri(location["uri"].get<std::string>()).value_or("?");
+  const json& start = location["range"]["start"];
+  return path.substr(final_component_start(path)) + ":" +
+         std::to_string(start["line"].get<int>() + 1) + ":" +
+         std::to_string(start["character"].get<int>() + 1);
+}
+
+struct ServerOnProgramExample : testing::Test {
+  TestSession client;
+  void SetUp() override { client.initialize(); }
+  // Opens the example's file `name` and returns its URI.
+  std::string open(const std::string& name) {
+    std::string uri = uri_of_path(kProgram + name);
+    client.open(uri, read_file(kProgram + name));
+    return uri;
+  }
+  // FILE:LINE:COL behind a refs.txt line, as the request's URI and position.
+  json at(const std::string& method, const std::string& place, json extra = json::object()) {
+    std::size_t first = place.find(':');
+    std::size_t second = place.find(':', first + 1);
+    std::string uri = open(place.substr(0, first));
+    int line = std::stoi(place.substr(first + 1, second - first - 1)) - 1;
+    int character = std::stoi(place.substr(second + 1)) - 1;
+    return client.at(method, uri, line, character, std::move(extra));
+  }
+};
+
+TEST_F(ServerOnProgramExample, ReferencesOfEveryProcedureAreWhatRefsProjectPrints) {
+  std::map<std::string, std::vector<std::string>> sections = procedure_refs();
+  ASSERT_GE(sections.size(), 8u);
+  json with = {{"context", {{"includeDeclaration", true}}}};
+  for (const auto& [name, places] : sections) {
+    std::vector<std::string> expected = places;
+    std::sort(expected.begin(), expected.end());
+    // From every place of the name, in whichever file it stands.
+    for (const std::string& from : places) {
+      SCOPED_TRACE(name + " from " + from);
+      json found = at("textDocument/references", from, with);
+      ASSERT_TRUE(found.is_array());
+      std::vector<std::string> seen;
+      for (const json& location : found) seen.push_back(place_of(location));
+      std::sort(seen.begin(), seen.end());
+      EXPECT_EQ(seen, expected);
+    }
+  }
+}
+
+TEST_F(ServerOnProgramExample, DefinitionOfEveryCallIsThePrintedProcedure) {
+  for (const auto& [name, places] : procedure_refs()) {
+    // --refs prints the PROCEDURE the calls reach first; PRINTLIST has none but the declarations.
+    bool declared = read_file(kRefs).find(places[0] + ": procedure") != std::string::npos;
+    for (std::size_t i = declared ? 1 : 0; i < places.size(); ++i) {
+      SCOPED_TRACE(name + " from " + places[i]);
+      json found = at("textDocument/definition", places[i]);
+      if (declared) {
+        ASSERT_TRUE(found.is_object());
+        EXPECT_EQ(place_of(found), places[0]);
+      } else {
+        EXPECT_TRUE(found.is_null());
+      }
+    }
+  }
+}
+
+// --check's lines of one file: LINE:COL: and what follows, the file's name taken off.
+std::map<std::string, std::vector<std::string>> check_lines_by_file(const std::string& output) {
+  std::map<std::string, std::vector<std::string>> by_file;
+  for (const std::string& line : lines_in(output)) {
+    std::size_t colon = line.find(':');
+    by_file[line.substr(0, colon)].push_back(line.substr(colon + 1));
+  }
+  return by_file;
+}
+
+std::vector<std::string> diagnostic_lines(const json& items) {
+  std::vector<std::string> lines;
+  for (const json& item : items) {
+    const json& start = item["range"]["start"];
+    lines.push_back(std::to_string(start["line"].get<int>() + 1) + ":" +
+                    std::to_string(start["character"].get<int>() + 1) +
+                    (item["severity"] == 2 ? ": warning: " : ": note: ") +
+                    item["message"].get<std::string>() + " [" + item["code"].get<std::string>() +
+                    "]");
+  }
+  return lines;
+}
+
+json pulled(TestSession& client, const std::string& uri) {
+  return client.request("textDocument/diagnostic",
+                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
+}
+
+TEST_F(ServerOnProgramExample, DiagnosticsAreWhatCheckProjectPrints) {
+  std::vector<std::string> arguments = {"--check", "--project"};
+  arguments.insert(arguments.end(), kFiles.begin(), kFiles.end());
+  ChildResult check = run_child(arguments, in_directory(kProgram));
+  ASSERT_NE(check.status, -1);
+  std::map<std::string, std::vector<std::string>> expected = check_lines_by_file(check.output);
+  // Whether the others are open or read from the disk, each file's findings are the same.
+  for (bool all_open : {false, true}) {
+    TestSession fresh;
+    fresh.initialize();
+    if (all_open) {
+      for (const std::string& name : kFiles)
+        fresh.open(uri_of_path(kProgram + name), read_file(kProgram + name));
+    }
+    for (const std::string& name : kFiles) {
+      SCOPED_TRACE(name + (all_open ? ", all open" : ", alone open"));
+      std::string uri = uri_of_path(kProgram + name);
+      fresh.open(uri, read_file(kProgram + name));
+      EXPECT_EQ(diagnostic_lines(pulled(fresh, uri)), expected[name]);
+    }
+  }
+}
+
+// A folder whose files are one program, with the files given.
+struct ProgramFolder {
+  TempDir folder;
+  explicit ProgramFolder(const std::map<std::string, std::string>& files) {
+    write_file(folder.file("tessavor.decl"), "project\n");
+    for (const auto& [name, text] : files) write_file(folder.file(name), text);
+  }
+  std::string uri(const std::string& name) const { return uri_of_path(folder.file(name)); }
+};
+
+std::vector<std::string> codes_of(const json& items) {
+  std::vector<std::string> codes;
+  for (const json& item : items) codes.push_back(item["code"].get<std::string>());
+  return codes;
+}
+
+TEST(ProgramDiagnostics, ASecondDeclarationPointsIntoTheFileOfTheFirst) {
+  ProgramFolder program(
+      {{"A.PRJ", "CALL TWICE\nPROCEDURE TWICE\n"}, {"B.PRJ", "PROCEDURE TWICE\n"}});
+  TestSession client;
+  client.initialize();
+  client.open(program.uri("B.PRJ"), read_file(program.folder.file("B.PRJ")));
+  json items = pulled(client, program.uri("B.PRJ"));
+  ASSERT_EQ(codes_of(items), std::vector<std::string>{"TSV104"});
+  json related = {{{"location", {{"uri", program.uri("A.PRJ")}, {"range", range(1, 10, 1, 15)}}},
+                   {"message", "first declared here"}}};
+  EXPECT_EQ(items[0]["relatedInformation"], related);
+}
+
+// Pushed: a change of one open document makes its program's other documents due again.
+TEST(ProgramDiagnostics, AChangeOfOneFileIsPublishedForTheOthers) {
+  ProgramFolder program({{"A.PRJ", "CALL SHARED\n"}, {"B.PRJ", "LABEL X\nJUMP X\n"}});
+  TestSession client;
+  client.initialize();
+  client.open(program.uri("A.PRJ"), "CALL SHARED\n");
+  client.open(program.uri("B.PRJ"), "LABEL X\nJUMP X\n");
+  auto later = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  publish_due_diagnostics(client.session, later);
+  std::map<std::string, json> published;
+  for (const json& sent : client.take_sent())
+    published[sent["params"]["uri"]] = sent["params"]["diagnostics"];
+  EXPECT_EQ(codes_of(published[program.uri("A.PRJ")]), std::vector<std::string>{"TSV103"});
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", program.uri("B.PRJ")}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "PROCEDURE SHARED\n"}}}}});
+  publish_due_diagnostics(client.session, later);
+  published.clear();
+  for (const json& sent : client.take_sent())
+    published[sent["params"]["uri"]] = sent["params"]["diagnostics"];
+  ASSERT_EQ(published.count(program.uri("A.PRJ")), 1u);
+  EXPECT_EQ(codes_of(published[program.uri("A.PRJ")]), std::vector<std::string>{});
+  EXPECT_EQ(codes_of(published[program.uri("B.PRJ")]), std::vector<std::string>{});
+}
+
+// A file that no document holds is read from the disk, and again when it changes there, comes
+// or goes.
+TEST(ProgramDiagnostics, AFileOnDiskIsReadAgainWhenItChanges) {
+  ProgramFolder program({{"A.PRJ", "CALL SHARED\n"}, {"B.PRJ", "PROCEDURE SHARED\n"}});
+  TestSession client;
+  client.initialize();
+  client.open(program.uri("A.PRJ"), "CALL SHARED\n");
+  EXPECT_EQ(codes_of(pulled(client, program.uri("A.PRJ"))), std::vector<std::string>{});
+  struct Step {
+    const char* file;
+    const char* text;  // null: removed
+    int type;          // the protocol's FileChangeType
+    std::vector<std::string> codes;
+  } steps[] = {
+      {"B.PRJ", "LABEL SHARED\nJUMP SHARED\n", 2, {"TSV103"}},
+      {"B.PRJ", "PROCEDURE SHARED\n", 2, {}},
+      {"B.PRJ", nullptr, 3, {"TSV103"}},
+      {"C.PRJ", "PROCEDURE SHARED\n", 1, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.file) + " " + std::to_string(step.type));
+    if (step.text != nullptr) {
+      write_file(program.folder.file(step.file), step.text);
+    } else {
+      std::remove(program.folder.file(step.file).c_str());
+    }
+    client.notify("workspace/didChangeWatchedFiles",
+                  {{"changes", {{{"uri", program.uri(step.file)}, {"type", step.type}}}}});
+    EXPECT_EQ(codes_of(pulled(client, program.uri("A.PRJ"))), step.codes);
+  }
+}
+
+}  // namespace
