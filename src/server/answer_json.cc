@@ -56,15 +56,23 @@ json rename_place_json(const RenamePlace& place) {
   return {{"range", range_json(place.range)}, {"placeholder", place.placeholder}};
 }
 
-json workspace_edit_json(const WorkspaceEdit& edit) {
+json workspace_edit_json(const WorkspaceEdit& edit, bool document_changes) {
   json changes = json::object();
+  json versioned = json::array();
   for (const DocumentEdits& document : edit) {
     json edits = json::array();
     for (const TextEdit& text_edit : document.edits) {
       edits.push_back({{"range", range_json(text_edit.range)}, {"newText", text_edit.new_text}});
     }
-    changes[document.uri] = std::move(edits);
+    if (!document_changes) {
+      changes[document.uri] = std::move(edits);
+      continue;
+    }
+    json version = document.version ? json(*document.version) : json(nullptr);
+    versioned.push_back({{"textDocument", {{"uri", document.uri}, {"version", version}}},
+                         {"edits", std::move(edits)}});
   }
+  if (document_changes) return {{"documentChanges", std::move(versioned)}};
   return {{"changes", std::move(changes)}};
 }
 

@@ -17,7 +17,9 @@ nlohmann::json locations_json(std::optional<std::vector<Location>>&& locations);
 nlohmann::json highlights_json(const std::optional<std::vector<Highlight>>& highlights);
 nlohmann::json hover_json(const std::optional<HoverText>& hover);
 nlohmann::json rename_place_json(const RenamePlace& place);
-nlohmann::json workspace_edit_json(const WorkspaceEdit& edit);
+// As `changes`, or as `documentChanges` that name each document's version (null for a file on
+// disk) when the client takes them.
+nlohmann::json workspace_edit_json(const WorkspaceEdit& edit, bool document_changes = false);
 nlohmann::json completion_items_json(const std::vector<CompletionItem>& items);
 nlohmann::json document_symbols_json(const std::vector<DocumentSymbol>& symbols);
 nlohmann::json workspace_symbols_json(const std::vector<WorkspaceSymbol>& symbols);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct TextEdit {
 struct DocumentEdits {
   std::string uri;
   std::vector<TextEdit> edits;
+  std::optional<std::int64_t> version;  // of an open document; none for a file on disk
 };
 
 // The edits of a rename, by document; none when the rename changes nothing.

@@ -253,4 +253,59 @@ TEST(ProgramDiagnostics, AFileOnDiskIsReadAgainWhenItChanges) {
   }
 }
 
+// A procedure's rename edits every file of the program that names it, the open ones at their
+// versions and those on disk at none; a name taken in any file refuses it.
+TEST(ProgramRename, EditsEveryFileOrRefuses) {
+  ProgramFolder program({{"A.PRJ", "CALL SHARED\nPROCEDURE OWN\nCALL OWN\n"},
+                         {"B.PRJ", "PROCEDURE SHARED\nLABEL TAKEN\nJUMP TAKEN\n"},
+                         {"C.PRJ", "LABEL SHARED\nJUMP SHARED\n"}});
+  TestSession client;
+  client.initialize();
+  client.session.client_edits_versions = true;
+  std::string a = program.uri("A.PRJ");
+  client.open(a, read_file(program.folder.file("A.PRJ")));
+  auto change = [](const std::string& uri, json version, json edits) {
+    return json{{"textDocument", {{"uri", uri}, {"version", version}}}, {"edits", edits}};
+  };
+  auto edit = [](json range, const char* text) {
+    return json{{"range", range}, {"newText", text}};
+  };
+  struct Case {
+    int line;
+    int character;
+    const char* name;
+    json result;  // null when refused
+    const char* refusal;
+  } cases[] = {
+      // C.PRJ's label SHARED is a label of its own file: it stays.
+      {0,
+       6,
+       "Common",
+       {{"documentChanges",
+         {change(a, 1, {edit(range(0, 5, 0, 11), "Common")}),
+          change(program.uri("B.PRJ"), nullptr, {edit(range(0, 10, 0, 16), "Common")})}}},
+       nullptr},
+      {2,
+       6,
+       "NEWOWN",
+       {{"documentChanges",
+         {change(a, 1, {edit(range(1, 10, 1, 13), "NEWOWN"), edit(range(2, 5, 2, 8), "NEWOWN")})}}},
+       nullptr},
+      {0, 6, "taken", nullptr, "TAKEN is already a label in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json response = client.request("textDocument/rename",
+                                   {{"textDocument", {{"uri", a}}},
+                                    {"position", {{"line", c.line}, {"character", c.character}}},
+                                    {"newName", c.name}});
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(response["result"], c.result);
+    } else {
+      EXPECT_EQ(response["error"]["message"],
+                std::string(c.refusal) + program.folder.file("B.PRJ"));
+    }
+  }
+}
+
 }  // namespace
