@@ -26,4 +26,11 @@ nlohmann::json workspace_symbols_json(const std::vector<WorkspaceSymbol>& symbol
 nlohmann::json document_links_json(const std::vector<DocumentLink>& links);
 nlohmann::json folding_ranges_json(const std::vector<FoldingRange>& ranges);
 // The tokens as semantic_tokens encodes them.
+// A CallHierarchyItem, its data the key that names it again; and the incoming (with `from`) or
+// outgoing (with `to`) calls of one.
+nlohmann::json hierarchy_item_json(const HierarchyItem& item);
+nlohmann::json hierarchy_items_json(const std::optional<HierarchyItem>& item);
+nlohmann::json hierarchy_calls_json(const std::vector<HierarchyCall>& calls, bool outgoing);
+// The key in a CallHierarchyItem's data; nothing when it holds none this server gave.
+std::optional<HierarchyKey> hierarchy_key_of(const nlohmann::json& item);
 nlohmann::json semantic_tokens_json(const std::vector<std::int64_t>& data);

@@ -85,3 +85,28 @@ struct FoldingRange {
   std::int64_t start_line = 0;
   std::int64_t end_line = 0;
 };
+
+// The call hierarchy's items.
+enum class HierarchyKind { procedure, top_level, file };
+
+// What an item stands for: a procedure (`name`) of the file at `path` (empty for one that no
+// file of the program declares), a file's top level, or a file.
+struct HierarchyKey {
+  HierarchyKind kind = HierarchyKind::file;
+  std::string path;
+  std::string name;
+};
+
+struct HierarchyItem {
+  HierarchyKey key;
+  std::string name;  // as shown
+  Location location;
+  Range selection;
+};
+
+// One caller or callee of an item, with the places of the lines that link them, in the
+// caller's file.
+struct HierarchyCall {
+  HierarchyItem item;
+  std::vector<Range> from_ranges;
+};

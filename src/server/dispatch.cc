@@ -41,6 +41,9 @@ constexpr Request kRequests[] = {
     {"textDocument/semanticTokens/full", answer_semantic_tokens},
     {"textDocument/semanticTokens/range", answer_semantic_tokens_range},
     {"workspace/symbol", answer_workspace_symbols},
+    {"textDocument/prepareCallHierarchy", answer_prepare_call_hierarchy},
+    {"callHierarchy/incomingCalls", answer_incoming_calls},
+    {"callHierarchy/outgoingCalls", answer_outgoing_calls},
 };
 
 struct Notification {

@@ -133,6 +133,7 @@ json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"documentSymbolProvider", true},
       {"workspaceSymbolProvider", true},
+      {"callHierarchyProvider", true},
       {"renameProvider", {{"prepareProvider", true}}},
       {"completionProvider", {{"triggerCharacters", {"$", " "}}}},
       {"documentLinkProvider", {{"resolveProvider", false}}},

@@ -116,6 +116,99 @@ TEST_F(ServerOnProgramExample, DefinitionOfEveryCallIsThePrintedProcedure) {
   }
 }
 
+// The calls of an item's incoming or outgoing answer: the shown name of each caller or callee
+// and the places of its lines, FILE:LINE:COL.
+std::vector<std::string> call_places(const json& calls, const char* end) {
+  std::vector<std::string> places;
+  for (const json& call : calls) {
+    for (const json& from : call["fromRanges"]) {
+      // The ranges stand in the caller's file: the incoming item's, the outgoing request's.
+      json location = {{"uri", call[end]["uri"]}, {"range", from}};
+      places.push_back(place_of(location));
+    }
+  }
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+TEST_F(ServerOnProgramExample, IncomingCallsOfEveryProcedureAreThePrintedCalls) {
+  std::string text = read_file(kRefs);
+  for (const auto& [name, places] : procedure_refs()) {
+    std::vector<std::string> expected;
+    for (const std::string& place : places) {
+      if (text.find(place + ": call") != std::string::npos) expected.push_back(place);
+    }
+    std::sort(expected.begin(), expected.end());
+    for (const std::string& from : places) {
+      SCOPED_TRACE(name + " from " + from);
+      json items = at("textDocument/prepareCallHierarchy", from);
+      ASSERT_TRUE(items.is_array());
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0]["name"], name);
+      json calls = client.request("callHierarchy/incomingCalls", {{"item", items[0]}})["result"];
+      EXPECT_EQ(call_places(calls, "from"), expected);
+    }
+  }
+}
+
+// The callees of a procedure, of a file's top level and of a file, and the callers of a file;
+// an item that names nothing of the program has none.
+TEST_F(ServerOnProgramExample, OutgoingCallsAndFilesAreThoseOfTheLines) {
+  std::string main = open("MAIN.PRJ");
+  auto item_at = [&](int line, int character) {
+    return client.at("textDocument/prepareCallHierarchy", main, line, character)[0];
+  };
+  auto names = [](const json& calls, const char* end) {
+    std::vector<std::string> shown;
+    for (const json& call : calls) shown.push_back(call[end]["name"].get<std::string>());
+    return shown;
+  };
+  // By the file in the program's order, then the name; one that no file declares comes last.
+  json receive = item_at(25, 12);
+  json outgoing = client.request("callHierarchy/outgoingCalls", {{"item", receive}})["result"];
+  EXPECT_EQ(names(outgoing, "to"), (std::vector<std::string>{"AUDIT", "POSTLINE", "PRINTLIST"}));
+  json file = item_at(19, 0);  // a line with no name: the file itself
+  EXPECT_EQ(file["name"], "MAIN.PRJ");
+  outgoing = client.request("callHierarchy/outgoingCalls", {{"item", file}})["result"];
+  EXPECT_EQ(names(outgoing, "to"),
+            (std::vector<std::string>{"CLOSEDAY.PRJ", "COUNT.PRJ", "REORDER.PRJ"}));
+  json closeday = item_at(23, 12);
+  EXPECT_EQ(closeday["name"], "CLOSEDAY.PRJ");
+  json incoming = client.request("callHierarchy/incomingCalls", {{"item", closeday}})["result"];
+  EXPECT_EQ(call_places(incoming, "from"), std::vector<std::string>{"MAIN.PRJ:24:10"});
+  // The top level of MAIN.PRJ, as its callers show it.
+  json audit = item_at(22, 6);
+  incoming = client.request("callHierarchy/incomingCalls", {{"item", audit}})["result"];
+  json top;
+  for (const json& call : incoming) {
+    if (call["from"]["name"] == "MAIN.PRJ (top level)") top = call["from"];
+  }
+  ASSERT_TRUE(top.is_object());
+  outgoing = client.request("callHierarchy/outgoingCalls", {{"item", top}})["result"];
+  EXPECT_EQ(names(outgoing, "to"), (std::vector<std::string>{"ISSUE", "RECEIVE", "AUDIT", "HEADER",
+                                                             "SETSCREEN", "SIGNON"}));
+  struct Hostile {
+    const char* what;
+    json item;
+  } hostile[] = {
+      {"no data", {{"uri", main}, {"name", "X"}}},
+      {"a file outside",
+       {{"uri", main}, {"data", {{"kind", "file"}, {"path", "/X.PRJ"}, {"name", ""}}}}},
+      {"an unknown kind",
+       {{"uri", main}, {"data", {{"kind", "class"}, {"path", ""}, {"name", "A"}}}}},
+      {"a procedure nobody has",
+       {{"uri", main}, {"data", {{"kind", "procedure"}, {"path", ""}, {"name", "NONE"}}}}},
+      {"a document of no program", {{"uri", "untitled:1"}, {"data", receive["data"]}}},
+  };
+  for (const Hostile& h : hostile) {
+    SCOPED_TRACE(h.what);
+    for (const char* method : {"callHierarchy/incomingCalls", "callHierarchy/outgoingCalls"}) {
+      EXPECT_EQ(client.request(method, {{"item", h.item}})["result"], json::array());
+    }
+  }
+  EXPECT_EQ(client.request("callHierarchy/incomingCalls", {{"item", 3}})["error"]["code"], -32602);
+}
+
 // --check's lines of one file: LINE:COL: and what follows, the file's name taken off.
 std::map<std::string, std::vector<std::string>> check_lines_by_file(const std::string& output) {
   std::map<std::string, std::vector<std::string>> by_file;
