@@ -127,6 +127,16 @@ json folding_ranges_json(const std::vector<FoldingRange>& ranges) {
 
 json semantic_tokens_json(const std::vector<std::int64_t>& data) { return {{"data", data}}; }
 
+json code_lenses_json(const std::vector<CodeLens>& lenses) {
+  json answer = json::array();
+  for (const CodeLens& lens : lenses) {
+    // An empty command makes a lens that shows its title and does nothing when clicked.
+    answer.push_back(
+        {{"range", range_json(lens.range)}, {"command", {{"title", lens.title}, {"command", ""}}}});
+  }
+  return answer;
+}
+
 namespace {
 
 constexpr int kFileSymbol = 1;

@@ -26,6 +26,7 @@ nlohmann::json workspace_symbols_json(const std::vector<WorkspaceSymbol>& symbol
 nlohmann::json document_links_json(const std::vector<DocumentLink>& links);
 nlohmann::json folding_ranges_json(const std::vector<FoldingRange>& ranges);
 // The tokens as semantic_tokens encodes them.
+nlohmann::json code_lenses_json(const std::vector<CodeLens>& lenses);
 // A CallHierarchyItem, its data the key that names it again; and the incoming (with `from`) or
 // outgoing (with `to`) calls of one.
 nlohmann::json hierarchy_item_json(const HierarchyItem& item);

@@ -86,6 +86,12 @@ struct FoldingRange {
   std::int64_t end_line = 0;
 };
 
+// A line of text over a LABEL or a PROCEDURE, which no command follows.
+struct CodeLens {
+  Range range;
+  std::string title;
+};
+
 // The call hierarchy's items.
 enum class HierarchyKind { procedure, top_level, file };
 

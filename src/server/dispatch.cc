@@ -44,6 +44,7 @@ constexpr Request kRequests[] = {
     {"textDocument/prepareCallHierarchy", answer_prepare_call_hierarchy},
     {"callHierarchy/incomingCalls", answer_incoming_calls},
     {"callHierarchy/outgoingCalls", answer_outgoing_calls},
+    {"textDocument/codeLens", answer_code_lens},
 };
 
 struct Notification {

@@ -134,6 +134,7 @@ json capabilities(PositionEncoding encoding) {
       {"documentSymbolProvider", true},
       {"workspaceSymbolProvider", true},
       {"callHierarchyProvider", true},
+      {"codeLensProvider", {{"resolveProvider", false}}},
       {"renameProvider", {{"prepareProvider", true}}},
       {"completionProvider", {{"triggerCharacters", {"$", " "}}}},
       {"documentLinkProvider", {{"resolveProvider", false}}},
@@ -171,6 +172,8 @@ json answer_initialize(Session& session, const json& params) {
   session.client_shows_progress = is_true_at(client, {"window", "workDoneProgress"});
   session.client_refreshes_diagnostics =
       is_true_at(client, {"workspace", "diagnostics", "refreshSupport"});
+  session.client_refreshes_code_lenses =
+      is_true_at(client, {"workspace", "codeLens", "refreshSupport"});
   session.client_registers_watches =
       is_true_at(client, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
   take_edit_capabilities(session, client);

@@ -282,6 +282,7 @@ void act_watched_files_changed(Session& session, const json& params) {
     }
   }
   diagnose_open_documents_again(session);
+  if (!session.programs.empty()) refresh_code_lenses(session);
 }
 
 void act_workspace_folders_changed(Session& session, const json& params) {

@@ -278,5 +278,10 @@ json answer_rename(Session& session, const json& params) {
   CursorRequest request = cursor_place(session, params);
   std::string new_name = as_string(member(params, "newName", "params"), "params.newName");
   analyse_cursor(session, request);
-  return workspace_edit_json(rename_of(session, request, new_name), session.client_edits_versions);
+  WorkspaceEdit edit = rename_of(session, request, new_name);
+  // Versions only for an edit of several files: one of the document alone stays as editors
+  // have always taken it (eglot checks a version against edits it has not sent yet).
+  bool several = std::any_of(edit.begin(), edit.end(),
+                             [&](const DocumentEdits& file) { return file.uri != request.uri; });
+  return workspace_edit_json(edit, session.client_edits_versions && several);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
 
@@ -193,10 +194,19 @@ void program_document_came_or_went(Session& session, const std::string& uri) {
   if (program != session.programs.end()) program->second.stale = true;
 }
 
+void refresh_code_lenses(Session& session) {
+  if (!session.client_refreshes_code_lenses) return;
+  send_message(session.outbox,
+               {{"jsonrpc", "2.0"},
+                {"id", "tessavor-refresh-" + std::to_string(session.next_server_request++)},
+                {"method", "workspace/codeLens/refresh"}});
+}
+
 void diagnose_program_again(Session& session, const std::string& uri,
                             std::chrono::steady_clock::time_point due_at) {
   std::optional<std::string> folder = folder_of_document(uri);
   if (!folder || session.programs.count(*folder) == 0) return;
+  refresh_code_lenses(session);
   for (auto& [other, document] : session.documents) {
     if (other == uri || folder_of_document(other) != folder) continue;
     if (!document.diagnostics_due || document.due_at > due_at) document.due_at = due_at;

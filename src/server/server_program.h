@@ -34,7 +34,11 @@ void forget_folder_declarations(Session& session);
 // Takes note that the document at `uri` was opened or closed: its program is built again.
 void program_document_came_or_went(Session& session, const std::string& uri);
 
+// Asks the client for the code lenses again, when it lets the server ask: their counts read
+// the whole program.
+void refresh_code_lenses(Session& session);
+
 // Makes the diagnostics of the open documents of the program of `uri` due at `due_at`, the
-// document itself left as it is.
+// document itself left as it is, and the code lenses refreshed.
 void diagnose_program_again(Session& session, const std::string& uri,
                             std::chrono::steady_clock::time_point due_at);

@@ -112,6 +112,7 @@ struct Session {
   PositionEncoding encoding = PositionEncoding::utf16;
   bool client_pulls_diagnostics = false;
   bool client_refreshes_diagnostics = false;  // it pulls them all again when asked to
+  bool client_refreshes_code_lenses = false;  // it asks for them all again when told to
   bool client_shows_progress = false;
   bool client_registers_watches = false;  // it lets the server name the files it wants watched
   bool client_edits_versions = false;     // a workspace edit may name documents and their versions

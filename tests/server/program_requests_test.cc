@@ -209,6 +209,41 @@ TEST_F(ServerOnProgramExample, OutgoingCallsAndFilesAreThoseOfTheLines) {
   EXPECT_EQ(client.request("callHierarchy/incomingCalls", {{"item", 3}})["error"]["code"], -32602);
 }
 
+// Each lens as LINE: TITLE, lines from 1.
+std::vector<std::string> lens_lines(const json& lenses) {
+  std::vector<std::string> lines;
+  for (const json& lens : lenses) {
+    lines.push_back(std::to_string(lens["range"]["start"]["line"].get<int>() + 1) + ": " +
+                    lens["command"]["title"].get<std::string>());
+  }
+  return lines;
+}
+
+TEST_F(ServerOnProgramExample, CodeLensesCountTheCallsInEveryFile) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> lenses;
+  } cases[] = {
+      {"STOCKLIB.PRJ",
+       {"3: 1 call in 1 file", "9: 1 call in 1 file", "14: 3 calls in 3 files",
+        "18: 3 calls in 2 files", "27: 8 calls in 5 files"}},
+      {"MAIN.PRJ", {"9: 1 jump", "21: 1 jump", "26: 1 call", "36: 1 call"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string uri = open(c.file);
+    json lenses = client.request("textDocument/codeLens", {{"textDocument", {{"uri", uri}}}});
+    EXPECT_EQ(lens_lines(lenses["result"]), c.lenses);
+  }
+  // Outside a program, the calls in the file.
+  std::string alone = "untitled:ALONE";
+  client.open(alone, "LABEL A\nJUMP A\nJUMP A\nLABEL B\nPROCEDURE P\nPROCEDURE Q\nCALL Q\n");
+  json lenses = client.request("textDocument/codeLens", {{"textDocument", {{"uri", alone}}}});
+  EXPECT_EQ(lens_lines(lenses["result"]),
+            (std::vector<std::string>{"1: 2 jumps", "4: never jumped to", "5: never called",
+                                      "6: 1 call"}));
+}
+
 // --check's lines of one file: LINE:COL: and what follows, the file's name taken off.
 std::map<std::string, std::vector<std::string>> check_lines_by_file(const std::string& output) {
   std::map<std::string, std::vector<std::string>> by_file;
@@ -378,11 +413,12 @@ TEST(ProgramRename, EditsEveryFileOrRefuses) {
          {change(a, 1, {edit(range(0, 5, 0, 11), "Common")}),
           change(program.uri("B.PRJ"), nullptr, {edit(range(0, 10, 0, 16), "Common")})}}},
        nullptr},
+      // An edit of the document alone names no version, as a rename in one file always did.
       {2,
        6,
        "NEWOWN",
-       {{"documentChanges",
-         {change(a, 1, {edit(range(1, 10, 1, 13), "NEWOWN"), edit(range(2, 5, 2, 8), "NEWOWN")})}}},
+       {{"changes",
+         {{a, {edit(range(1, 10, 1, 13), "NEWOWN"), edit(range(2, 5, 2, 8), "NEWOWN")}}}}},
        nullptr},
       {0, 6, "taken", nullptr, "TAKEN is already a label in "},
   };
