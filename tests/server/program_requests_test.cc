@@ -349,6 +349,38 @@ TEST(ProgramDiagnostics, AChangeOfOneFileIsPublishedForTheOthers) {
   EXPECT_EQ(codes_of(published[program.uri("B.PRJ")]), std::vector<std::string>{});
 }
 
+// A client that lets the server ask for the lenses again is asked when a file of the program
+// changes, and only then.
+TEST(ProgramDiagnostics, AChangeRefreshesTheCodeLensesWhenTheClientLetsIt) {
+  ProgramFolder program({{"A.PRJ", "CALL SHARED\n"}, {"B.PRJ", "PROCEDURE SHARED\n"}});
+  auto change = [](const std::string& uri) {
+    return json{{"textDocument", {{"uri", uri}, {"version", 2}}},
+                {"contentChanges", {{{"text", "PROCEDURE OTHER\n"}}}}};
+  };
+  for (bool lets : {false, true}) {
+    SCOPED_TRACE(lets);
+    TestSession client;
+    json capabilities = {{"workspace", {{"codeLens", {{"refreshSupport", lets}}}}}};
+    client.request("initialize", {{"capabilities", capabilities}});
+    client.notify("initialized", json::object());
+    client.open(program.uri("A.PRJ"), "CALL SHARED\n");
+    client.open(program.uri("B.PRJ"), "PROCEDURE SHARED\n");
+    client.open("untitled:C", "CALL X\n");
+    pulled(client, program.uri("A.PRJ"));  // the program is built
+    client.take_sent();
+    auto refreshes = [&] {
+      int count = 0;
+      for (const json& sent : client.take_sent())
+        count += sent.value("method", "") == "workspace/codeLens/refresh";
+      return count;
+    };
+    client.notify("textDocument/didChange", change("untitled:C"));
+    EXPECT_EQ(refreshes(), 0);
+    client.notify("textDocument/didChange", change(program.uri("B.PRJ")));
+    EXPECT_EQ(refreshes(), lets ? 1 : 0);
+  }
+}
+
 // A file that no document holds is read from the disk, and again when it changes there, comes
 // or goes.
 TEST(ProgramDiagnostics, AFileOnDiskIsReadAgainWhenItChanges) {
