@@ -61,7 +61,7 @@ void append_piece(std::string& line_bytes, const char* line, std::size_t size,
 }  // namespace
 
 bool analyse_checked_lines(LineReader& reader, Analysis& analysis, CheckedFile& checked,
-                           const PieceListener& listener) {
+                           const PieceListener& listener, bool at_file_start) {
   std::vector<std::size_t> dropped_returns;
   reader.dropped_returns = &dropped_returns;
   char line[kLineBufferSize];
@@ -80,7 +80,7 @@ bool analyse_checked_lines(LineReader& reader, Analysis& analysis, CheckedFile& 
     ReadStatus status = read_line(reader, line);
     if (status == ReadStatus::error) return false;
     if (status == ReadStatus::end) return true;
-    if (first) checked.byte_order_mark = std::memcmp(line, kByteOrderMark, 3) == 0;
+    if (first && at_file_start) checked.byte_order_mark = std::memcmp(line, kByteOrderMark, 3) == 0;
     bool ends_line = std::memchr(line, '\n', sizeof line) != nullptr;
     std::memcpy(raw, line, std::strlen(line) + 1);
     if (keeps_line) {

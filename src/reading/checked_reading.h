@@ -44,6 +44,7 @@ using PieceListener = std::function<void(const LinePiece& piece, std::size_t fir
 
 // Reads every line `reader` delivers through `analysis`, whose log is file.log, as a project file
 // is read for a check: the columns, the written names, the suppressions and the byte-order mark
-// noted in `file`. False on a read error.
+// noted in `file`. False on a read error. Without `at_file_start` the bytes are lines from within
+// a file, whose first line is never taken for a byte-order mark.
 bool analyse_checked_lines(LineReader& reader, Analysis& analysis, CheckedFile& file,
-                           const PieceListener& listener = {});
+                           const PieceListener& listener = {}, bool at_file_start = true);

@@ -7,6 +7,7 @@
 #include "server/file_uri.h"
 #include "server/params.h"
 #include "server/protocol.h"
+#include "server/reanalysis.h"
 
 using nlohmann::json;
 
@@ -39,7 +40,7 @@ const DocumentModel& model_of(Session& session, Document& document, const std::s
               session.hooks.cancelled(session.current_request));
     };
     std::string path = path_of_uri(uri).value_or(uri);
-    document.model = analyse_document(document.text, document.lines, path, stop);
+    document.model = reanalyse_document(document.stale, document.text, document.lines, path, stop);
     if (document.model == nullptr) {
       if (superseded) {
         throw ProtocolError{error_code::kContentModified, "the document changed meanwhile"};

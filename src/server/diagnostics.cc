@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/answers.h"
+#include "server/diagnostic_text.h"
 #include "server/document_check.h"
 #include "server/protocol.h"
 #include "server/requests.h"
@@ -18,14 +19,13 @@ constexpr std::size_t kItemsBetweenLooks = 256;  // diagnostics made between loo
 
 // The one diagnostic of a document whose folder's declarations file cannot be used: its error,
 // as --check tells it, at the start of the document.
-json declarations_error(const std::string& error) {
+std::vector<DiagnosticItem> declarations_error(const std::string& error) {
   std::string message = error;
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  json start = position_json({0, 0});
-  return json::array({{{"range", {{"start", start}, {"end", start}}},
-                       {"severity", kErrorSeverity},
-                       {"source", "tessavor"},
-                       {"message", message}}});
+  DiagnosticItem item;
+  item.severity = kErrorSeverity;
+  item.message = std::move(message);
+  return {std::move(item)};
 }
 
 void look(const GiveWay& give_way) {
@@ -34,8 +34,8 @@ void look(const GiveWay& give_way) {
 
 }  // namespace
 
-json diagnostics_of(Session& session, Document& document, const std::string& uri,
-                    const GiveWay& give_way) {
+std::vector<DiagnosticItem> diagnostic_items(Session& session, Document& document,
+                                             const std::string& uri, const GiveWay& give_way) {
   const DocumentModel& model = model_of(session, document, uri, give_way);
   look(give_way);
   CheckSurroundings around = surroundings_of(session, uri, give_way);
@@ -49,12 +49,18 @@ json diagnostics_of(Session& session, Document& document, const std::string& uri
     findings.resize(session.most_diagnostics);
   }
   UnnamedSpans unnamed = unnamed_spans(model);
-  json items = json::array();
+  std::vector<DiagnosticItem> items;
+  items.reserve(findings.size());
   for (const Finding& finding : findings) {
     if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
-    items.push_back(finding_diagnostic(session, document, model, unnamed, finding, uri, around));
+    items.push_back(finding_item(session, document, model, unnamed, finding, around));
   }
   return items;
+}
+
+json diagnostics_of(Session& session, Document& document, const std::string& uri,
+                    const GiveWay& give_way) {
+  return diagnostics_json(diagnostic_items(session, document, uri, give_way), uri);
 }
 
 json answer_diagnostic(Session& session, const json& params) {
@@ -83,13 +89,9 @@ std::chrono::steady_clock::time_point publish_due_diagnostics(
     }
     if (give_way()) return now;
     try {
-      json items = diagnostics_of(session, document, uri, give_way);
+      std::vector<DiagnosticItem> items = diagnostic_items(session, document, uri, give_way);
       document.diagnostics_due = false;
-      send_message(
-          session.outbox,
-          {{"jsonrpc", "2.0"},
-           {"method", "textDocument/publishDiagnostics"},
-           {"params", {{"uri", uri}, {"version", document.version}, {"diagnostics", items}}}});
+      send_body(session.outbox, publish_diagnostics_text(items, uri, document.version));
     } catch (const GaveWay&) {
       return now;  // still due: begun again once the message is answered
     } catch (const ProtocolError&) {

@@ -4,12 +4,18 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "server/answers.h"
+#include "server/diagnostic_text.h"
 #include "server/session.h"
 
-// The diagnostics of `document` (at `uri`), as the items of a publishDiagnostics or of a pull,
-// at most the session's most_diagnostics of them. Throws GaveWay when `give_way` says so on one
-// of its looks, which come between its steps and every few hundred items.
+// The diagnostics of `document` (at `uri`), at most the session's most_diagnostics of them.
+// Throws GaveWay when `give_way` says so on one of its looks, which come between its steps and
+// every few hundred items.
+std::vector<DiagnosticItem> diagnostic_items(Session& session, Document& document,
+                                             const std::string& uri, const GiveWay& give_way = {});
+
+// The same as the items of a publishDiagnostics or of a pull.
 nlohmann::json diagnostics_of(Session& session, Document& document, const std::string& uri,
                               const GiveWay& give_way = {});

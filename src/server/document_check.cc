@@ -82,43 +82,46 @@ Span finding_span(const DocumentModel& model, const Document& document, const Un
 
 namespace {
 
-// The place a finding refers to in another file of the program, or nothing when the program has
-// no such file.
-std::optional<json> related_elsewhere(const Session& session, const CheckSurroundings& around,
-                                      const Finding& finding) {
-  if (around.program == nullptr) return std::nullopt;
+// The place a finding refers to in another file of the program, put in `item`; false when the
+// program has no such file.
+bool related_elsewhere(const Session& session, const CheckSurroundings& around,
+                       const Finding& finding, DiagnosticItem& item) {
+  if (around.program == nullptr) return false;
   std::uint32_t index = model_file_index(around.program->model, std::string(finding.related.file));
-  if (index == kNotInProgram) return std::nullopt;
+  if (index == kNotInProgram) return false;
   const ProgramSource& source = around.program->sources[index];
   const Document& document = source_document(session, source);
-  Span related = finding_span(*source.model, document, {}, finding, true);
-  return location_json(source.uri, range_json(session, document, related));
+  item.related_range =
+      range_of(session, document, finding_span(*source.model, document, {}, finding, true));
+  item.related_uri = source.uri;
+  return true;
 }
 
 }  // namespace
 
+DiagnosticItem finding_item(const Session& session, const Document& document,
+                            const DocumentModel& model, const UnnamedSpans& unnamed,
+                            const Finding& finding, const CheckSurroundings& around) {
+  bool warning = severity_of(finding.problem) == Severity::warning;
+  DiagnosticItem item;
+  item.range = range_of(session, document, finding_span(model, document, unnamed, finding));
+  item.severity = warning ? kWarningSeverity : kInformationSeverity;
+  item.code = code_of(finding.problem);
+  item.message = finding_text(finding);
+  if (finding.related.line <= 0) return item;
+  if (finding.related.file == finding.place.file) {
+    item.has_related = true;
+    item.related_range =
+        range_of(session, document, finding_span(model, document, unnamed, finding, true));
+  } else {
+    item.has_related = related_elsewhere(session, around, finding, item);
+  }
+  if (item.has_related) item.related_message = related_text(finding.problem);
+  return item;
+}
+
 json finding_diagnostic(const Session& session, const Document& document,
                         const DocumentModel& model, const UnnamedSpans& unnamed,
-                        const Finding& finding, const std::string& uri,
-                        const CheckSurroundings& around) {
-  Span span = finding_span(model, document, unnamed, finding);
-  bool warning = severity_of(finding.problem) == Severity::warning;
-  json item = {{"range", range_json(session, document, span)},
-               {"severity", warning ? kWarningSeverity : kInformationSeverity},
-               {"code", code_of(finding.problem)},
-               {"source", "tessavor"},
-               {"message", finding_text(finding)}};
-  if (finding.related.line <= 0) return item;
-  std::optional<json> location;
-  if (finding.related.file == finding.place.file) {
-    Span related = finding_span(model, document, unnamed, finding, true);
-    location = location_json(uri, range_json(session, document, related));
-  } else {
-    location = related_elsewhere(session, around, finding);
-  }
-  if (location) {
-    item["relatedInformation"] = {
-        {{"location", *location}, {"message", related_text(finding.problem)}}};
-  }
-  return item;
+                        const Finding& finding, const std::string& uri) {
+  return diagnostics_json({finding_item(session, document, model, unnamed, finding)}, uri).at(0);
 }

@@ -14,6 +14,7 @@
 #include "checks/findings.h"
 #include "checks/program.h"
 #include "server/answers.h"
+#include "server/diagnostic_text.h"
 #include "server/document_model.h"
 #include "server/session.h"
 
@@ -46,10 +47,13 @@ UnnamedSpans unnamed_spans(const DocumentModel& model);
 Span finding_span(const DocumentModel& model, const Document& document, const UnnamedSpans& unnamed,
                   const Finding& finding, bool related = false);
 
-// The finding as a Diagnostic of the protocol, with the earlier place it refers to.
-// The finding as a Diagnostic of the protocol, with the earlier place it refers to, in this
-// file or in another of `around.program`.
+// The finding as a diagnostic, with the earlier place that it refers to, in the document or in
+// another file of `around.program`.
+DiagnosticItem finding_item(const Session& session, const Document& document,
+                            const DocumentModel& model, const UnnamedSpans& unnamed,
+                            const Finding& finding, const CheckSurroundings& around = {});
+
+// The same as a Diagnostic of the protocol.
 nlohmann::json finding_diagnostic(const Session& session, const Document& document,
                                   const DocumentModel& model, const UnnamedSpans& unnamed,
-                                  const Finding& finding, const std::string& uri,
-                                  const CheckSurroundings& around = {});
+                                  const Finding& finding, const std::string& uri);

@@ -16,6 +16,7 @@ namespace {
 constexpr std::int64_t kPiecesBetweenStopChecks = 2048;
 constexpr std::size_t kMostOverlapping = 512;  // names a search for the innermost looks through
 constexpr std::size_t kByteOrderMarkSize = 3;
+constexpr char kControlZ = '\x1A';
 
 struct Stopped {};  // thrown through the reading when the analysis is to stop
 
@@ -81,18 +82,9 @@ void place_piece(const Placing& placing, const LinePiece& piece, std::size_t fir
   }
 }
 
+// Groups the events by the names that `event_names` gives them, and orders them by place.
 void index_names(DocumentModel& model) {
   const StatementLog& log = model.checked.log;
-  model.event_names.assign(log.events.size(), kUnnamed);
-  for (std::size_t i = 0; i < log.events.size(); ++i) {
-    if (!log.events[i].named) continue;
-    std::string_view text = event_name(log, log.events[i]);
-    auto [entry, is_new] =
-        model.name_index.try_emplace(text, static_cast<std::uint32_t>(model.names.size()));
-    if (is_new) model.names.push_back({text, find_recorded_symbol(model.symbols, text), 0, 0});
-    model.event_names[i] = entry->second;
-    ++model.names[entry->second].count;
-  }
   std::uint32_t first = 0;
   for (NameEntry& entry : model.names) {
     entry.first = first;
@@ -147,32 +139,66 @@ std::size_t offset_of_place(const DocumentModel& model, std::string_view text, c
   return std::min(text.size(), starts[place.line - 1] + mark + column);
 }
 
-std::shared_ptr<const DocumentModel> analyse_document(std::string_view text, const LineIndex& lines,
-                                                      const std::string& path,
-                                                      const StopAnalysis& stop) {
-  if (text.size() > UINT32_MAX - 1) return nullptr;
-  auto model = std::make_shared<DocumentModel>();
-  model->feed_lines = feed_lines_of(text);
-  model->checked.path = path;
-  model->symbols.no_line_numbers = true;  // the places are in the log
-  model->checked.log.every_name = true;
-  Analysis analysis{&model->symbols, model->counters};
-  analysis.log = &model->checked.log;
+bool read_document_lines(DocumentModel& model, std::string_view text, const LineIndex& lines,
+                         const StopAnalysis& stop, bool at_file_start) {
+  model.feed_lines = feed_lines_of(text);
+  model.editor_lines = lines.starts.size();
+  model.text_bytes = text.size();
+  model.ends_at_control_z = std::memchr(text.data(), kControlZ, text.size()) != nullptr;
+  model.checked.log.every_name = true;
+  RunCounters counters;
+  Analysis analysis{nullptr, counters};  // the table is made from the log afterwards
+  analysis.log = &model.checked.log;
   LineReader reader = line_reader_for_bytes(text.data(), text.size());
-  Placing placing{*model, text, lines};
+  Placing placing{model, text, lines};
   std::int64_t pieces = 0;
   try {
-    analyse_checked_lines(reader, analysis, model->checked,
-                          [&](const LinePiece& piece, std::size_t first_event) {
-                            place_piece(placing, piece, first_event);
-                            if (++pieces % kPiecesBetweenStopChecks == 0 && stop && stop()) {
-                              throw Stopped{};
-                            }
-                          });
+    analyse_checked_lines(
+        reader, analysis, model.checked,
+        [&](const LinePiece& piece, std::size_t first_event) {
+          place_piece(placing, piece, first_event);
+          if (++pieces % kPiecesBetweenStopChecks == 0 && stop && stop()) throw Stopped{};
+        },
+        at_file_start);
   } catch (const Stopped&) {
-    return nullptr;
+    return false;
   }
-  index_names(*model);
+  return true;
+}
+
+void index_model(DocumentModel& model) {
+  model.symbols = SymbolTable{};
+  model.symbols.no_line_numbers = true;  // the places are in the log
+  model.names.clear();
+  model.by_name.clear();
+  model.by_place.clear();
+  const StatementLog& log = model.checked.log;
+  model.event_names.assign(log.events.size(), kUnnamed);
+  // A name's node is numbered in the order the names came, as the entries of `names` are.
+  std::int64_t recorded = 0;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    if (!event.named) continue;
+    std::string_view text = event_name(log, event);
+    std::uint32_t number =
+        record_in_table(model.symbols, text, recorded_kind(event.keyword), event.line, recorded);
+    if (number == model.names.size()) model.names.push_back({text, nullptr, 0, 0});
+    model.event_names[i] = number;
+    ++model.names[number].count;
+  }
+  for (std::size_t number = 0; number < model.names.size(); ++number) {
+    model.names[number].node = &node_at(model.symbols.nodes, number);
+  }
+  index_names(model);
+}
+
+std::shared_ptr<DocumentModel> analyse_document(std::string_view text, const LineIndex& lines,
+                                                const std::string& path, const StopAnalysis& stop) {
+  if (text.size() > UINT32_MAX - 1) return nullptr;
+  auto model = std::make_shared<DocumentModel>();
+  model->checked.path = path;
+  if (!read_document_lines(*model, text, lines, stop, true)) return nullptr;
+  index_model(*model);
   return model;
 }
 

@@ -38,6 +38,10 @@ void replace_text(Document& document, std::size_t begin, std::size_t end, std::s
   starts.reserve(starts.size() + found.size() + 1);
   document.text.reserve(new_size);
   // From here on nothing allocates.
+  if (document.model != nullptr) {
+    document.stale = {std::move(document.model), old.size(), old.size()};
+  }
+  note_edit(document.stale, begin, end, old.size());
   document.text.replace(begin, end - begin, text);
   // A start s stays when the bytes before and at it are unchanged: s < begin, or s > end.
   auto first_gone = std::lower_bound(starts.begin(), starts.end(), begin);
@@ -78,6 +82,8 @@ void apply_content_change(Document& document, const ContentChange& change,
     LineIndex lines = index_lines(text);
     document.text = std::move(text);
     document.lines = std::move(lines);
+    document.model = nullptr;
+    document.stale = {};  // nothing of the old text need stay
     return;
   }
   std::size_t from = offset_at(document.text, document.lines, change.start, encoding);

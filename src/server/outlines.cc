@@ -21,6 +21,7 @@ constexpr std::size_t kProgressFromEntries = 2000;  // looked at by a walk still
 constexpr std::size_t kWalkedBetweenLooks = 256;    // entries between looks at the clock
 constexpr std::size_t kMostWorkspaceSymbols = 1000;
 constexpr auto kIndexStep = std::chrono::milliseconds(20);  // between looks at the messages
+constexpr std::size_t kIndexSlice = 64 * 1024;  // bytes of a file between looks at the clock
 
 // Of a LABEL or a PROCEDURE.
 int symbol_kind(StatementKeyword keyword) {
@@ -91,7 +92,7 @@ void report_progress(Session& session) {
   WorkspaceIndex& index = session.workspace;
   if (!index.progress_ready) return;
   bool walking = walk_left(index.walk);
-  std::size_t done = index.total - index.waiting.size();
+  std::size_t done = index.total - index.waiting.size() - (index.current ? 1 : 0);
   std::string message = walking
                             ? std::to_string(index.total) + " files found"
                             : std::to_string(done) + "/" + std::to_string(index.total) + " files";
@@ -113,13 +114,41 @@ void report_progress(Session& session) {
   }
 }
 
+// A file that is indexed anew or forgotten while it is being indexed is not indexed on from the
+// text read before.
+void stop_indexing(WorkspaceIndex& index, const std::string& path) {
+  if (index.current && index.current->path == path) index.current.reset();
+}
+
 void index_file(Session& session, const std::string& path) {
+  stop_indexing(session.workspace, path);
   std::string text;
   if (!read_whole_file(path, text)) {
     session.workspace.files.erase(path);
     return;
   }
   session.workspace.files[path] = declarations_of(text, session.encoding);
+}
+
+// Indexes the next slice of the file being indexed, taking the next waiting file first when there
+// is none.
+void index_some_of_a_file(Session& session) {
+  WorkspaceIndex& index = session.workspace;
+  if (!index.current) {
+    FileInIndexing file;
+    file.path = index.waiting.back();
+    bool read = read_whole_file(file.path, file.text) && file.text.size() <= UINT32_MAX - 1;
+    index.waiting.pop_back();
+    if (!read) {
+      index.files.erase(file.path);
+      return;
+    }
+    file.lines = index_lines(file.text);
+    index.current = std::move(file);
+  }
+  if (!index_some_lines(*index.current, kIndexSlice, session.encoding)) return;
+  index.files[index.current->path] = std::move(index.current->found);
+  index.current.reset();
 }
 
 // Asks the client to show the progress of an index that is large or slow to find.
@@ -233,9 +262,8 @@ bool index_workspace_step(Session& session) {
   if (walk_left(index.walk)) {
     walk_for_a_while(session, until);
   } else {
-    while (!index.waiting.empty() && std::chrono::steady_clock::now() < until) {
-      index_file(session, index.waiting.back());
-      index.waiting.pop_back();
+    while ((index.current || !index.waiting.empty()) && std::chrono::steady_clock::now() < until) {
+      index_some_of_a_file(session);
     }
   }
   if (index_work_left(index)) ask_for_progress(session);
@@ -276,6 +304,7 @@ void act_watched_files_changed(Session& session, const json& params) {
     if (!path) continue;
     program_file_changed(session, *path);
     if (change.value("type", 0) == kDeleted) {
+      stop_indexing(session.workspace, *path);
       session.workspace.files.erase(*path);
     } else {
       refresh_indexed_file(session, uri);
@@ -293,6 +322,8 @@ void act_workspace_folders_changed(Session& session, const json& params) {
         as_string(member(removed, "uri", "params.event.removed[]"), "params.event.removed[].uri"));
     if (!folder) continue;
     std::erase(session.workspace_folders, *folder);
+    std::optional<FileInIndexing>& current = session.workspace.current;
+    if (current && current->path.rfind(*folder, 0) == 0) current.reset();
     std::erase_if(session.workspace.files,
                   [&](const auto& entry) { return entry.first.rfind(*folder, 0) == 0; });
   }

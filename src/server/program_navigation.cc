@@ -5,6 +5,13 @@
 #include "server/answers.h"
 #include "server/server_program.h"
 
+std::uint32_t name_in(const DocumentModel& model, std::string_view name) {
+  for (std::uint32_t i = 0; i < model.names.size(); ++i) {
+    if (model.names[i].text == name) return i;
+  }
+  return kUnnamed;
+}
+
 bool names_procedure(const CursorRequest& request) {
   if (!request.name) return false;
   StatementKeyword keyword = request.model->checked.log.events[request.name->event].keyword;
@@ -16,9 +23,9 @@ std::vector<ProgramPlace> procedure_places(const ServerProgram& program, std::st
   std::vector<ProgramPlace> places;
   for (std::uint32_t f = 0; f < program.sources.size(); ++f) {
     const DocumentModel& model = *program.sources[f].model;
-    auto found = model.name_index.find(name);
-    if (found == model.name_index.end()) continue;
-    for (std::uint32_t event : events_of(model, found->second)) {
+    std::uint32_t found = name_in(model, name);
+    if (found == kUnnamed) continue;
+    for (std::uint32_t event : events_of(model, found)) {
       StatementKeyword keyword = model.checked.log.events[event].keyword;
       bool wanted = keyword == StatementKeyword::call ||
                     (with_declarations && keyword == StatementKeyword::procedure);

@@ -17,6 +17,9 @@ struct ProgramPlace {
   std::uint32_t event = 0;  // in that file's log
 };
 
+// The index in model.names of `name`, or kUnnamed when the document records no such name.
+std::uint32_t name_in(const DocumentModel& model, std::string_view name);
+
 // True when the name at the cursor is a procedure's: a CALL or a PROCEDURE names it there.
 bool names_procedure(const CursorRequest& request);
 

@@ -224,17 +224,17 @@ std::vector<RenamedFile> program_files_to_rename(const Session& session,
   std::vector<RenamedFile> files;
   for (const ProgramSource& source : program.sources) {
     const DocumentModel& model = *source.model;
-    auto clash = model.name_index.find(recorded);
-    if (clash != model.name_index.end()) {
-      refuse(recorded + " is already " + facts_of(model.names[clash->second].node->kind).noun +
-             " in " + source.path);
+    std::uint32_t clash = name_in(model, recorded);
+    if (clash != kUnnamed) {
+      refuse(recorded + " is already " + facts_of(model.names[clash].node->kind).noun + " in " +
+             source.path);
     }
-    auto found = model.name_index.find(old_name);
-    if (found == model.name_index.end() || !calls_or_declares(model, found->second)) continue;
+    std::uint32_t found = name_in(model, old_name);
+    if (found == kUnnamed || !calls_or_declares(model, found)) continue;
     const Document& document = source_document(session, source);
     std::optional<std::int64_t> version;
     if (source.open) version = document.version;
-    files.push_back({source.uri, &document, &model, found->second, version});
+    files.push_back({source.uri, &document, &model, found, version});
   }
   return files;
 }
@@ -254,9 +254,9 @@ WorkspaceEdit rename_of(Session& session, const CursorRequest& request,
   if (program != nullptr) {
     files = program_files_to_rename(session, *program, model.names[at.name].text, recorded);
   } else {
-    auto clash = model.name_index.find(recorded);
-    if (clash != model.name_index.end()) {
-      refuse(recorded + " is already " + facts_of(model.names[clash->second].node->kind).noun +
+    std::uint32_t clash = name_in(model, recorded);
+    if (clash != kUnnamed) {
+      refuse(recorded + " is already " + facts_of(model.names[clash].node->kind).noun +
              " in this file");
     }
     files.push_back({request.uri, request.document, &model, at.name, request.document->version});

@@ -43,8 +43,7 @@ bool read_source(ProgramSource& source) {
   Document disk;
   disk.text = std::move(text);
   disk.lines = index_lines(disk.text);
-  std::shared_ptr<const DocumentModel> model =
-      analyse_document(disk.text, disk.lines, source.path, {});
+  std::shared_ptr<DocumentModel> model = analyse_document(disk.text, disk.lines, source.path, {});
   if (model == nullptr) return false;
   disk.model = model;
   source.disk = std::move(disk);

@@ -9,7 +9,10 @@
 
 bool send_message(Outbox& outbox, const nlohmann::json& message) {
   // A name cut inside a UTF-8 character is sent with the replacement character, not refused.
-  std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return send_body(outbox, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+bool send_body(Outbox& outbox, std::string_view body) {
   std::string bytes = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   bytes += body;
   std::lock_guard lock(outbox.mutex);

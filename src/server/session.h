@@ -36,6 +36,9 @@ struct Outbox {
 // be reached.
 bool send_message(Outbox& outbox, const nlohmann::json& message);
 
+// Frames `body`, a message's JSON text, and writes it; false once the client cannot be reached.
+bool send_body(Outbox& outbox, std::string_view body);
+
 // The log, kept only when asked for: in the file of --log, or on standard error while the
 // client's trace setting is on.
 struct ServerLog {
@@ -69,7 +72,8 @@ struct Document {
   std::string text;
   LineIndex lines;
   std::int64_t version = 0;
-  std::shared_ptr<const DocumentModel> model;  // of `text`; null when not analysed since a change
+  std::shared_ptr<DocumentModel> model;  // of `text`; null when not analysed since a change
+  StaleModel stale;  // the model of the text before the changes since, which the next one reuses
   bool diagnostics_due = false;
   std::chrono::steady_clock::time_point due_at;  // when they are to be published
 };

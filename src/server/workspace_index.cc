@@ -2,7 +2,9 @@
 // declarations kept with their positions.
 #include "server/workspace_index.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -72,21 +74,38 @@ bool read_whole_file(const std::string& path, std::string& text) {
   return read == WholeRead::whole;
 }
 
-std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding) {
-  LineIndex lines = index_lines(text);
-  std::shared_ptr<const DocumentModel> model = analyse_document(text, lines, {}, {});
-  std::vector<Declaration> declarations;
-  if (model == nullptr) return declarations;
-  const StatementLog& log = model->checked.log;
+bool index_some_lines(FileInIndexing& file, std::size_t bytes, PositionEncoding encoding) {
+  std::string_view text = file.text;
+  std::size_t begin = file.done;
+  std::size_t end = std::min(text.size(), begin + bytes);
+  const void* feed = std::memchr(text.data() + end, '\n', text.size() - end);
+  end = feed == nullptr
+            ? text.size()
+            : static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+  std::string_view slice = text.substr(begin, end - begin);
+  DocumentModel piece;
+  read_document_lines(piece, slice, index_lines(slice), {}, begin == 0);
+  const StatementLog& log = piece.checked.log;
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     const StatementEvent& event = log.events[i];
     bool declaring =
         event.keyword == StatementKeyword::label || event.keyword == StatementKeyword::procedure;
     if (!declaring || !event.named) continue;
-    const Span& place = model->spans[i];
-    declarations.push_back({std::string(event_name(log, event)), event.keyword,
-                            position_at(text, lines, place.begin, encoding),
-                            position_at(text, lines, place.end, encoding)});
+    const Span& place = piece.spans[i];
+    file.found.push_back({std::string(event_name(log, event)), event.keyword,
+                          position_at(text, file.lines, begin + place.begin, encoding),
+                          position_at(text, file.lines, begin + place.end, encoding)});
   }
-  return declarations;
+  file.done = piece.ends_at_control_z ? text.size() : end;
+  return file.done == text.size();
+}
+
+std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding) {
+  FileInIndexing file;
+  if (text.size() > UINT32_MAX - 1) return {};  // places that do not fit in 32 bits
+  file.text = text;
+  file.lines = index_lines(text);
+  while (!index_some_lines(file, text.size(), encoding)) {
+  }
+  return std::move(file.found);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,22 @@ struct FolderWalk {
   bool cut_short = false;     // it stopped at kMostWalkedEntries
 };
 
+// A file being indexed a slice of lines at a time, so that a large one never holds up an answer
+// either: a line's analysis needs nothing of the lines before it but its number.
+struct FileInIndexing {
+  std::string path;
+  std::string text;  // the whole file
+  LineIndex lines;
+  std::size_t done = 0;  // the bytes indexed, up to a line start
+  std::vector<Declaration> found;
+};
+
 struct WorkspaceIndex {
   std::map<std::string, std::vector<Declaration>> files;  // by path
   FolderWalk walk;
-  std::vector<std::string> waiting;  // the files still to be indexed, the next one last
-  std::size_t total = 0;             // files of the index being built, for its progress
+  std::vector<std::string> waiting;       // the files still to be indexed, the next one last
+  std::optional<FileInIndexing> current;  // taken from `waiting`, not yet indexed to its end
+  std::size_t total = 0;                  // files of the index being built, for its progress
   // The work-done progress of a large index: the token the client was asked to create, and
   // whether it has been created and begun.
   std::string progress_token;
@@ -56,7 +68,7 @@ bool walk_left(const FolderWalk& walk);
 
 // True while files are left to be found or indexed.
 inline bool index_work_left(const WorkspaceIndex& index) {
-  return !index.waiting.empty() || walk_left(index.walk);
+  return !index.waiting.empty() || index.current || walk_left(index.walk);
 }
 
 // True when the file name `path` ends in .PRJ in any letter case.
@@ -64,6 +76,11 @@ bool is_project_file_name(const std::string& path);
 
 // The declarations of `text`, the whole of a project file, with positions in `encoding`.
 std::vector<Declaration> declarations_of(std::string_view text, PositionEncoding encoding);
+
+// Indexes the lines of `file` from where it stands to the first line end at least `bytes`
+// further on, adding their declarations to file.found; true once the file is indexed to its end
+// (or to a Ctrl-Z, which ends the data).
+bool index_some_lines(FileInIndexing& file, std::size_t bytes, PositionEncoding encoding);
 
 // Reads the file at `path` whole; false when it cannot be read or is larger than 256 MiB.
 bool read_whole_file(const std::string& path, std::string& text);

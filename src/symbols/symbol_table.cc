@@ -151,14 +151,16 @@ constexpr std::size_t kMostNodes = 0xFFFFFFFE;
 
 }  // namespace
 
-void record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind, std::int64_t line,
-                     std::int64_t& counter) {
+std::uint32_t record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind,
+                              std::int64_t line, std::int64_t& counter) {
   const std::uint64_t key = name_key(name);
-  record_hashed(table, name, key, seeded_name_hash(name, table.name_seed), kind, line, counter);
+  return record_hashed(table, name, key, seeded_name_hash(name, table.name_seed), kind, line,
+                       counter);
 }
 
-void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key, std::uint64_t hash,
-                   SymbolKind kind, std::int64_t line, std::int64_t& counter) {
+std::uint32_t record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key,
+                            std::uint64_t hash, SymbolKind kind, std::int64_t line,
+                            std::int64_t& counter) {
   ready_index(table.index);
   SymbolNode* found = nullptr;
   NameSlot& slot = find_name_slot(table.index, hash, [&](std::uint32_t number) {
@@ -167,24 +169,14 @@ void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key,
   });
   if (slot.node != 0) {
     record_repeat(table, *found, kind, line, counter);
-    return;
+    return slot.node - 1;
   }
   if (table.nodes.count >= kMostNodes || name.size() > kLongestName) throw std::bad_alloc();
   new_symbol(table, name, key, kind, line, counter);
-  slot = NameSlot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(table.nodes.count)};
-  note_new_name(table.index);
-}
-
-SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name) {
-  if (table.index.slots.empty()) return nullptr;
-  const std::uint64_t key = name_key(name);
-  SymbolNode* found = nullptr;
-  const NameSlot& slot = find_name_slot(table.index, seeded_name_hash(name, table.name_seed),
-                                        [&](std::uint32_t number) {
-                                          found = &node_at(table.nodes, number);
-                                          return names_match(*found, name, key);
-                                        });
-  return slot.node != 0 ? found : nullptr;
+  const auto number = static_cast<std::uint32_t>(table.nodes.count);
+  slot = NameSlot{static_cast<std::uint32_t>(hash), number};
+  note_new_name(table.index);  // which may move the slots
+  return number - 1;
 }
 
 void fetch_place(const SymbolTable& table, std::uint64_t hash) {

@@ -35,20 +35,17 @@ struct SymbolTable {
   std::vector<const SymbolNode*> ordered;     // after order_symbols: every node in name order
 };
 
-// Records one occurrence of `name` in the table. Increments `counter` for every new name, and for
-// every repeat unless `kind` is a variable or a parameter. Throws std::bad_alloc when storage is
-// exhausted.
-void record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind, std::int64_t line,
-                     std::int64_t& counter);
+// Records one occurrence of `name` in the table and returns the number of its node (numbered in
+// the order the names came). Increments `counter` for every new name, and for every repeat
+// unless `kind` is a variable or a parameter. Throws std::bad_alloc when storage is exhausted.
+std::uint32_t record_in_table(SymbolTable& table, std::string_view name, SymbolKind kind,
+                              std::int64_t line, std::int64_t& counter);
 
 // record_in_table for a name whose name_key and name_hash are already worked out; the index
 // reads only the hash's low 32 bits, so a hash carried in those alone does as well.
-void record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key, std::uint64_t hash,
-                   SymbolKind kind, std::int64_t line, std::int64_t& counter);
-
-// The node of `name`, or null when it was never recorded. Only while the table records: sorting
-// drops the index.
-SymbolNode* find_recorded_symbol(SymbolTable& table, std::string_view name);
+std::uint32_t record_hashed(SymbolTable& table, std::string_view name, std::uint64_t key,
+                            std::uint64_t hash, SymbolKind kind, std::int64_t line,
+                            std::int64_t& counter);
 
 // Fetches ahead what recording the name with `hash` is going to read: the place, and, once the
 // place is there, the node it holds.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/streams.h"
+
 // One of each finding; its expected lines follow. Line 2 ends in CR LF, line 15 is read in two
 // pieces and line 16 in two as well, its second piece a statement of its own, so the report
 // counts two lines more below them than an editor does.
@@ -55,4 +57,17 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+// The lines of `output` that end in the code `code`.
+inline std::string lines_with_code(const std::string& output, const std::string& code) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end - start);
+    if (ends_with(line, "[" + code + "]")) kept += line + "\n";
+    start = end + 1;
+  }
+  return kept;
 }

@@ -4,25 +4,13 @@
 
 #include <set>
 
+#include "checks/check_fixture.h"
 #include "checks/code_pages.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The lines of `output` that end in the code `code`.
-std::string lines_with_code(const std::string& output, const std::string& code) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find('\n', start);
-    std::string line = output.substr(start, end - start);
-    if (ends_with(line, "[" + code + "]")) kept += line + "\n";
-    start = end + 1;
-  }
-  return kept;
-}
 
 TEST(CheckCodes, EachCodeHasItsFixture) {
   struct Case {

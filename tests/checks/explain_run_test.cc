@@ -1,25 +1,13 @@
 // End-to-end tests of --explain and of the command lines that --format and --explain refuse.
 #include <gtest/gtest.h>
 
+#include "checks/check_fixture.h"
 #include "checks/code_pages.h"
 #include "support/child_process.h"
 #include "support/streams.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The lines of `output` that end in the code `code`.
-std::string lines_with_code(const std::string& output, const std::string& code) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find('\n', start);
-    std::string line = output.substr(start, end - start);
-    if (ends_with(line, "[" + code + "]")) kept += line + "\n";
-    start = end + 1;
-  }
-  return kept;
-}
 
 // Every code has a page, which --explain prints in any letter case, and the page's example,
 // as a project file, gives that code.

@@ -3,20 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "reading/checked_reading.h"
+#include "program/checked_text.h"
 
 namespace {
-
-CheckedFile checked(const std::string& path, const std::string& text) {
-  CheckedFile file;
-  file.path = path;
-  LineReader reader = line_reader_for_bytes(text.data(), text.size());
-  RunCounters counters;
-  Analysis analysis{nullptr, counters};
-  analysis.log = &file.log;
-  EXPECT_TRUE(analyse_checked_lines(reader, analysis, file));
-  return file;
-}
 
 std::string dot_string(std::string_view text) {
   std::string dot;

@@ -8,21 +8,9 @@
 #include <set>
 
 #include "platform/file_names.h"
-#include "reading/checked_reading.h"
+#include "program/checked_text.h"
 
 namespace {
-
-// The analysis of `text` as a check reads a file opened at `path`.
-CheckedFile checked(const std::string& path, const std::string& text) {
-  CheckedFile file;
-  file.path = path;
-  LineReader reader = line_reader_for_bytes(text.data(), text.size());
-  RunCounters counters;
-  Analysis analysis{nullptr, counters};
-  analysis.log = &file.log;
-  EXPECT_TRUE(analyse_checked_lines(reader, analysis, file));
-  return file;
-}
 
 // Finds the files whose paths are in `on_disk`, as the program would: the folder, then the
 // upper-cased name, then the name as written.

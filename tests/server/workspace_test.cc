@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "server/document_model.h"
 #include "server/file_uri.h"
 #include "server/server_harness.h"
 #include "server/workspace_index.h"
@@ -155,4 +156,98 @@ TEST(WorkspaceFiles, AreReadWholeOrNotAtAll) {
   EXPECT_FALSE(read_whole_file(folder.file("HUGE.PRJ"), text));
   EXPECT_FALSE(read_whole_file(folder.file("MISSING.PRJ"), text));
   EXPECT_FALSE(read_whole_file(folder.path(), text));  // a folder
+}
+
+namespace {
+
+// The declarations of `text` as an analysis of the whole document places them.
+std::vector<std::string> declared_in_whole(const std::string& text, PositionEncoding encoding) {
+  LineIndex lines = index_lines(text);
+  std::shared_ptr<const DocumentModel> model = analyse_document(text, lines, {}, {});
+  std::vector<std::string> seen;
+  const StatementLog& log = model->checked.log;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    if (!event.named || (event.keyword != StatementKeyword::label &&
+                         event.keyword != StatementKeyword::procedure)) {
+      continue;
+    }
+    Position start = position_at(text, lines, model->spans[i].begin, encoding);
+    Position end = position_at(text, lines, model->spans[i].end, encoding);
+    seen.push_back(std::string(event_name(log, event)) + " " + std::to_string(start.line) + ":" +
+                   std::to_string(start.character) + "-" + std::to_string(end.line) + ":" +
+                   std::to_string(end.character));
+  }
+  return seen;
+}
+
+std::vector<std::string> declared_in_slices(const std::string& text, std::size_t bytes,
+                                            PositionEncoding encoding) {
+  FileInIndexing file;
+  file.text = text;
+  file.lines = index_lines(text);
+  while (!index_some_lines(file, bytes, encoding)) {
+  }
+  std::vector<std::string> seen;
+  for (const Declaration& declaration : file.found) {
+    seen.push_back(declaration.name + " " + std::to_string(declaration.start.line) + ":" +
+                   std::to_string(declaration.start.character) + "-" +
+                   std::to_string(declaration.end.line) + ":" +
+                   std::to_string(declaration.end.character));
+  }
+  return seen;
+}
+
+}  // namespace
+
+TEST(WorkspaceFiles, AreIndexedInSlicesAsTheWholeIsAnalysed) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain lines", "LABEL A\nJUMP A\nPROCEDURE P\nCALL P\n"},
+      {"a byte-order mark", "\xEF\xBB\xBFLABEL A\nLABEL \xEF\xBB\xBF\n"},
+      {"carriage returns", "LABEL A\r\nLABEL\rB\r\n\rPROCEDURE C\r"},
+      {"a long line",
+       "LABEL " + std::string(300, 'L') + "\nPROCEDURE P " + std::string(260, ' ') + "\nLABEL Z"},
+      {"a Ctrl-Z that ends the data", "LABEL A\nLABEL B\x1A\nLABEL C\n"},
+      {"UTF-8", "LABEL \xC3\x84\xE2\x82\xAC\nPROCEDURE \xF0\x9F\x98\x80X\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    for (PositionEncoding encoding : {PositionEncoding::utf8, PositionEncoding::utf16}) {
+      std::vector<std::string> whole = declared_in_whole(row.text, encoding);
+      EXPECT_FALSE(whole.empty());
+      for (std::size_t bytes : {std::size_t{1}, std::size_t{9}, row.text.size()}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(declared_in_slices(row.text, bytes, encoding), whole);
+      }
+    }
+  }
+}
+
+// A file far larger than a step's slices is indexed over several steps of the loop, so that a
+// message that comes meanwhile is answered between two of them.
+TEST(WorkspaceSymbols, ALargeFileIsIndexedOverSeveralSteps) {
+  TempDir folder;
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "LABEL L" + std::to_string(i) + "\n   $V = $W + %1\n";
+  write_file(folder.file("BIG.PRJ"), text);
+  TestSession client;
+  start(client, folder.path());
+  EXPECT_TRUE(index_workspace_step(client.session));  // the walk
+  EXPECT_TRUE(index_workspace_step(client.session));
+  const WorkspaceIndex& index = client.session.workspace;
+  ASSERT_TRUE(index.current.has_value());
+  EXPECT_GT(index.current->done, 0u);
+  EXPECT_LT(index.current->done, text.size());
+  EXPECT_TRUE(index.files.empty());
+  int steps = 1;
+  while (index_workspace_step(client.session)) ++steps;
+  EXPECT_GT(steps, 1);
+  ASSERT_EQ(index.files.size(), 1u);  // under the path as the walk spells it
+  const std::vector<Declaration>& found = index.files.begin()->second;
+  ASSERT_EQ(found.size(), 200000u);
+  EXPECT_EQ(found.back().name, "L199999");
+  EXPECT_EQ(found.back().start, (Position{399998, 6}));
 }

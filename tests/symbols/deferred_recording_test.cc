@@ -36,12 +36,12 @@ TEST(DeferredRecording, ReplayedNamesAreFoundUnderTheirOwnHash) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SymbolTable& table = tables[shard_of_hash(name_hash(name), kShards)];
-    const SymbolNode* node = find_recorded_symbol(table, name);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->occurrences, 2);
     const std::size_t nodes = table.nodes.count;
-    record_in_table(table, name, SymbolKind::label, 10000, counters.labels_named);
+    // Recorded again under its own hash, the name finds the node the replay made for it.
+    std::uint32_t number =
+        record_in_table(table, name, SymbolKind::label, 10000, counters.labels_named);
     EXPECT_EQ(table.nodes.count, nodes);  // a repeat, not a second node
+    EXPECT_EQ(node_at(table.nodes, number).occurrences, 3);
   }
   std::size_t all = 0;
   for (const SymbolTable& table : tables) all += table.nodes.count;

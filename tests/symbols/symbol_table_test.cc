@@ -107,6 +107,35 @@ TEST(SymbolTable, WorkedExampleWithoutLineNumbers) {
   EXPECT_TRUE(lines_of(*main_node).empty());
 }
 
+// A recording returns the number of its name's node, counted in the order the names came: the
+// language server numbers its names by it.
+TEST(SymbolTable, ARecordingReturnsItsNodesNumber) {
+  struct Step {
+    const char* name;
+    SymbolKind kind;
+    std::uint32_t number;
+  } steps[] = {
+      {"MAIN", SymbolKind::call, 0},      {"$X", SymbolKind::variable, 1},
+      {"MAIN", SymbolKind::procedure, 0}, {"%1", SymbolKind::parameter, 2},
+      {"$X", SymbolKind::variable, 1},    {"MAIN2", SymbolKind::label, 3},
+  };
+  SymbolTable table;
+  table.no_line_numbers = true;
+  std::int64_t counter = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(record_in_table(table, step.name, step.kind, 1, counter), step.number);
+    EXPECT_EQ(symbol_name(node_at(table.nodes, step.number)), step.name);
+  }
+  // Past the first block of nodes and past the index's growth, the numbers still find the names.
+  for (int i = 0; i < 5000; ++i) {
+    std::string name = "N" + std::to_string(i);
+    std::uint32_t number = record_in_table(table, name, SymbolKind::label, 2, counter);
+    ASSERT_EQ(number, static_cast<std::uint32_t>(4 + i));
+    ASSERT_EQ(record_in_table(table, name, SymbolKind::jump, 3, counter), number);
+  }
+}
+
 TEST(SymbolTable, KindPromotionAndCounterRule) {
   struct Case {
     const char* what;
