@@ -90,8 +90,10 @@ const ProgramFolder& program_folder() {
   return folder;
 }
 
+// F0500.PRJ declares a procedure that one other file calls; F0000.PRJ declares HOT, which every
+// file calls, so its change links the calls of all of them again.
 void BM_ProgramDiagnosticsAfterOneCharacterChange(benchmark::State& state) {
-  const int f = 500;
+  const int f = static_cast<int>(state.range(0));
   BenchSession bench(program_folder().uri(f), f);
   int version = 1;
   for (auto _ : state) {
@@ -109,7 +111,18 @@ void BM_ProgramDiagnosticsAfterOneCharacterChange(benchmark::State& state) {
   }
   state.counters["bytes_sent"] = static_cast<double>(bench.bytes_sent) / state.iterations();
 }
-BENCHMARK(BM_ProgramDiagnosticsAfterOneCharacterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramDiagnosticsAfterOneCharacterChange)
+    ->Arg(500)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+
+// The first diagnostics of a document of the program: the other 999 files read from the disk,
+// analysed and linked.
+void BM_ProgramFirstDiagnostics(benchmark::State& state) {
+  const ProgramFolder& folder = program_folder();
+  for (auto _ : state) BenchSession bench(folder.uri(500), 500);
+}
+BENCHMARK(BM_ProgramFirstDiagnostics)->Unit(benchmark::kMillisecond);
 
 // HOT's PROCEDURE and its 10,000 calls, asked for from a file that calls it.
 void BM_ProgramReferencesOf10000Calls(benchmark::State& state) {
