@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -119,10 +118,10 @@ struct ProgramFolder {
     std::ofstream(folder + "C.PRJ") << "PROCEDURE B\nCALL A\nLABEL A\nEXECUTE P.PRJ\n";
     uris[0] = uri_of_path(folder + "P.PRJ");
     uris[1] = uri_of_path(folder + "Q.PRJ");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(program_folder().folder, ignored);
-    });
+  }
+  ~ProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
   static const ProgramFolder& program_folder();
 };
