@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/text_search.h"
+#include "platform/file_names.h"
 #include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/cursor_request.h"
@@ -227,7 +228,7 @@ std::vector<RenamedFile> program_files_to_rename(const Session& session,
     std::uint32_t clash = name_in(model, recorded);
     if (clash != kUnnamed) {
       refuse(recorded + " is already " + facts_of(model.names[clash].node->kind).noun + " in " +
-             source.path);
+             source.path.substr(final_component_start(source.path)));
     }
     std::uint32_t found = name_in(model, old_name);
     if (found == kUnnamed || !calls_or_declares(model, found)) continue;

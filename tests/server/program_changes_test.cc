@@ -179,7 +179,7 @@ TEST(ProgramRename, EditsEveryFileOrRefuses) {
        {{"changes",
          {{a, {edit(range(1, 10, 1, 13), "NEWOWN"), edit(range(2, 5, 2, 8), "NEWOWN")}}}}},
        nullptr},
-      {0, 6, "taken", nullptr, "TAKEN is already a label in "},
+      {0, 6, "taken", nullptr, "TAKEN is already a label in B.PRJ"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +190,7 @@ TEST(ProgramRename, EditsEveryFileOrRefuses) {
     if (c.refusal == nullptr) {
       EXPECT_EQ(response["result"], c.result);
     } else {
-      EXPECT_EQ(response["error"]["message"],
-                std::string(c.refusal) + program.folder.file("B.PRJ"));
+      EXPECT_EQ(response["error"]["message"], c.refusal);
     }
   }
 }
