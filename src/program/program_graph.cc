@@ -41,24 +41,6 @@ void append_edge(std::string& dot, std::size_t from, std::size_t to, int count, 
 // A procedure of a file, or the file's top level under the empty name, which no procedure has.
 using ProcedureKey = std::pair<std::uint32_t, std::string_view>;
 
-// The caller of each CALL of `file`: the last PROCEDURE above it, else the top level.
-std::vector<std::string_view> callers_of(const ModelFile& file) {
-  std::vector<std::string_view> callers;
-  std::string_view current;
-  const StatementLog& log = file.file->log;
-  std::size_t next_call = 0;
-  for (std::size_t i = 0; i < log.events.size() && next_call < file.calls.size(); ++i) {
-    const StatementEvent& event = log.events[i];
-    if (event.keyword == StatementKeyword::procedure && event.named)
-      current = event_name(log, event);
-    if (file.calls[next_call].event == i) {
-      callers.push_back(current);
-      ++next_call;
-    }
-  }
-  return callers;
-}
-
 struct CallGraph {
   std::map<ProcedureKey, std::size_t> procedures;  // numbered in file and name order
   std::map<std::string_view, Reach> outside;       // the procedures no file declares
@@ -113,6 +95,23 @@ void append_dot_string(std::string& dot, std::string_view text) {
     text.remove_prefix(shown);
   }
   dot += '"';
+}
+
+std::vector<std::string_view> callers_of(const ModelFile& file) {
+  std::vector<std::string_view> callers;
+  std::string_view current;
+  const StatementLog& log = file.file->log;
+  std::size_t next_call = 0;
+  for (std::size_t i = 0; i < log.events.size() && next_call < file.calls.size(); ++i) {
+    const StatementEvent& event = log.events[i];
+    if (event.keyword == StatementKeyword::procedure && event.named)
+      current = event_name(log, event);
+    if (file.calls[next_call].event == i) {
+      callers.push_back(current);
+      ++next_call;
+    }
+  }
+  return callers;
 }
 
 std::string call_graph_dot(const ProgramModel& model, const GraphLinks& links) {

@@ -24,6 +24,10 @@ struct GraphLinks {
   std::function<std::string(std::uint32_t file)> file;  // a file of the program
 };
 
+// The caller of each CALL of `file`, by its place in file.calls: the last PROCEDURE above it,
+// else the empty name of the file's top level.
+std::vector<std::string_view> callers_of(const ModelFile& file);
+
 // The call graph: each file a cluster (cluster_N, N its place in the program) of its
 // procedures, and of "(top level)" when CALLs stand before its first PROCEDURE; a CALL counts
 // for the last PROCEDURE above it. Edges are labelled with their number of CALLs. A procedure

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct TextEdit {
 struct DocumentEdits {
   std::string uri;
   std::vector<TextEdit> edits;
+  std::optional<std::int64_t> version;  // of an open document; none for a file on disk
 };
 
 // The edits of a rename, by document; none when the rename changes nothing.
@@ -82,4 +84,35 @@ struct DocumentLink {
 struct FoldingRange {
   std::int64_t start_line = 0;
   std::int64_t end_line = 0;
+};
+
+// A line of text over a LABEL or a PROCEDURE, which no command follows.
+struct CodeLens {
+  Range range;
+  std::string title;
+};
+
+// The call hierarchy's items.
+enum class HierarchyKind { procedure, top_level, file };
+
+// What an item stands for: a procedure (`name`) of the file at `path` (empty for one that no
+// file of the program declares), a file's top level, or a file.
+struct HierarchyKey {
+  HierarchyKind kind = HierarchyKind::file;
+  std::string path;
+  std::string name;
+};
+
+struct HierarchyItem {
+  HierarchyKey key;
+  std::string name;  // as shown
+  Location location;
+  Range selection;
+};
+
+// One caller or callee of an item, with the places of the lines that link them, in the
+// caller's file.
+struct HierarchyCall {
+  HierarchyItem item;
+  std::vector<Range> from_ranges;
 };

@@ -72,7 +72,7 @@ void put_item(std::string& out, const DiagnosticItem& item, const std::string& u
     out += ",\"relatedInformation\":[{\"location\":{\"range\":";
     put_range(out, item.related_range);
     out += ",\"uri\":";
-    put_string(out, uri);
+    put_string(out, item.related_uri.empty() ? uri : item.related_uri);
     out += "},\"message\":";
     put_string(out, item.related_message);
     out += "}]";
@@ -96,7 +96,8 @@ json diagnostics_json(const std::vector<DiagnosticItem>& items, const std::strin
     if (!item.code.empty()) entry["code"] = item.code;
     if (item.has_related) {
       entry["relatedInformation"] = {
-          {{"location", location_json(uri, range_json(item.related_range))},
+          {{"location", location_json(item.related_uri.empty() ? uri : item.related_uri,
+                                      range_json(item.related_range))},
            {"message", item.related_message}}};
     }
     array.push_back(std::move(entry));

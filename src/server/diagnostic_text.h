@@ -17,8 +17,9 @@ struct DiagnosticItem {
   int severity = 0;
   std::string_view code;
   std::string message;
-  bool has_related = false;  // an earlier place in the same document
+  bool has_related = false;  // an earlier place, in the same document unless `related_uri` says
   Range related_range;
+  std::string related_uri;  // of another file of the document's program; empty for the document
   std::string_view related_message;
 };
 

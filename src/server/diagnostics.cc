@@ -38,7 +38,7 @@ std::vector<DiagnosticItem> diagnostic_items(Session& session, Document& documen
                                              const std::string& uri, const GiveWay& give_way) {
   const DocumentModel& model = model_of(session, document, uri, give_way);
   look(give_way);
-  CheckSurroundings around = surroundings_of(session, uri);
+  CheckSurroundings around = surroundings_of(session, uri, give_way);
   if (around.broken != nullptr) return declarations_error(*around.broken);
   std::vector<Finding> findings = check_model(model, around, around.declarations);
   look(give_way);
@@ -53,7 +53,7 @@ std::vector<DiagnosticItem> diagnostic_items(Session& session, Document& documen
   items.reserve(findings.size());
   for (const Finding& finding : findings) {
     if (items.size() % kItemsBetweenLooks == kItemsBetweenLooks - 1) look(give_way);
-    items.push_back(finding_item(session, document, model, unnamed, finding));
+    items.push_back(finding_item(session, document, model, unnamed, finding, around));
   }
   return items;
 }

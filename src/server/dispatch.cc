@@ -41,6 +41,10 @@ constexpr Request kRequests[] = {
     {"textDocument/semanticTokens/full", answer_semantic_tokens},
     {"textDocument/semanticTokens/range", answer_semantic_tokens_range},
     {"workspace/symbol", answer_workspace_symbols},
+    {"textDocument/prepareCallHierarchy", answer_prepare_call_hierarchy},
+    {"callHierarchy/incomingCalls", answer_incoming_calls},
+    {"callHierarchy/outgoingCalls", answer_outgoing_calls},
+    {"textDocument/codeLens", answer_code_lens},
 };
 
 struct Notification {

@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/project_file.h"
 #include "server/answers.h"
+#include "server/server_program.h"
 #include "server/targets.h"
 
 using nlohmann::json;
@@ -26,13 +27,15 @@ TargetExists exists_beside(const std::optional<std::string>& folder) {
 
 }  // namespace
 
-CheckSurroundings surroundings_of(Session& session, const std::string& uri) {
+CheckSurroundings surroundings_of(Session& session, const std::string& uri,
+                                  const GiveWay& give_way) {
   CheckSurroundings around;
   around.folder = folder_of_document(uri);
   if (around.folder) {
     const SessionFolder& known = folder_declarations(session, *around.folder);
     if (known.state.broken) around.broken = &known.state.error;
     around.declarations = known.state.declarations.get();
+    if (!around.broken) around.program = program_of_document(session, uri, around.index, give_way);
   }
   return around;
 }
@@ -43,7 +46,12 @@ std::vector<Finding> check_model(const DocumentModel& model, const CheckSurround
   // program of the one file.
   Program program;
   Outside outside{declarations, nullptr, 0};
-  if (declarations != nullptr && declarations->project) {
+  if (around.program != nullptr) {
+    // A document being checked with an edit applied stands in for its file: what the edit
+    // changes in its procedures, the program does not see.
+    outside = model_outside(around.program->model, around.index);
+    outside.declarations = declarations;
+  } else if (declarations != nullptr && declarations->project) {
     program = gather_program({&model.checked});
     outside.program = &program;
   }
@@ -72,22 +80,43 @@ Span finding_span(const DocumentModel& model, const Document& document, const Un
           static_cast<std::uint32_t>(advance_over(document.text, begin, finding.name.size()))};
 }
 
+namespace {
+
+// The place a finding refers to in another file of the program, put in `item`; false when the
+// program has no such file.
+bool related_elsewhere(const Session& session, const CheckSurroundings& around,
+                       const Finding& finding, DiagnosticItem& item) {
+  if (around.program == nullptr) return false;
+  std::uint32_t index = model_file_index(around.program->model, std::string(finding.related.file));
+  if (index == kNotInProgram) return false;
+  const ProgramSource& source = around.program->sources[index];
+  const Document& document = source_document(session, source);
+  item.related_range =
+      range_of(session, document, finding_span(*source.model, document, {}, finding, true));
+  item.related_uri = source.uri;
+  return true;
+}
+
+}  // namespace
+
 DiagnosticItem finding_item(const Session& session, const Document& document,
                             const DocumentModel& model, const UnnamedSpans& unnamed,
-                            const Finding& finding) {
+                            const Finding& finding, const CheckSurroundings& around) {
   bool warning = severity_of(finding.problem) == Severity::warning;
   DiagnosticItem item;
   item.range = range_of(session, document, finding_span(model, document, unnamed, finding));
   item.severity = warning ? kWarningSeverity : kInformationSeverity;
   item.code = code_of(finding.problem);
   item.message = finding_text(finding);
-  // An earlier place in this file; one in another file of a program is told in the text.
-  if (finding.related.line > 0 && finding.related.file == finding.place.file) {
+  if (finding.related.line <= 0) return item;
+  if (finding.related.file == finding.place.file) {
     item.has_related = true;
     item.related_range =
         range_of(session, document, finding_span(model, document, unnamed, finding, true));
-    item.related_message = related_text(finding.problem);
+  } else {
+    item.has_related = related_elsewhere(session, around, finding, item);
   }
+  if (item.has_related) item.related_message = related_text(finding.problem);
   return item;
 }
 

@@ -14,6 +14,7 @@
 #include "checks/findings.h"
 #include "checks/program.h"
 #include "reading/document_model.h"
+#include "server/answers.h"
 #include "server/diagnostic_text.h"
 #include "server/session.h"
 
@@ -21,13 +22,18 @@
 struct CheckSurroundings {
   std::optional<std::string> folder;  // with its final separator; none for an untitled document
   const FolderDeclarations* declarations = nullptr;  // null when the folder has no such file
-  const std::string* broken = nullptr;  // the error of a declarations file that cannot be used
+  const std::string* broken = nullptr;     // the error of a declarations file that cannot be used
+  const ServerProgram* program = nullptr;  // of the folder, when its declarations say `project`
+  std::uint32_t index = kNotInProgram;     // the document's place in `program`
 };
 
-// The surroundings of the document at `uri`, its folder's declarations file read unless known.
-CheckSurroundings surroundings_of(Session& session, const std::string& uri);
+// The surroundings of the document at `uri`, its folder's declarations file read unless known
+// and its program brought up to date. Throws as model_of does.
+CheckSurroundings surroundings_of(Session& session, const std::string& uri,
+                                  const GiveWay& give_way = {});
 
-// The findings of `model` as --check tells them with `declarations` in place of the folder's.
+// The findings of `model` as --check tells them with `declarations` in place of the folder's;
+// in a program, as --check --project tells them of the program's files.
 std::vector<Finding> check_model(const DocumentModel& model, const CheckSurroundings& around,
                                  const FolderDeclarations* declarations);
 
@@ -41,10 +47,11 @@ UnnamedSpans unnamed_spans(const DocumentModel& model);
 Span finding_span(const DocumentModel& model, const Document& document, const UnnamedSpans& unnamed,
                   const Finding& finding, bool related = false);
 
-// The finding as a diagnostic, with the earlier place in the document that it refers to.
+// The finding as a diagnostic, with the earlier place that it refers to, in the document or in
+// another file of `around.program`.
 DiagnosticItem finding_item(const Session& session, const Document& document,
                             const DocumentModel& model, const UnnamedSpans& unnamed,
-                            const Finding& finding);
+                            const Finding& finding, const CheckSurroundings& around = {});
 
 // The same as a Diagnostic of the protocol.
 nlohmann::json finding_diagnostic(const Session& session, const Document& document,

@@ -7,6 +7,7 @@
 #include "server/params.h"
 #include "server/protocol.h"
 #include "server/requests.h"
+#include "server/server_program.h"
 #include "server/session.h"
 #include "server/workspace_index.h"
 
@@ -39,6 +40,7 @@ void act_did_open(Session& session, const json& params) {
     document.version = version->is_number_integer() ? version->get<std::int64_t>() : 0;
   }
   changed(document, Clock::now());  // a document just opened shows its problems at once
+  program_document_came_or_went(session, uri);
   session.documents.insert_or_assign(std::move(uri), std::move(document));
 }
 
@@ -64,11 +66,15 @@ void act_did_change(Session& session, const json& params) {
   }
   changed(document, Clock::now() + session.debounce);  // typing goes on: wait for a pause
   if (copy) it->second = std::move(*copy);
+  // The other files of its program may read what it declares.
+  diagnose_program_again(session, uri, it->second.due_at);
 }
 
 void act_did_close(Session& session, const json& params) {
   std::string uri = document_uri(params);
   if (session.documents.erase(uri) == 0) return;
+  program_document_came_or_went(session, uri);  // the disk's text of it counts again
+  diagnose_program_again(session, uri, Clock::now());
   // Its problems are the editor's no more.
   if (!session.client_pulls_diagnostics) {
     send_message(session.outbox, {{"jsonrpc", "2.0"},
@@ -80,7 +86,7 @@ void act_did_close(Session& session, const json& params) {
 void act_did_save(Session& session, const json& params) {
   std::string uri = document_uri(params);
   refresh_indexed_file(session, uri);
-  session.folders.clear();  // a declarations file or a library may have been saved
+  forget_folder_declarations(session);  // a declarations file or a library may have been saved
   // A target that was missing may be there now, in this document or in any other.
   diagnose_open_documents_again(session);
 }

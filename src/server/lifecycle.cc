@@ -133,6 +133,8 @@ json capabilities(PositionEncoding encoding) {
       {"hoverProvider", true},
       {"documentSymbolProvider", true},
       {"workspaceSymbolProvider", true},
+      {"callHierarchyProvider", true},
+      {"codeLensProvider", {{"resolveProvider", false}}},
       {"renameProvider", {{"prepareProvider", true}}},
       {"completionProvider", {{"triggerCharacters", {"$", " "}}}},
       {"documentLinkProvider", {{"resolveProvider", false}}},
@@ -170,6 +172,8 @@ json answer_initialize(Session& session, const json& params) {
   session.client_shows_progress = is_true_at(client, {"window", "workDoneProgress"});
   session.client_refreshes_diagnostics =
       is_true_at(client, {"workspace", "diagnostics", "refreshSupport"});
+  session.client_refreshes_code_lenses =
+      is_true_at(client, {"workspace", "codeLens", "refreshSupport"});
   session.client_registers_watches =
       is_true_at(client, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
   take_edit_capabilities(session, client);

@@ -7,6 +7,7 @@
 #include "server/cursor_request.h"
 #include "server/file_uri.h"
 #include "server/params.h"
+#include "server/program_navigation.h"
 #include "server/requests.h"
 #include "server/targets.h"
 
@@ -26,7 +27,7 @@ std::optional<Location> target_location(const Document& document, const Document
   return Location{uri_of_path(*path), {}};
 }
 
-std::optional<Location> definition_of(const Session& session, const CursorRequest& request) {
+std::optional<Location> definition_of(Session& session, const CursorRequest& request) {
   if (!request.name) return std::nullopt;
   const DocumentModel& model = *request.model;
   std::uint32_t event = request.name->event;
@@ -34,7 +35,7 @@ std::optional<Location> definition_of(const Session& session, const CursorReques
     return target_location(*request.document, model, request.uri, event);
   }
   std::optional<std::uint32_t> declaration = declaration_of(model, request.name->name);
-  if (!declaration) return std::nullopt;
+  if (!declaration) return definition_elsewhere(session, request);
   return Location{request.uri, range_of(session, *request.document, model.spans[*declaration])};
 }
 
@@ -46,10 +47,13 @@ bool include_declaration_param(const json& params) {
   return include != nullptr && as_bool(*include, "params.context.includeDeclaration");
 }
 
-std::optional<std::vector<Location>> references_of(const Session& session,
-                                                   const CursorRequest& request,
+std::optional<std::vector<Location>> references_of(Session& session, const CursorRequest& request,
                                                    bool with_declaration) {
   if (!request.name) return std::nullopt;
+  if (names_procedure(request)) {
+    auto across = references_across(session, request, with_declaration);
+    if (across) return across;
+  }
   std::vector<Location> locations;
   std::size_t count = 0;
   for (const Span& place : spans_of(*request.model, request.name->name, with_declaration)) {

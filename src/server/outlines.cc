@@ -9,6 +9,7 @@
 #include "server/kind_table.h"
 #include "server/params.h"
 #include "server/requests.h"
+#include "server/server_program.h"
 #include "server/workspace_index.h"
 
 using nlohmann::json;
@@ -296,11 +297,12 @@ void refresh_indexed_file(Session& session, const std::string& uri) {
 
 void act_watched_files_changed(Session& session, const json& params) {
   constexpr int kDeleted = 3;
-  session.folders.clear();  // a declarations file or a library may be among them
+  forget_folder_declarations(session);  // a declarations file or a library may be among them
   for (const json& change : as_array(member(params, "changes", "params"), "params.changes")) {
     std::string uri = as_string(member(change, "uri", "params.changes[]"), "params.changes[].uri");
     std::optional<std::string> path = path_of_uri(uri);
     if (!path) continue;
+    program_file_changed(session, *path);
     if (change.value("type", 0) == kDeleted) {
       stop_indexing(session.workspace, *path);
       session.workspace.files.erase(*path);
@@ -309,6 +311,7 @@ void act_watched_files_changed(Session& session, const json& params) {
     }
   }
   diagnose_open_documents_again(session);
+  if (!session.programs.empty()) refresh_code_lenses(session);
 }
 
 void act_workspace_folders_changed(Session& session, const json& params) {

@@ -7,13 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/text_search.h"
+#include "platform/file_names.h"
 #include "server/answer_json.h"
 #include "server/answers.h"
 #include "server/cursor_request.h"
 #include "server/kind_table.h"
 #include "server/params.h"
+#include "server/program_navigation.h"
 #include "server/protocol.h"
 #include "server/requests.h"
+#include "server/server_program.h"
 
 using nlohmann::json;
 
@@ -168,19 +171,73 @@ std::vector<Span> places_to_rename(const DocumentModel& model, std::uint32_t nam
   return places;
 }
 
+// One file a rename edits: its document, its analysis and the name's index there.
+struct RenamedFile {
+  std::string uri;
+  const Document* document = nullptr;
+  const DocumentModel* model = nullptr;
+  std::uint32_t name = 0;
+  std::optional<std::int64_t> version;  // of an open document
+};
+
 // Refuses unless the renamed text reads as the old one, the name renamed.
-void check_renamed_reading(Session& session, const CursorRequest& request,
+void check_renamed_reading(Session& session, const RenamedFile& file,
                            const std::vector<Span>& places, const std::string& new_name,
                            const std::string& recorded) {
-  const DocumentModel& model = *request.model;
-  Renamed renamed = renamed_text(request.document->text, places, new_name);
+  Renamed renamed = renamed_text(file.document->text, places, new_name);
   LineIndex lines = index_lines(renamed.text);
   std::shared_ptr<const DocumentModel> after = analyse_document(
-      renamed.text, lines, model.checked.path,
-      [&] { return session.hooks.superseded && session.hooks.superseded(request.uri); });
+      renamed.text, lines, file.model->checked.path,
+      [&] { return session.hooks.superseded && session.hooks.superseded(file.uri); });
   if (after == nullptr) throw ProtocolError{error_code::kContentModified, "the document changed"};
-  check_same_reading(model, *after, request.name->name, recorded,
-                     shifts_of(places, renamed.places));
+  check_same_reading(*file.model, *after, file.name, recorded, shifts_of(places, renamed.places));
+}
+
+// The edits of one file, once its renamed text is known to read as the old one.
+DocumentEdits renamed_file_edits(Session& session, const RenamedFile& file,
+                                 const std::string& new_name, const std::string& recorded) {
+  std::vector<Span> places = places_to_rename(*file.model, file.name);
+  check_places_spell(*file.document, places, file.model->names[file.name].text);
+  check_renamed_reading(session, file, places, new_name, recorded);
+  DocumentEdits edits{file.uri, {}, file.version};
+  for (const Span& place : places) {
+    edits.edits.push_back({range_of(session, *file.document, place), new_name});
+  }
+  return edits;
+}
+
+// True when a CALL or a PROCEDURE records the name in the file: a file that has it only as a
+// label or a variable keeps its own.
+bool calls_or_declares(const DocumentModel& model, std::uint32_t name) {
+  for (std::uint32_t event : events_of(model, name)) {
+    StatementKeyword keyword = model.checked.log.events[event].keyword;
+    if (keyword == StatementKeyword::call || keyword == StatementKeyword::procedure) return true;
+  }
+  return false;
+}
+
+// The files of the program that hold the procedure's name; refuses when the new name is
+// recorded in any of them already.
+std::vector<RenamedFile> program_files_to_rename(const Session& session,
+                                                 const ServerProgram& program,
+                                                 std::string_view old_name,
+                                                 const std::string& recorded) {
+  std::vector<RenamedFile> files;
+  for (const ProgramSource& source : program.sources) {
+    const DocumentModel& model = *source.model;
+    std::uint32_t clash = name_in(model, recorded);
+    if (clash != kUnnamed) {
+      refuse(recorded + " is already " + facts_of(model.names[clash].node->kind).noun + " in " +
+             source.path.substr(final_component_start(source.path)));
+    }
+    std::uint32_t found = name_in(model, old_name);
+    if (found == kUnnamed || !calls_or_declares(model, found)) continue;
+    const Document& document = source_document(session, source);
+    std::optional<std::int64_t> version;
+    if (source.open) version = document.version;
+    files.push_back({source.uri, &document, &model, found, version});
+  }
+  return files;
 }
 
 WorkspaceEdit rename_of(Session& session, const CursorRequest& request,
@@ -190,19 +247,26 @@ WorkspaceEdit rename_of(Session& session, const CursorRequest& request,
   check_new_name(new_name, model.names[at.name].node->kind);
   std::string recorded = upper_cased(new_name);
   if (recorded == model.names[at.name].text) return {};
-  auto clash = std::find_if(model.names.begin(), model.names.end(),
-                            [&](const NameEntry& entry) { return entry.text == recorded; });
-  if (clash != model.names.end()) {
-    refuse(recorded + " is already " + facts_of(clash->node->kind).noun + " in this file");
+  std::uint32_t index = kNotInProgram;
+  ServerProgram* program =
+      names_procedure(request) ? program_of_document(session, request.uri, index) : nullptr;
+  // A procedure is the program's: every file that names it is renamed, or none.
+  std::vector<RenamedFile> files;
+  if (program != nullptr) {
+    files = program_files_to_rename(session, *program, model.names[at.name].text, recorded);
+  } else {
+    std::uint32_t clash = name_in(model, recorded);
+    if (clash != kUnnamed) {
+      refuse(recorded + " is already " + facts_of(model.names[clash].node->kind).noun +
+             " in this file");
+    }
+    files.push_back({request.uri, request.document, &model, at.name, request.document->version});
   }
-  std::vector<Span> places = places_to_rename(model, at.name);
-  check_places_spell(*request.document, places, model.names[at.name].text);
-  check_renamed_reading(session, request, places, new_name, recorded);
-  DocumentEdits edits{request.uri, {}};
-  for (const Span& place : places) {
-    edits.edits.push_back({range_of(session, *request.document, place), new_name});
+  WorkspaceEdit edit;
+  for (const RenamedFile& file : files) {
+    edit.push_back(renamed_file_edits(session, file, new_name, recorded));
   }
-  return {edits};
+  return edit;
 }
 
 }  // namespace
@@ -215,5 +279,10 @@ json answer_rename(Session& session, const json& params) {
   CursorRequest request = cursor_place(session, params);
   std::string new_name = as_string(member(params, "newName", "params"), "params.newName");
   analyse_cursor(session, request);
-  return workspace_edit_json(rename_of(session, request, new_name));
+  WorkspaceEdit edit = rename_of(session, request, new_name);
+  // Versions only for an edit of several files: one of the document alone stays as editors
+  // have always taken it (eglot checks a version against edits it has not sent yet).
+  bool several = std::any_of(edit.begin(), edit.end(),
+                             [&](const DocumentEdits& file) { return file.uri != request.uri; });
+  return workspace_edit_json(edit, session.client_edits_versions && several);
 }

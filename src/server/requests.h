@@ -50,6 +50,14 @@ nlohmann::json answer_prepare_rename(Session& session, const nlohmann::json& par
 nlohmann::json answer_rename(Session& session, const nlohmann::json& params);
 nlohmann::json answer_completion(Session& session, const nlohmann::json& params);
 
+// The call hierarchy of a program (call_hierarchy.cc).
+nlohmann::json answer_prepare_call_hierarchy(Session& session, const nlohmann::json& params);
+nlohmann::json answer_incoming_calls(Session& session, const nlohmann::json& params);
+nlohmann::json answer_outgoing_calls(Session& session, const nlohmann::json& params);
+
+// Code lenses over labels and procedures (code_lens.cc).
+nlohmann::json answer_code_lens(Session& session, const nlohmann::json& params);
+
 // Quick fixes of the findings (code_actions.cc).
 nlohmann::json answer_code_action(Session& session, const nlohmann::json& params);
 

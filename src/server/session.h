@@ -13,11 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/exit_status.h"
+#include "program/program_model.h"
 #include "reading/declarations_reading.h"
 #include "reading/document_model.h"
 #include "reading/positions.h"
@@ -76,6 +78,24 @@ struct Document {
   std::chrono::steady_clock::time_point due_at;  // when they are to be published
 };
 
+// One file of a workspace program: an open document, or the file as read from disk.
+struct ProgramSource {
+  std::string path;  // as its analysis was given it
+  std::string uri;
+  bool open = false;  // the session's document at `uri` holds it; else `disk` does
+  Document disk;
+  std::shared_ptr<const DocumentModel> model;  // the analysis the program model points into
+};
+
+// The program of a folder whose declarations file says `project`: its project files on disk
+// and its open documents, in the order of their paths.
+struct ServerProgram {
+  std::vector<ProgramSource> sources;  // as model.files
+  ProgramModel model;
+  bool stale = true;  // a file came or went, or the declarations: built again when next needed
+  std::set<std::string> reread;  // files whose disk text changed since the model was built
+};
+
 // What only the reading thread knows at once. Request ids are given as their JSON text.
 struct SessionHooks {
   std::function<bool(const std::string& id)> cancelled;
@@ -96,6 +116,7 @@ struct Session {
   PositionEncoding encoding = PositionEncoding::utf16;
   bool client_pulls_diagnostics = false;
   bool client_refreshes_diagnostics = false;  // it pulls them all again when asked to
+  bool client_refreshes_code_lenses = false;  // it asks for them all again when told to
   bool client_shows_progress = false;
   bool client_registers_watches = false;  // it lets the server name the files it wants watched
   bool client_edits_versions = false;     // a workspace edit may name documents and their versions
@@ -106,6 +127,7 @@ struct Session {
   std::vector<std::string> workspace_folders{};    // paths
   std::map<std::string, SessionFolder> folders{};  // by the folder, with its final separator
   WorkspaceIndex workspace{};
+  std::map<std::string, ServerProgram> programs{};  // by the folder, with its final separator
   std::string current_request{};  // the id of the request being answered, as JSON text
   std::int64_t next_server_request = 1;
 };

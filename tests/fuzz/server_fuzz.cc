@@ -79,7 +79,8 @@ void fuzz_document(const std::uint8_t* data, std::size_t size) {
   int id = 1;
   for (const char* method :
        {"textDocument/definition", "textDocument/references", "textDocument/documentHighlight",
-        "textDocument/hover", "textDocument/prepareRename", "textDocument/completion"}) {
+        "textDocument/hover", "textDocument/prepareRename", "textDocument/completion",
+        "textDocument/prepareCallHierarchy"}) {
     send(session, {{"jsonrpc", "2.0"},
                    {"id", id++},
                    {"method", method},
@@ -97,7 +98,7 @@ void fuzz_document(const std::uint8_t* data, std::size_t size) {
   }
   for (const char* method : {"textDocument/documentSymbol", "textDocument/foldingRange",
                              "textDocument/semanticTokens/full", "textDocument/documentLink",
-                             "textDocument/diagnostic"}) {
+                             "textDocument/diagnostic", "textDocument/codeLens"}) {
     send(session, {{"jsonrpc", "2.0"},
                    {"id", id++},
                    {"method", method},

@@ -6,16 +6,20 @@
 // answer may come from an older text. An odd first byte instead runs a short session through
 // the server's two threads, mostly with one allocation of the reading thread failing.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fuzz_frames.h"
+#include "server/file_uri.h"
 #include "server/server_loop.h"
 #include "server/session.h"
 #include "session_model.h"
@@ -97,6 +101,42 @@ std::string fuzzed_text(FuzzedDataProvider& in) {
 
 constexpr const char* kUris[] = {"untitled:A", "untitled:B"};
 
+// A folder whose files are one program, made once for the process: two of its files are
+// documents the session may open and one stays on disk, so that the answers read across open
+// and unopened files and the program's model, kept current one change at a time, must answer as
+// a new session's does.
+struct ProgramFolder {
+  std::string folder;
+  std::string uris[2];
+  ProgramFolder() {
+    namespace fs = std::filesystem;
+    folder = (fs::temp_directory_path() / ("tessavor-session-fuzz-" + std::to_string(::getpid())))
+                 .string() +
+             "/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "tessavor.decl") << "project\n";
+    std::ofstream(folder + "C.PRJ") << "PROCEDURE B\nCALL A\nLABEL A\nEXECUTE P.PRJ\n";
+    uris[0] = uri_of_path(folder + "P.PRJ");
+    uris[1] = uri_of_path(folder + "Q.PRJ");
+  }
+  ~ProgramFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  static const ProgramFolder& program_folder();
+};
+
+const ProgramFolder& ProgramFolder::program_folder() {
+  static const ProgramFolder made;
+  return made;
+}
+
+std::string fuzzed_uri(FuzzedDataProvider& in) {
+  int pick = in.ConsumeIntegralInRange(0, 3);
+  if (pick < 2) return kUris[pick];
+  return ProgramFolder::program_folder().uris[pick - 2];
+}
+
 json fuzzed_number(FuzzedDataProvider& in, int most) {
   if (in.ConsumeIntegralInRange(0, 15) == 0) return INT32_MAX;
   return in.ConsumeIntegralInRange(0, most);
@@ -118,7 +158,7 @@ json fuzzed_range(FuzzedDataProvider& in, bool spoiled) {
 
 json fuzzed_document(FuzzedDataProvider& in, bool spoiled) {
   json document = json::object();
-  put(in, spoiled, document, "uri", in.PickValueInArray(kUris));
+  put(in, spoiled, document, "uri", fuzzed_uri(in));
   return document;
 }
 
@@ -154,12 +194,29 @@ json did_change(FuzzedDataProvider& in, bool spoiled) {
 }
 
 constexpr const char* kAtCursor[] = {
-    "textDocument/hover",      "textDocument/completion",        "textDocument/definition",
-    "textDocument/references", "textDocument/documentHighlight", "textDocument/prepareRename",
-    "textDocument/rename"};
-constexpr const char* kWholeDocument[] = {"textDocument/semanticTokens/full",
-                                          "textDocument/documentSymbol",
-                                          "textDocument/foldingRange", "textDocument/documentLink"};
+    "textDocument/hover",      "textDocument/completion",          "textDocument/definition",
+    "textDocument/references", "textDocument/documentHighlight",   "textDocument/prepareRename",
+    "textDocument/rename",     "textDocument/prepareCallHierarchy"};
+constexpr const char* kWholeDocument[] = {
+    "textDocument/semanticTokens/full", "textDocument/documentSymbol", "textDocument/foldingRange",
+    "textDocument/documentLink", "textDocument/codeLens"};
+constexpr const char* kHierarchyKinds[] = {"procedure", "top level", "file", "class"};
+constexpr const char* kHierarchyNames[] = {"A", "B", "", "NEW", "$B"};
+
+// A call hierarchy item as the server gives one, or one it never gave: its data's kind, path
+// and name picked, any of them spoiled.
+json fuzzed_hierarchy_item(FuzzedDataProvider& in, bool spoiled) {
+  const ProgramFolder& program = ProgramFolder::program_folder();
+  const std::string paths[] = {"", program.folder + "C.PRJ", program.folder + "P.PRJ", "/X.PRJ"};
+  json data = json::object();
+  put(in, spoiled, data, "kind", in.PickValueInArray(kHierarchyKinds));
+  put(in, spoiled, data, "path", paths[in.ConsumeIntegralInRange(0, 3)]);
+  put(in, spoiled, data, "name", in.PickValueInArray(kHierarchyNames));
+  json item = {{"name", "X"}, {"kind", 12}};
+  put(in, spoiled, item, "uri", fuzzed_uri(in));
+  put(in, spoiled, item, "data", std::move(data));
+  return item;
+}
 constexpr const char* kNewNames[] = {"$NEW", "NEW", "X Y", "top", "", "$B"};
 
 constexpr const char* kCodes[] = {"TSV101", "TSV102", "TSV103", "TSV301", "TSV402", "X"};
@@ -184,6 +241,12 @@ json fuzzed_action_context(FuzzedDataProvider& in, bool spoiled) {
 json fuzzed_request(FuzzedDataProvider& in, bool spoiled, std::int64_t id) {
   json params = json::object();
   put(in, spoiled, params, "textDocument", fuzzed_document(in, spoiled));
+  if (in.ConsumeIntegralInRange(0, 7) == 0) {
+    json item = {{"item", fuzzed_hierarchy_item(in, spoiled)}};
+    return request(id,
+                   in.ConsumeBool() ? "callHierarchy/incomingCalls" : "callHierarchy/outgoingCalls",
+                   std::move(item));
+  }
   int kind = in.ConsumeIntegralInRange(0, 3);
   std::string method = kind == 0   ? in.PickValueInArray(kAtCursor)
                        : kind == 1 ? in.PickValueInArray(kWholeDocument)

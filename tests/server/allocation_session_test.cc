@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/file_uri.h"
 #include "server/server_harness.h"
 #include "support/child_process.h"
 #include "support/failing_allocation.h"
@@ -82,13 +83,51 @@ std::string code_actions(int id) {
                   {"context", {{"diagnostics", json::array({diagnostic})}}}});
 }
 
-// A session of every kind of message the server answers or acts on.
-Script whole_session() {
+// A program of two files in `folder`, one open: its diagnostics, references, call hierarchy,
+// code lenses and a rename across both, from request `id` on. Returns the requests' count.
+int program_requests(std::string& input, int id, const TempDir& folder) {
+  write_file(folder.file("tessavor.decl"), "project\n");
+  write_file(folder.file("B.PRJ"), "PROCEDURE S\r\n");
+  std::string a = uri_of_path(folder.file("A.PRJ"));
+  json document = {{"uri", a}};
+  auto at_call = [&](json params) {
+    params["textDocument"] = document;
+    params["position"] = {{"line", 0}, {"character", 6}};
+    return params;
+  };
+  json item = {
+      {"name", "S"},
+      {"kind", 12},
+      {"uri", uri_of_path(folder.file("B.PRJ"))},
+      {"range",
+       {{"start", {{"line", 0}, {"character", 10}}}, {"end", {{"line", 0}, {"character", 11}}}}},
+      {"data", {{"kind", "procedure"}, {"path", folder.file("B.PRJ")}, {"name", "S"}}}};
+  json top = item;
+  top["data"] = {{"kind", "top level"}, {"path", folder.file("A.PRJ")}, {"name", ""}};
+  input +=
+      notification(
+          "textDocument/didOpen",
+          {{"textDocument",
+            {{"uri", a}, {"languageId", "tessavor"}, {"version", 1}, {"text", "CALL S\r\n"}}}}) +
+      request(id, "textDocument/diagnostic", {{"textDocument", document}}) +
+      request(id + 1, "textDocument/references",
+              at_call({{"context", {{"includeDeclaration", true}}}})) +
+      request(id + 2, "textDocument/prepareCallHierarchy", at_call(json::object())) +
+      request(id + 3, "callHierarchy/incomingCalls", {{"item", item}}) +
+      request(id + 4, "callHierarchy/outgoingCalls", {{"item", top}}) +
+      request(id + 5, "textDocument/codeLens", {{"textDocument", document}}) +
+      request(id + 6, "textDocument/rename", at_call({{"newName", "T"}}));
+  return 7;
+}
+
+// A session of every kind of message the server answers or acts on, with a program in
+// `folder`.
+Script whole_session(const TempDir& folder) {
   json references = at(1, 6);
   references["context"] = {{"includeDeclaration", true}};
   json rename = at(0, 7);
   rename["newName"] = "B";
-  return {
+  Script script = {
       opening() +
           notification("textDocument/didChange",
                        {{"textDocument", {{"uri", "untitled:A"}, {"version", 2}}},
@@ -106,8 +145,12 @@ Script whole_session() {
                   {{"textDocument", {{"uri", "untitled:A"}}}}) +
           request(8, "textDocument/diagnostic", {{"textDocument", {{"uri", "untitled:A"}}}}) +
           request(9, "textDocument/documentSymbol", {{"textDocument", {{"uri", "untitled:A"}}}}) +
-          code_actions(10) + closing(11),
-      11};
+          code_actions(10),
+      10};
+  script.requests += program_requests(script.input, 11, folder);
+  script.input += closing(script.requests + 1);
+  ++script.requests;
+  return script;
 }
 
 // A shorter one: the opening, two requests that build arrays of JSON values, and the end.
@@ -290,7 +333,8 @@ void fail_each_allocation(const Script& script, const FailureRun& failure, Outco
 // destructor, and the log tells of the reserve taken again. Before that, a start is refused.
 TEST(ServerAllocationFaults, AnySingleAllocationOfASessionFails) {
   Outcomes outcomes;
-  fail_each_allocation(whole_session(), FailureRun{}, outcomes);
+  TempDir folder;
+  fail_each_allocation(whole_session(folder), FailureRun{}, outcomes);
   EXPECT_EQ(outcomes.answered_out_of_memory, 0);
   EXPECT_GT(outcomes.reserve_spent, 0);
   EXPECT_GT(outcomes.cannot_start, 0);

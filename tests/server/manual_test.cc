@@ -48,6 +48,14 @@ void add_methods(const std::string& key, const json& value, std::set<std::string
       methods.insert("workspace/didChangeWorkspaceFolders");
     return;
   }
+  if (key == "callHierarchyProvider") {
+    // One capability, three requests: the protocol's names do not follow from the key.
+    if (value == true) {
+      methods.insert({"textDocument/prepareCallHierarchy", "callHierarchy/incomingCalls",
+                      "callHierarchy/outgoingCalls"});
+    }
+    return;
+  }
   if (key.size() <= kProvider.size() || !key.ends_with(kProvider)) {
     unknown.insert(key);
     return;

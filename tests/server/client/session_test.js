@@ -211,6 +211,66 @@ async function fiftyMegabytes() {
   await finish(client);
 }
 
+// A CallHierarchyItem as the protocol shapes it (the library's types have no check of one).
+function assertHierarchyItem(item) {
+  assert.equal(typeof item.name, 'string');
+  assert.ok(Object.values(lsp.SymbolKind).includes(item.kind), JSON.stringify(item));
+  assert.equal(typeof item.uri, 'string');
+  assert.ok(lsp.Range.is(item.range) && lsp.Range.is(item.selectionRange), JSON.stringify(item));
+  assert.ok(item.data !== undefined);
+}
+
+// The bundled example program, whose tessavor.decl says project: references, the call
+// hierarchy, code lenses and a rename reach across its files.
+async function exampleProgram() {
+  const folder = require('node:path').resolve(__dirname, '../../../examples/program');
+  const fs = require('node:fs');
+  const client = start();
+  client.capabilities = {workspace: {workspaceEdit: {documentChanges: true}}};
+  const result = await initialize(client);
+  assert.equal(result.capabilities.callHierarchyProvider, true);
+  assert.deepEqual(result.capabilities.codeLensProvider, {resolveProvider: false});
+  const main = `file://${folder}/MAIN.PRJ`;
+  await client.connection.sendNotification(lsp.DidOpenTextDocumentNotification.type,
+      {textDocument: {uri: main, languageId: 'tessavor', version: 1,
+                      text: fs.readFileSync(`${folder}/MAIN.PRJ`, 'utf8')}});
+  const audit = {textDocument: {uri: main}, position: position(22, 6)};  // CALL AUDIT
+  const references = await client.connection.sendRequest(lsp.ReferencesRequest.type,
+      {...audit, context: {includeDeclaration: true}});
+  assert.equal(references.length, 9);
+  for (const location of references) assert.ok(lsp.Location.is(location));
+  assert.equal(new Set(references.map((l) => l.uri)).size, 5);
+  const items = await client.connection.sendRequest(lsp.CallHierarchyPrepareRequest.type, audit);
+  assert.equal(items.length, 1);
+  assertHierarchyItem(items[0]);
+  assert.equal(items[0].kind, lsp.SymbolKind.Function);
+  assert.ok(items[0].uri.endsWith('/STOCKLIB.PRJ'));
+  const incoming = await client.connection.sendRequest(lsp.CallHierarchyIncomingCallsRequest.type,
+      {item: items[0]});
+  assert.equal(incoming.reduce((sum, call) => sum + call.fromRanges.length, 0), 8);
+  for (const call of incoming) {
+    assertHierarchyItem(call.from);
+    for (const from of call.fromRanges) assert.ok(lsp.Range.is(from));
+  }
+  const outgoing = await client.connection.sendRequest(lsp.CallHierarchyOutgoingCallsRequest.type,
+      {item: incoming[0].from});
+  for (const call of outgoing) assertHierarchyItem(call.to);
+  assert.ok(outgoing.some((call) => call.to.name === 'AUDIT'));
+  const lenses = await client.connection.sendRequest(lsp.CodeLensRequest.type,
+      {textDocument: {uri: main}});
+  assert.deepEqual(lenses.map((lens) => lens.command.title), ['1 jump', '1 jump', '1 call', '1 call']);
+  for (const lens of lenses) assert.ok(lsp.CodeLens.is(lens) && lsp.Command.is(lens.command));
+  // The rename names the open document's version and leaves the files on disk at none.
+  const edit = await client.connection.sendRequest(lsp.RenameRequest.type, {...audit, newName: 'CHECK'});
+  assert.ok(lsp.WorkspaceEdit.is(edit));
+  assert.equal(edit.documentChanges.length, 5);
+  for (const change of edit.documentChanges) {
+    assert.ok(lsp.TextDocumentEdit.is(change), JSON.stringify(change));
+    assert.equal(change.textDocument.version, change.textDocument.uri === main ? 1 : null);
+  }
+  await finish(client);
+}
+
 function frame(body) {
   return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
 }
@@ -266,6 +326,11 @@ async function malformedInput() {
   await fiftyMegabytes();
   await malformedInput();
   console.log('malformed input');
+  // Under Wine the example's POSIX paths are no file URIs the Windows program can open.
+  if (process.argv.length <= 3) {
+    await exampleProgram();
+    console.log('the example program across its files');
+  }
 })().catch((error) => {
   console.error(error);
   process.exit(1);
