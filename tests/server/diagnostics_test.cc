@@ -178,26 +178,6 @@ std::vector<std::string> check_lines(const std::string& output, const std::strin
   return lines;
 }
 
-// The same of the server's diagnostics, their positions counted from 1 as --check counts them;
-// the examples hold ASCII only, so UTF-16 units are bytes.
-std::vector<std::string> diagnostic_lines(const json& items) {
-  std::vector<std::string> lines;
-  for (const json& item : items) {
-    const json& start = item["range"]["start"];
-    lines.push_back(std::to_string(start["line"].get<int>() + 1) + ":" +
-                    std::to_string(start["character"].get<int>() + 1) +
-                    (item["severity"] == 2 ? ": warning: " : ": note: ") +
-                    item["message"].get<std::string>() + " [" + item["code"].get<std::string>() +
-                    "]");
-  }
-  return lines;
-}
-
-json pulled_items(TestSession& client, const std::string& uri) {
-  return client.request("textDocument/diagnostic",
-                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
-}
-
 // The examples' folder holds a declarations file, which --check and the server both read.
 TEST(Diagnostics, AreWhatCheckPrintsForEveryExample) {
   const std::string examples = std::string(TESSAVOR_SOURCE_DIR) + "/examples";
@@ -209,7 +189,7 @@ TEST(Diagnostics, AreWhatCheckPrintsForEveryExample) {
     client.initialize();
     std::string uri = uri_of_path(examples + "/" + name);
     client.open(uri, read_text(examples + "/" + name));
-    EXPECT_EQ(diagnostic_lines(pulled_items(client, uri)), check_lines(check.output, name));
+    EXPECT_EQ(diagnostic_lines(pulled_diagnostics(client, uri)), check_lines(check.output, name));
   }
 }
 
@@ -309,7 +289,7 @@ TEST(Diagnostics, AreWhatCheckPrintsForEveryGeneratedFile) {
     client.open(uri, file.text);
     std::vector<std::string> checked = check_lines(check.output, file.name);
     ASSERT_LT(checked.size(), 10000u);
-    EXPECT_EQ(without_keyword_columns(diagnostic_lines(pulled_items(client, uri))),
+    EXPECT_EQ(without_keyword_columns(diagnostic_lines(pulled_diagnostics(client, uri))),
               without_keyword_columns(checked));
   }
 }
@@ -329,7 +309,7 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
     TestSession client;
     client.initialize();
     client.open(uri, text);
-    std::vector<std::string> lines = diagnostic_lines(pulled_items(client, uri));
+    std::vector<std::string> lines = diagnostic_lines(pulled_diagnostics(client, uri));
     EXPECT_EQ(lines, check_lines(check.output, "A.PRJ"));
     EXPECT_EQ(lines.size(), 3u);  // CALL OTHER, the unknown code, and JUMP X
   }
@@ -341,7 +321,8 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
     TestSession client;
     client.initialize();
     client.open(uri, text + "PROCEDURE UNUSED\n");
-    EXPECT_EQ(diagnostic_lines(pulled_items(client, uri)), check_lines(in_program.output, "A.PRJ"));
+    EXPECT_EQ(diagnostic_lines(pulled_diagnostics(client, uri)),
+              check_lines(in_program.output, "A.PRJ"));
   }
   write_file(folder.file("tessavor.decl"), "nonsense here\n");
   ChildResult broken = run_child({"--check", folder.file("A.PRJ")});
@@ -349,7 +330,7 @@ TEST(Diagnostics, FollowTheSuppressionsAndTheDeclarationsFile) {
   TestSession client;
   client.initialize();
   client.open(uri, text);
-  json items = pulled_items(client, uri);
+  json items = pulled_diagnostics(client, uri);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["severity"], 1);
   // The same text, the file named as each was given it: on Windows the names' letter case and
@@ -389,7 +370,7 @@ TEST(Diagnostics, FindTheDeclarationsFileUpwardAsTheCheckDoes) {
     client.initialize();
     std::string uri = uri_of_path(top.file("a/b/A.PRJ"));
     client.open(uri, text);
-    std::vector<std::string> lines = diagnostic_lines(pulled_items(client, uri));
+    std::vector<std::string> lines = diagnostic_lines(pulled_diagnostics(client, uri));
     EXPECT_EQ(lines, check_lines(check.output, "a/b/A.PRJ"));
     EXPECT_EQ(lines.size(), c.diagnostics);
   }

@@ -17,11 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-json pulled(TestSession& client, const std::string& uri) {
-  return client.request("textDocument/diagnostic",
-                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
-}
-
 // A folder whose files are one program, with the files given.
 struct ProgramFolder {
   TempDir folder;
@@ -44,7 +39,7 @@ TEST(ProgramDiagnostics, ASecondDeclarationPointsIntoTheFileOfTheFirst) {
   TestSession client;
   client.initialize();
   client.open(program.uri("B.PRJ"), read_file(program.folder.file("B.PRJ")));
-  json items = pulled(client, program.uri("B.PRJ"));
+  json items = pulled_diagnostics(client, program.uri("B.PRJ"));
   ASSERT_EQ(codes_of(items), std::vector<std::string>{"TSV104"});
   json related = {{{"location", {{"uri", program.uri("A.PRJ")}, {"range", range(1, 10, 1, 15)}}},
                    {"message", "first declared here"}}};
@@ -93,7 +88,7 @@ TEST(ProgramDiagnostics, AChangeRefreshesTheCodeLensesWhenTheClientLetsIt) {
     client.open(program.uri("A.PRJ"), "CALL SHARED\n");
     client.open(program.uri("B.PRJ"), "PROCEDURE SHARED\n");
     client.open("untitled:C", "CALL X\n");
-    pulled(client, program.uri("A.PRJ"));  // the program is built
+    pulled_diagnostics(client, program.uri("A.PRJ"));  // the program is built
     client.take_sent();
     auto refreshes = [&] {
       int count = 0;
@@ -115,7 +110,7 @@ TEST(ProgramDiagnostics, AFileOnDiskIsReadAgainWhenItChanges) {
   TestSession client;
   client.initialize();
   client.open(program.uri("A.PRJ"), "CALL SHARED\n");
-  EXPECT_EQ(codes_of(pulled(client, program.uri("A.PRJ"))), std::vector<std::string>{});
+  EXPECT_EQ(codes_of(pulled_diagnostics(client, program.uri("A.PRJ"))), std::vector<std::string>{});
   struct Step {
     const char* file;
     const char* text;  // null: removed
@@ -136,7 +131,7 @@ TEST(ProgramDiagnostics, AFileOnDiskIsReadAgainWhenItChanges) {
     }
     client.notify("workspace/didChangeWatchedFiles",
                   {{"changes", {{{"uri", program.uri(step.file)}, {"type", step.type}}}}});
-    EXPECT_EQ(codes_of(pulled(client, program.uri("A.PRJ"))), step.codes);
+    EXPECT_EQ(codes_of(pulled_diagnostics(client, program.uri("A.PRJ"))), step.codes);
   }
 }
 

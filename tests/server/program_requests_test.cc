@@ -254,24 +254,6 @@ std::map<std::string, std::vector<std::string>> check_lines_by_file(const std::s
   return by_file;
 }
 
-std::vector<std::string> diagnostic_lines(const json& items) {
-  std::vector<std::string> lines;
-  for (const json& item : items) {
-    const json& start = item["range"]["start"];
-    lines.push_back(std::to_string(start["line"].get<int>() + 1) + ":" +
-                    std::to_string(start["character"].get<int>() + 1) +
-                    (item["severity"] == 2 ? ": warning: " : ": note: ") +
-                    item["message"].get<std::string>() + " [" + item["code"].get<std::string>() +
-                    "]");
-  }
-  return lines;
-}
-
-json pulled(TestSession& client, const std::string& uri) {
-  return client.request("textDocument/diagnostic",
-                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
-}
-
 TEST_F(ServerOnProgramExample, DiagnosticsAreWhatCheckProjectPrints) {
   std::vector<std::string> arguments = {"--check", "--project"};
   arguments.insert(arguments.end(), kFiles.begin(), kFiles.end());
@@ -290,7 +272,7 @@ TEST_F(ServerOnProgramExample, DiagnosticsAreWhatCheckProjectPrints) {
       SCOPED_TRACE(name + (all_open ? ", all open" : ", alone open"));
       std::string uri = uri_of_path(kProgram + name);
       fresh.open(uri, read_file(kProgram + name));
-      EXPECT_EQ(diagnostic_lines(pulled(fresh, uri)), expected[name]);
+      EXPECT_EQ(diagnostic_lines(pulled_diagnostics(fresh, uri)), expected[name]);
     }
   }
 }

@@ -78,3 +78,21 @@ json range(int start_line, int start_character, int end_line, int end_character)
   return {{"start", {{"line", start_line}, {"character", start_character}}},
           {"end", {{"line", end_line}, {"character", end_character}}}};
 }
+
+nlohmann::json pulled_diagnostics(TestSession& client, const std::string& uri) {
+  return client.request("textDocument/diagnostic",
+                        {{"textDocument", {{"uri", uri}}}})["result"]["items"];
+}
+
+std::vector<std::string> diagnostic_lines(const nlohmann::json& items) {
+  std::vector<std::string> lines;
+  for (const nlohmann::json& item : items) {
+    const nlohmann::json& start = item["range"]["start"];
+    lines.push_back(std::to_string(start["line"].get<int>() + 1) + ":" +
+                    std::to_string(start["character"].get<int>() + 1) +
+                    (item["severity"] == 2 ? ": warning: " : ": note: ") +
+                    item["message"].get<std::string>() + " [" + item["code"].get<std::string>() +
+                    "]");
+  }
+  return lines;
+}

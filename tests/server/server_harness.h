@@ -34,3 +34,10 @@ struct TestSession {
 
 // A Range of the protocol, for comparisons.
 nlohmann::json range(int start_line, int start_character, int end_line, int end_character);
+
+// The items of a pulled textDocument/diagnostic of `uri`.
+nlohmann::json pulled_diagnostics(TestSession& client, const std::string& uri);
+
+// Diagnostics as --check prints them after the file's name, "LINE:COLUMN: SEVERITY: TEXT [CODE]",
+// their positions counted from 1; the tests' files hold ASCII only, so UTF-16 units are bytes.
+std::vector<std::string> diagnostic_lines(const nlohmann::json& items);
